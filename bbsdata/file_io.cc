@@ -1,0 +1,52 @@
+#include "bbsdata/file_io.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+FilePtr open_file(const std::string& path, const char* mode) {
+  FilePtr f(std::fopen(path.c_str(), mode));
+  if (!f) return f;
+  struct stat st {};
+  if (fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
+  return f;
+}
+
+std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest) {
+  std::size_t got = 0;
+  while (got < dest.size()) {
+    std::size_t n = std::fread(dest.data() + got, 1, dest.size() - got, f);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+bool read_file_prefix(const std::string& path, std::span<uint8_t> dest, std::size_t& got) {
+  FilePtr f = open_file(path, "rb");
+  if (!f) return false;
+  got = read_fully(f.get(), dest);
+  return true;
+}
+
+int64_t file_length(std::FILE* f) {
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+float get_f32(std::span<const uint8_t> b, std::size_t off) {
+  return std::bit_cast<float>(get_u32(b, off));
+}
+
+std::string_view get_text(std::span<const uint8_t> b, std::size_t off, std::size_t max_len) {
+  if (off >= b.size()) return {};
+  std::size_t limit = std::min(max_len, b.size() - off);
+  const char* start = reinterpret_cast<const char*>(b.data() + off);
+  const void* nul = std::memchr(start, 0, limit);
+  std::size_t len = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - start)
+                                   : limit;
+  return std::string_view(start, len);
+}

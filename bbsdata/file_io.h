@@ -1,0 +1,45 @@
+// Reading the BBS's files: raw bytes, little-endian numbers, NUL-terminated
+// texts that never run past their record.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct FileCloser {
+  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a regular file (or device) in binary mode; a directory counts as a
+// file that cannot be opened. mode is "rb" or "r+b".
+FilePtr open_file(const std::string& path, const char* mode);
+
+// Reads until dest is full or the file ends; returns the bytes read.
+std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);
+
+// Fills the start of dest from the file at path; false when it cannot be
+// opened. Bytes the file does not supply are left untouched.
+bool read_file_prefix(const std::string& path, std::span<uint8_t> dest, std::size_t& got);
+
+// The length of an open file, or -1 when it cannot be told.
+int64_t file_length(std::FILE* f);
+
+inline uint16_t get_u16(std::span<const uint8_t> b, std::size_t off) {
+  return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));
+}
+inline uint32_t get_u32(std::span<const uint8_t> b, std::size_t off) {
+  return static_cast<uint32_t>(b[off]) | (static_cast<uint32_t>(b[off + 1]) << 8) |
+         (static_cast<uint32_t>(b[off + 2]) << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
+}
+inline int32_t get_i32(std::span<const uint8_t> b, std::size_t off) {
+  return static_cast<int32_t>(get_u32(b, off));
+}
+float get_f32(std::span<const uint8_t> b, std::size_t off);
+
+// The NUL-terminated text at off, ending at its NUL, after max_len bytes, or
+// at the end of b, whichever comes first.
+std::string_view get_text(std::span<const uint8_t> b, std::size_t off, std::size_t max_len);

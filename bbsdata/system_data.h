@@ -1,0 +1,55 @@
+// CONFIG.DAT (the BBS's configuration) and STATUS.DAT (its running figures):
+// the fields the screens show, decoded from the files' fixed-size records.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// CONFIG.DAT's record; the door reads its first 5660 bytes.
+constexpr std::size_t kConfigRecordSize = 5660;
+// STATUS.DAT's record; the first 151 bytes.
+constexpr std::size_t kStatusRecordSize = 151;
+
+struct SystemConfig {
+  std::string cfg_data_dir;      // 204, NUL-terminated; directory of NETWORKS.DAT
+  std::string system_name;       // 772
+  std::string sysop_name;        // 836
+  uint16_t cfg_node_number = 0;  // 954
+  uint16_t max_users = 0;        // 976
+  uint16_t chat_start = 0;       // 982, minutes of the day
+  uint16_t chat_end = 0;         // 984, 0: no chat window
+  uint16_t event_time = 0;       // 986, 0: no external event
+  uint16_t net_start = 0;        // 4702
+  uint16_t net_end = 0;          // 4704, 0: no network-only window
+};
+
+struct SystemStatus {
+  std::string today_date;             // 0, 9 bytes
+  std::string last_active_date;       // 9
+  std::string gfiles_date;            // 53
+  uint16_t total_users = 0;           // 71
+  uint16_t calls_today = 0;           // 75
+  uint16_t posts_today = 0;           // 77
+  uint16_t email_today = 0;           // 79
+  uint16_t feedback_today = 0;        // 81
+  uint16_t uploads_today = 0;         // 83
+  uint16_t active_minutes_today = 0;  // 85
+  uint32_t total_calls = 0;           // 94
+  uint16_t bbs_version = 0;           // 100, version times 100
+  uint16_t net_version = 0;           // 102, 0: the BBS runs no network
+};
+
+extern SystemConfig system_config;
+extern SystemStatus system_status;
+
+// Decode a record image; bytes beyond the image read as zero, and texts
+// without a terminator end at the end of the record.
+SystemConfig decode_system_config(std::span<const uint8_t> image);
+SystemStatus decode_system_status(std::span<const uint8_t> image);
+
+// Loads CONFIG.DAT from the current directory and STATUS.DAT from the drop
+// file's data directory, then the network table when the BBS runs a network.
+// False, after the "not found" message, when either record file is missing:
+// the run must then end with exit status 0.
+bool load_system_data();

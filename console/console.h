@@ -1,0 +1,34 @@
+// The door's only contact with the operating system's console and clock.
+// Everything here is implemented once per platform (console-posix.cc, and a
+// Windows file beside it); the rest of the door never touches a terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// read_raw_key's answer when no key can come any more: end of input, a read
+// error, a hang-up, or a caller whose output line is gone.
+constexpr int kNoKey = -1;
+
+// Takes over the console: raw keyboard mode when standard input is a
+// terminal, signal handling, binary output. Safe to call more than once.
+void console_open();
+// Puts the terminal back as it was found. Called on every way out
+// (also from atexit and from the fatal-signal handlers).
+void console_close();
+
+// One byte from standard input, blocking; kNoKey when input is over.
+int platform_read_key();
+// Writes all of data to standard output; false when the caller's line is gone.
+bool platform_write(const char* data, std::size_t size);
+
+// Seconds since 1 January 1970.
+int64_t platform_now();
+
+struct LocalClock {
+  int weekday = 0;  // 0 Sunday .. 6 Saturday
+  int hour = 0;     // 0..23
+  int minute = 0;   // 0..59
+};
+// The local calendar day and time of day for a given instant.
+LocalClock platform_local_clock(int64_t seconds);

@@ -1,0 +1,10 @@
+// Single keystrokes, echoed by the door itself (the host never echoes for it).
+#pragma once
+
+
+// Flushes pending output, waits for one key and echoes it.
+// Returns 0..255, or kNoKey when no key can come any more.
+int read_key();
+
+// Replaces the keyboard (tests, fuzz harnesses); nullptr restores it.
+void set_key_source(int (*source)(void* context), void* context);

@@ -1,0 +1,18 @@
+// Buffered screen output. Screens format one line at a time into a fixed
+// buffer; it reaches the caller in large writes, and always before a key read.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void out_write(const char* data, std::size_t size);
+void out_flush();
+
+// True once a write to the caller failed (hung up, closed pipe): nothing more
+// can reach the caller, and the door should wind down.
+bool output_lost();
+
+// Redirects all output into a string (tests, fuzz harnesses); nullptr puts it
+// back on standard output. The capture string is appended to on every flush.
+void capture_output(std::string* into);

@@ -1,0 +1,21 @@
+// The door's spine: banner, greeting, invitation, menu loop and farewell.
+#pragma once
+
+#include <string_view>
+
+inline constexpr const char* kVersion = "v2.01";
+
+// Runs the whole door; returns the process exit status.
+int run_door(int argc, char** argv);
+
+// Pads text on the left so that it is centred in width columns, never making
+// it longer than kBannerMax characters. Returns text.
+inline constexpr std::size_t kBannerMax = 82;
+char* center_text(char* text, int width);
+
+// Asks a Y/N question answered by one key: true for Y; N, Enter, end of
+// input or a hang-up count as No.
+bool ask_yes_no(const char* prompt);
+
+// Folds a key for comparison with letters: 91..127 lowered by 32.
+int fold_key(int key);

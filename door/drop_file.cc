@@ -1,0 +1,90 @@
+#include "door/drop_file.h"
+
+#include <array>
+#include <string_view>
+
+#include "bbsdata/file_io.h"
+
+DropInfo drop_info;
+
+namespace {
+
+constexpr int kMaxLines = 50;
+
+struct Lines {
+  std::array<std::string_view, kMaxLines> text{};
+};
+
+// A CR ends a line and the byte after it belongs to no line, which is how a
+// CR LF file reads. A line feed not directly after a CR also ends a line, so
+// that the LF-only files of a Linux host read the same. Text after the last
+// line end is not a line.
+Lines split_lines(std::span<const uint8_t> bytes) {
+  Lines lines;
+  const char* base = reinterpret_cast<const char*>(bytes.data());
+  std::size_t start = 0;
+  int count = 0;
+  std::size_t i = 0;
+  while (i < bytes.size() && count < kMaxLines) {
+    if (bytes[i] == '\r') {
+      lines.text[count++] = std::string_view(base + start, i - start);
+      i += 2;
+      start = i;
+    } else if (bytes[i] == '\n') {
+      lines.text[count++] = std::string_view(base + start, i - start);
+      i += 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  return lines;
+}
+
+bool is_c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Decimal as atoi reads it, kept to its low 16 bits: any length of digits is
+// well defined.
+int16_t parse_number(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && is_c_space(line[i])) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '-' || line[i] == '+')) {
+    negative = line[i] == '-';
+    ++i;
+  }
+  uint16_t value = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(line[i] - '0'));
+  }
+  if (negative) value = static_cast<uint16_t>(0u - value);
+  return static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
+  if (bytes.size() > kDropFileMaxBytes) bytes = bytes.first(kDropFileMaxBytes);
+  Lines lines = split_lines(bytes);
+  DropInfo info;
+  info.user_name = lines.text[1];
+  info.screen_width = parse_number(lines.text[8]);
+  info.cosysop_flag = parse_number(lines.text[11]);
+  info.ansi_flag = parse_number(lines.text[13]);
+  info.remote_flag = parse_number(lines.text[14]);
+  info.gfiles_dir = lines.text[16];
+  info.data_dir = lines.text[17];
+  info.log_path = info.gfiles_dir;
+  info.log_path += lines.text[18];
+  return info;
+}
+
+int read_drop_file(const std::string& path) {
+  std::array<uint8_t, kDropFileMaxBytes> bytes{};
+  std::size_t got = 0;
+  if (!read_file_prefix(path, bytes, got)) return -1;
+  drop_info = parse_drop_file(std::span<const uint8_t>(bytes.data(), got));
+  return 0;
+}

@@ -1,0 +1,30 @@
+// The drop file the BBS writes for each call (its chain file): one value per
+// line, lines numbered from 0. Only the lines below are used.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct DropInfo {
+  std::string user_name;     // line 1
+  int16_t screen_width = 0;  // line 8
+  int16_t cosysop_flag = 0;  // line 11
+  int16_t ansi_flag = 0;     // line 13
+  int16_t remote_flag = 0;   // line 14
+  std::string gfiles_dir;    // line 16
+  std::string data_dir;      // line 17
+  std::string log_path;      // gfiles_dir followed directly by line 18
+};
+
+extern DropInfo drop_info;
+
+// Only the first this many bytes of a drop file are read.
+constexpr std::size_t kDropFileMaxBytes = 1024;
+
+// Decodes the bytes of a drop file (at most the first kDropFileMaxBytes).
+DropInfo parse_drop_file(std::span<const uint8_t> bytes);
+
+// Reads the drop file at path into drop_info: 0, or -1 when it cannot be
+// opened (drop_info is then left as it was).
+int read_drop_file(const std::string& path);

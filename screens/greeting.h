@@ -1,0 +1,18 @@
+// The entrance greeting: a random entrance message, the time of day, and the
+// caller's place among today's callers and among all callers to date.
+#pragma once
+
+#include <cstdint>
+
+// Seeds the generator from the clock and greets the caller.
+void show_greeting();
+
+// The greeting for a given draw (0..32767) and time of day.
+void show_greeting_for(unsigned draw, int hour, int minute);
+
+// Draws one value 0..32767 from a generator seeded with seed; the same on
+// every platform, so a pinned clock gives the same message everywhere.
+unsigned draw_random(int64_t seed);
+
+// "st", "nd", "rd" or "th" for x.
+const char* ordinal_suffix(unsigned long x);

@@ -1,0 +1,69 @@
+#include "screens/history.h"
+
+#include <array>
+
+#include "bbsdata/file_io.h"
+#include "bbsdata/system_data.h"
+#include "console/output.h"
+#include "door/drop_file.h"
+#include "screens/today_stats.h"
+#include "text/clock_text.h"
+#include "text/color.h"
+
+namespace {
+
+// ZLOG.DAT: one 21-byte record per day, newest first, no header.
+//   0  date text, 9 bytes; fewer than 2 characters: an empty record
+//   9  active minutes   11 calls   13 posts   15 e-mail   17 feedback   19 uploads
+constexpr std::size_t kDayRecordSize = 21;
+constexpr int kMaxRows = 30;
+
+void print_heading() {
+  ColorBuffer title, columns;
+  color_sequence(6, columns);
+  out_printf("\r\n");
+  out_printf("%s -[ Past 30 Days Activity for %s ]-\r\n", color_sequence(14, title),
+             system_config.system_name.c_str());
+  out_printf("\r\n");
+  out_printf("%s  Date      Total  System Activity  Message/Mail Statistics  Files\r\n",
+             columns.data());
+  out_printf("%s", columns.data());
+  out_printf("            Calls  (HH:MM) %%Active   Posts   EMail   Fback   U/L'd\r\n");
+  out_printf("%s  ~~~~      ~~~~~  ~~~~~~~ ~~~~~~~   ~~~~~   ~~~~~   ~~~~~   ~~~~~\r\n",
+             columns.data());
+}
+
+void print_row(std::span<const uint8_t> record, std::string_view date) {
+  ColorBuffer color;
+  ClockBuffer active;
+  uint16_t minutes = get_u16(record, 9);
+  out_printf("%s%.*s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", color_sequence(14, color),
+             static_cast<int>(date.size()), date.data(), unsigned{get_u16(record, 11)},
+             format_clock(active, minutes, false), active_percentage(minutes),
+             unsigned{get_u16(record, 13)}, unsigned{get_u16(record, 15)},
+             unsigned{get_u16(record, 17)}, unsigned{get_u16(record, 19)});
+}
+
+}  // namespace
+
+void show_history() {
+  std::string path = drop_info.data_dir + "ZLOG.DAT";
+  FilePtr f = open_file(path, "rb");
+  if (!f) {
+    out_printf("%s not found.\r\n", path.c_str());
+    return;
+  }
+  bool heading_shown = false;
+  int rows = 0;
+  std::array<uint8_t, kDayRecordSize> record{};
+  while (rows < kMaxRows && read_fully(f.get(), record) == record.size()) {
+    if (!heading_shown) {
+      print_heading();
+      heading_shown = true;
+    }
+    std::string_view date = get_text(record, 0, 9);
+    if (date.size() < 2) continue;
+    print_row(record, date);
+    ++rows;
+  }
+}

@@ -1,0 +1,18 @@
+// Hours-and-minutes texts and the age of a time stamp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+using ClockBuffer = std::array<char, 9>;     // " 1:05 am" and its terminator
+using ElapsedBuffer = std::array<char, 32>;  // "1 days  1:01:01", room for any 64-bit age
+
+// A minutes count as "%2d:%02d " with, when with_suffix, "am"/"pm" and the
+// 12-hour clock. Hours count modulo 60, as the BBS's own screens do.
+const char* format_clock(ClockBuffer& buf, uint16_t minutes, bool with_suffix);
+
+// The time since stamp: "D days HH:MM:SS", " - NEVER - " for a stamp of 0 or
+// less, "Time corrupted" for one that is not in the past.
+const char* format_elapsed(ElapsedBuffer& buf, int32_t stamp);
+// The same against a given present, for callers that hold the clock still.
+const char* format_elapsed_at(ElapsedBuffer& buf, int32_t stamp, int64_t now);

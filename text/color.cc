@@ -1,0 +1,28 @@
+#include "text/color.h"
+
+#include <cstdio>
+
+#include "door/drop_file.h"
+
+const char* color_sequence(unsigned attr, ColorBuffer& buf) {
+  attr &= 0xFF;
+  if (drop_info.ansi_flag == 0 || attr == 0 || attr == 128) {
+    buf[0] = '\0';
+    return buf.data();
+  }
+  const char* blink = "";
+  if (attr >= 128) {
+    blink = ";5";
+    attr -= 128;
+  }
+  unsigned background = attr / 16;
+  unsigned foreground = attr - 16 * background;
+  const char* bold = "";
+  if (foreground > 7) {
+    bold = ";1";
+    foreground -= 8;
+  }
+  std::snprintf(buf.data(), buf.size(), "\x1b[0%s%s;3%u;4%um", blink, bold, foreground,
+                background);
+  return buf.data();
+}
