@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/drop_file.h"
+
+namespace {
+
+DropInfo parse(const std::string& text) {
+  return parse_drop_file(std::span<const uint8_t>(
+      reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// Lines 0..19 with the used ones filled, joined by the given line end.
+std::string drop(const std::string& end, const std::string& width = "80") {
+  std::string lines[20] = {"3",  "Wanderer", "x", "x", "x", "x", "x", "x", width, "x",
+                           "x",  "0",        "x", "1", "1", "x", "g/", "d/", "SYSOP.LOG", "x"};
+  std::string out;
+  for (const std::string& l : lines) out += l + end;
+  return out;
+}
+
+TEST(DropFile, LineEnds) {
+  for (const char* end : {"\r\n", "\n"}) {
+    DropInfo d = parse(drop(end));
+    EXPECT_EQ(d.user_name, "Wanderer") << end;
+    EXPECT_EQ(d.screen_width, 80);
+    EXPECT_EQ(d.ansi_flag, 1);
+    EXPECT_EQ(d.remote_flag, 1);
+    EXPECT_EQ(d.data_dir, "d/");
+    EXPECT_EQ(d.log_path, "g/SYSOP.LOG");
+  }
+  // CR alone: the byte after each CR belongs to no line, so each following
+  // line loses its first character.
+  DropInfo cr = parse(drop("\r"));
+  EXPECT_EQ(cr.user_name, "anderer");
+  EXPECT_EQ(cr.data_dir, "/");
+  EXPECT_EQ(cr.log_path, "/YSOP.LOG");
+}
+
+TEST(DropFile, LastLineWithoutEndIsDropped) {
+  std::string text = drop("\r\n");
+  text = text.substr(0, text.find("SYSOP.LOG") + 9);  // line 18 left open
+  DropInfo d = parse(text);
+  EXPECT_EQ(d.data_dir, "d/");
+  EXPECT_EQ(d.log_path, "g/");
+  EXPECT_EQ(parse("no line end at all").user_name, "");
+}
+
+TEST(DropFile, OnlyFirst1024BytesAndFiftyLines) {
+  std::string padding(1100, 'x');
+  DropInfo d = parse("0\r\n" + padding + "\r\n");
+  EXPECT_EQ(d.user_name, "");  // its CR lies past byte 1024
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "7\r\n";
+  EXPECT_EQ(parse(many).screen_width, 7);
+}
+
+TEST(DropFile, Numbers) {
+  struct Case {
+    const char* line;
+    int16_t value;
+  } cases[] = {
+      {" 80", 80},   {"80 wide", 80}, {"-1", -1},        {"+12", 12},       {"abc", 0},
+      {"", 0},       {"\t 7", 7},     {"65536", 0},      {"65537", 1},      {"40000", -25536},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse(drop("\r\n", c.line)).screen_width, c.value) << c.line;
+  }
+  // Far beyond 16 bits: the low 16 bits of 10^22 - 1 are 0xFFFF.
+  EXPECT_EQ(parse(drop("\r\n", "9999999999999999999999")).screen_width, -1);
+}
+
+TEST(DropFile, TextsKeptWhole) {
+  std::string lines = "0\r\n  " + std::string(40, 'n') + " \r\n";
+  EXPECT_EQ(parse(lines).user_name, "  " + std::string(40, 'n') + " ");
+}
+
+TEST(DropFile, EmptyFile) {
+  DropInfo d = parse("");
+  EXPECT_EQ(d.user_name, "");
+  EXPECT_EQ(d.ansi_flag, 0);
+  EXPECT_EQ(d.log_path, "");
+}
+
+}  // namespace

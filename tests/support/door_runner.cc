@@ -1,0 +1,190 @@
+#include "support/door_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+const char* door_binary() { return VETHRASK_BIN; }
+const char* make_board_binary() { return MAKE_BOARD_BIN; }
+
+bool have_faketime() { return access("/usr/bin/faketime", X_OK) == 0; }
+
+namespace {
+
+std::vector<std::string> command_line(const DoorOptions& o) {
+  std::vector<std::string> argv;
+  if (!o.frozen_time.empty()) {
+    argv = {"/usr/bin/faketime", "-f", o.frozen_time};
+  }
+  argv.push_back(door_binary());
+  for (const std::string& a : o.args) argv.push_back(a);
+  return argv;
+}
+
+[[noreturn]] void exec_door(const DoorOptions& o) {
+  if (chdir(o.dir.c_str()) != 0) _exit(126);
+  setenv("TZ", "UTC", 1);
+  if (o.address_limit > 0) {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(o.address_limit);
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  std::vector<std::string> args = command_line(o);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  signal(SIGPIPE, SIG_DFL);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+int decode_status(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+long elapsed_ms(std::chrono::steady_clock::time_point start) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count());
+}
+
+// Reads fd until it closes (or the time runs out), feeding pending input.
+void pump(int out_fd, int in_fd, std::string pending, DoorRun& run, const DoorOptions& o,
+          pid_t pid, std::size_t step_index) {
+  auto start = std::chrono::steady_clock::now();
+  bool in_open = in_fd >= 0;
+  for (;;) {
+    if (o.pty) {
+      while (step_index < o.steps.size() &&
+             run.output.find(o.steps[step_index].wait_for) != std::string::npos) {
+        pending += o.steps[step_index].send;
+        ++step_index;
+      }
+      if (step_index == o.steps.size() && pending.empty() && o.hang_up_at_end) {
+        // Dropping the master hangs the line up under the door.
+        return;
+      }
+    }
+    long left = o.timeout_ms - elapsed_ms(start);
+    if (left <= 0) {
+      run.timed_out = true;
+      kill(pid, SIGKILL);
+      return;
+    }
+    struct pollfd fds[2];
+    int n = 0;
+    fds[n++] = {out_fd, POLLIN, 0};
+    if (in_open && !pending.empty()) fds[n++] = {in_fd, POLLOUT, 0};
+    int ready = poll(fds, static_cast<nfds_t>(n), static_cast<int>(left < 200 ? left : 200));
+    if (ready < 0 && errno != EINTR) return;
+    if (n == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t w = write(in_fd, pending.data(), pending.size());
+      if (w > 0) {
+        pending.erase(0, static_cast<std::size_t>(w));
+      } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
+        pending.clear();
+      }
+      if (pending.empty() && !o.pty) {
+        close(in_fd);
+        in_open = false;
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buf[65536];
+      ssize_t r = read(out_fd, buf, sizeof buf);
+      if (r > 0) {
+        run.output.append(buf, static_cast<std::size_t>(r));
+      } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+        return;  // EOF, or EIO once the pty's last slave closed
+      }
+    }
+  }
+}
+
+DoorRun run_on_pipes(const DoorOptions& o) {
+  DoorRun run;
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return run;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    if (o.close_stdin) {
+      close(0);
+    } else {
+      dup2(in[0], 0);
+    }
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    exec_door(o);
+  }
+  close(in[0]);
+  close(out[1]);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  signal(SIGPIPE, SIG_IGN);
+  if (o.input.empty()) {
+    close(in[1]);
+    pump(out[0], -1, "", run, o, pid, 0);
+  } else {
+    pump(out[0], in[1], o.input, run, o, pid, 0);
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_status = decode_status(status);
+  return run;
+}
+
+DoorRun run_on_pty(const DoorOptions& o) {
+  DoorRun run;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return run;
+  if (pid == 0) exec_door(o);
+  pump(master, master, "", run, o, pid, 0);
+  if (o.hang_up_at_end) {
+    close(master);
+    master = -1;
+  }
+  int status = 0;
+  auto start = std::chrono::steady_clock::now();
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (master >= 0) {
+      char buf[4096];
+      struct pollfd fd = {master, POLLIN, 0};
+      if (poll(&fd, 1, 10) > 0) {
+        ssize_t r = read(master, buf, sizeof buf);
+        if (r > 0) run.output.append(buf, static_cast<std::size_t>(r));
+      }
+    } else {
+      usleep(1000);
+    }
+    if (elapsed_ms(start) > o.timeout_ms) {
+      run.timed_out = true;
+      kill(pid, SIGKILL);
+    }
+  }
+  if (master >= 0) close(master);
+  run.exit_status = decode_status(status);
+  return run;
+}
+
+}  // namespace
+
+DoorRun run_door_binary(const DoorOptions& options) {
+  return options.pty ? run_on_pty(options) : run_on_pipes(options);
+}

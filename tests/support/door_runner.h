@@ -1,0 +1,39 @@
+// Runs the real door binary on a board folder, through a pipe or a
+// pseudo-terminal, and collects what it wrote.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PtyStep {
+  std::string wait_for;  // sent only once the output so far contains this
+  std::string send;
+};
+
+struct DoorOptions {
+  std::string dir;                           // the board: working directory of the run
+  std::vector<std::string> args = {"CHAIN.TXT"};  // after argument 0
+  std::string input;                         // pipe mode: fed whole, then end of input
+  bool close_stdin = false;                  // pipe mode: standard input closed outright
+  bool pty = false;                          // run on a pseudo-terminal
+  std::vector<PtyStep> steps;                // pty mode: keys sent at prompts
+  bool hang_up_at_end = false;               // pty mode: close the master after the steps
+  std::string frozen_time;                   // "YYYY-MM-DD hh:mm:ss" (UTC): clock pinned by faketime
+  long address_limit = 0;                    // RLIMIT_AS for the door, bytes; 0: none
+  int timeout_ms = 20000;
+};
+
+struct DoorRun {
+  std::string output;     // standard output (and error) as written
+  int exit_status = -1;   // exit code, or 128 + signal number
+  bool timed_out = false;
+};
+
+DoorRun run_door_binary(const DoorOptions& options);
+
+// True when faketime is installed (clock-pinned tests need it).
+bool have_faketime();
+
+// Path of the door binary under test, and of the board generator.
+const char* door_binary();
+const char* make_board_binary();
