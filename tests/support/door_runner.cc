@@ -17,15 +17,18 @@
 const char* door_binary() { return VETHRASK_BIN; }
 const char* make_board_binary() { return MAKE_BOARD_BIN; }
 
-bool have_faketime() { return access("/usr/bin/faketime", X_OK) == 0; }
+// libfaketime preloaded straight into the door, rather than its wrapper
+// program, so that the door itself is the process the terminal and the
+// test see (the wrapper forks and would take the hang-up signal).
+const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+bool have_faketime() { return access(kFaketimeLibrary, R_OK) == 0; }
 
 namespace {
 
 std::vector<std::string> command_line(const DoorOptions& o) {
   std::vector<std::string> argv;
-  if (!o.frozen_time.empty()) {
-    argv = {"/usr/bin/faketime", "-f", o.frozen_time};
-  }
+  if (!o.command.empty()) return o.command;
   argv.push_back(door_binary());
   for (const std::string& a : o.args) argv.push_back(a);
   return argv;
@@ -34,6 +37,12 @@ std::vector<std::string> command_line(const DoorOptions& o) {
 [[noreturn]] void exec_door(const DoorOptions& o) {
   if (chdir(o.dir.c_str()) != 0) _exit(126);
   setenv("TZ", "UTC", 1);
+  if (!o.frozen_time.empty()) {
+    // An absolute FAKETIME date holds the clock still at that instant.
+    setenv("LD_PRELOAD", kFaketimeLibrary, 1);
+    setenv("FAKETIME", o.frozen_time.c_str(), 1);
+    setenv("FAKETIME_DONT_RESET", "1", 1);
+  }
   if (o.address_limit > 0) {
     struct rlimit limit {};
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(o.address_limit);
@@ -44,7 +53,7 @@ std::vector<std::string> command_line(const DoorOptions& o) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   signal(SIGPIPE, SIG_DFL);
-  execv(argv[0], argv.data());
+  execvp(argv[0], argv.data());
   _exit(127);
 }
 

@@ -21,6 +21,9 @@ struct DoorOptions {
   std::string frozen_time;                   // "YYYY-MM-DD hh:mm:ss" (UTC): clock pinned by faketime
   long address_limit = 0;                    // RLIMIT_AS for the door, bytes; 0: none
   int timeout_ms = 20000;
+  // Runs this command instead of the door (e.g. a shell around it); the
+  // working directory, limits and clock apply as usual.
+  std::vector<std::string> command;
 };
 
 struct DoorRun {

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "capture.h"
+#include "door/door.h"
+#include "door/drop_file.h"
+
+namespace {
+
+std::string centered(const std::string& text, int width) {
+  char buffer[kBannerMax + 1];
+  std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+  return center_text(buffer, width);
+}
+
+TEST(CenterText, LeadingSpaces) {
+  const std::string title = "WWIV Vethrask v2.01";  // 19 characters
+  struct Case {
+    int width;
+    std::size_t spaces;
+  } cases[] = {
+      {80, 30}, {81, 31}, {20, 0}, {19, 0}, {10, 0}, {0, 0}, {-5, 0}, {21, 1},
+      // Never longer than 82 characters: min((width - n) / 2, 82 - n).
+      {200, 63}, {32767, 63},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(centered(title, c.width), std::string(c.spaces, ' ') + title) << c.width;
+  }
+  std::string wide(82, 'w');
+  EXPECT_EQ(centered(wide, 200), wide);
+}
+
+TEST(FoldKey, Table) {
+  struct Case {
+    int key, folded;
+  } cases[] = {{'y', 'Y'}, {'q', 'Q'}, {'_', '?'}, {'[', ';'}, {127, 95}, {'Y', 'Y'},
+               {'1', '1'}, {'Z', 'Z'}, {128, 128},  {255, 255}, {13, 13}};
+  for (const Case& c : cases) EXPECT_EQ(fold_key(c.key), c.folded) << c.key;
+}
+
+TEST(AskYesNo, AnswersAndRepeats) {
+  drop_info.ansi_flag = 0;
+  struct Case {
+    const char* keys;
+    bool result;
+    const char* shown;
+  } cases[] = {
+      {"y", true, "Q? y\bYes\r\n"},
+      {"N", false, "Q? N\bNo\r\n"},
+      {"\r", false, "Q? \r\r\n"},
+      {"x5Y", true, "Q? x\r\nQ? 5\r\nQ? Y\bYes\r\n"},
+      {"", false, "Q? \r\n"},     // end of input counts as No
+      {"zz", false, "Q? z\r\nQ? z\r\nQ? \r\n"},
+  };
+  for (const Case& c : cases) {
+    Capture capture(c.keys);
+    EXPECT_EQ(ask_yes_no("Q? "), c.result) << c.keys;
+    EXPECT_EQ(capture.text(), c.shown) << c.keys;
+  }
+}
+
+TEST(AskYesNo, PromptInGreen) {
+  drop_info.ansi_flag = 1;
+  Capture capture("n");
+  ask_yes_no("Go? ");
+  EXPECT_EQ(capture.text(), "\x1b[0;32;40mGo? n\bNo\r\n");
+  drop_info.ansi_flag = 0;
+}
+
+}  // namespace
