@@ -1,0 +1,616 @@
+// make_board: writes a complete sample WWIV board into a directory, so the door
+// can be run on it and tests, benchmarks and fuzz corpora get boards of any size.
+// Every byte comes from a seeded generator, so a seed and --now fix the output.
+
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: make_board DIR [options]\n"
+    "Writes a sample WWIV board into DIR (created when missing); run the door in DIR\n"
+    "with CHAIN.TXT as its argument.\n"
+    "  --users N        user records after the blank record 0 (default 300, 0..1000000)\n"
+    "  --days N         ZLOG.DAT records, a few of them empty (default 40, 0..65535)\n"
+    "  --networks N     NETWORKS.DAT records (default 2, 0..127); 0 writes no NETWORKS.DAT\n"
+    "                   and puts the default network's files (WWIVnet) into data/\n"
+    "  --contacts N     CONTACT.NET records per network (default 12, 0..32767)\n"
+    "  --callouts N     CALLOUT.NET entries per network (default 8, 0..32767)\n"
+    "  --dead-bytes N   size of DEAD.NET (default 2048, 0..1073741824); only the first\n"
+    "                   network gets one, 0 means no DEAD.NET at all\n"
+    "  --dead-all       give every network a DEAD.NET of that size\n"
+    "  --net-version N  STATUS.DAT net_version (default 38, 0..65535); 0: no networking\n"
+    "  --seed S         generator seed (default 1)\n"
+    "  --now T          current time, seconds since 1970 (default: the clock); dates are\n"
+    "                   UTC days of it and contact time stamps are relative to it\n"
+    "  --lf             drop file with LF line ends instead of CR LF\n"
+    "  --ansi 0|1       drop file ANSI flag (default 1)\n"
+    "  --width N        drop file screen width (default 80, 0..32767)\n"
+    "  --help           this text\n"
+    "Call-out entry i of every network gets options by i mod 8: 0 none (always callable),\n"
+    "1 '+' and 5 '~' (never), 2 '-', 3 a window over midnight ((22)6 for i < 8), 4 '=',\n"
+    "6 a day window ((8)17 for i < 8), 7 none that restrict. Entry i >= 8 with i mod 53\n"
+    "= 0 repeats the node of entry i-5 (the later entry decides). Contact record j is\n"
+    "for the node of entry j, except: j mod 4 = 3 is for a node without an entry, and\n"
+    "j mod 12 = 10 repeats the node of record j-10. Records 0..2 always have bytes\n"
+    "pending, j mod 6 = 5 never; record 2 of the first network has its last attempt an\n"
+    "hour after --now. A stale NETWORKS.DAT or DEAD.NET that a run does not write is\n"
+    "removed.\n";
+
+struct Options {
+  std::string dir;
+  long long users = 300;
+  long long days = 40;
+  long long networks = 2;
+  long long contacts = 12;
+  long long callouts = 8;
+  long long dead_bytes = 2048;
+  bool dead_all = false;
+  long long net_version = 38;
+  long long seed = 1;
+  long long now = 0;
+  bool lf = false;
+  long long ansi = 1;
+  long long width = 80;
+};
+
+[[noreturn]] void usage_error(const std::string& message) {
+  std::fprintf(stderr, "make_board: %s (try --help)\n", message.c_str());
+  std::exit(2);
+}
+
+[[noreturn]] void io_error(const fs::path& path) {
+  std::fprintf(stderr, "make_board: cannot write %s: %s\n", path.string().c_str(),
+               std::strerror(errno));
+  std::exit(1);
+}
+
+// The whole text must be a decimal number inside [lo, hi].
+long long parse_number(const char* option, const char* text, long long lo, long long hi) {
+  errno = 0;
+  char* end = nullptr;
+  long long value = std::strtoll(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || errno == ERANGE || value < lo || value > hi)
+    usage_error(std::string("bad value '") + text + "' for " + option + " (expected " +
+                std::to_string(lo) + ".." + std::to_string(hi) + ")");
+  return value;
+}
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  o.now = static_cast<long long>(std::time(nullptr));
+  struct Numeric {
+    const char* name;
+    long long* target;
+    long long lo, hi;
+  };
+  const Numeric numerics[] = {
+      {"--users", &o.users, 0, 1000000},
+      {"--days", &o.days, 0, 65535},
+      {"--networks", &o.networks, 0, 127},
+      {"--contacts", &o.contacts, 0, 32767},  // the door counts records in 16 bits
+      {"--callouts", &o.callouts, 0, 32767},
+      {"--dead-bytes", &o.dead_bytes, 0, 1LL << 30},
+      {"--net-version", &o.net_version, 0, 65535},
+      {"--seed", &o.seed, 0, INT64_MAX},
+      // Stamps up to an hour past --now must still fit a signed 32-bit field.
+      {"--now", &o.now, 86400LL * 366, INT32_MAX - 3600LL},
+      {"--ansi", &o.ansi, 0, 1},
+      {"--width", &o.width, 0, 32767},
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (arg == "--lf") {
+      o.lf = true;
+    } else if (arg == "--dead-all") {
+      o.dead_all = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      const Numeric* option = nullptr;
+      for (const Numeric& n : numerics)
+        if (arg == n.name) option = &n;
+      if (!option) usage_error("unknown option " + std::string(arg));
+      if (i + 1 >= argc) usage_error("missing value for " + std::string(arg));
+      *option->target = parse_number(option->name, argv[++i], option->lo, option->hi);
+    } else if (o.dir.empty()) {
+      o.dir = arg;
+    } else {
+      usage_error("more than one directory given");
+    }
+  }
+  if (o.dir.empty()) usage_error("no directory given");
+  return o;
+}
+
+// splitmix64: tiny, fast and the same on every platform.
+struct Rng {
+  uint64_t state;
+  Rng(uint64_t seed, uint64_t stream)
+      : state(seed * 0x9E3779B97F4A7C15ULL + stream * 0xD1B54A32D192ED03ULL) {}
+  uint64_t next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [lo, hi].
+  long long range(long long lo, long long hi) {
+    return lo + static_cast<long long>(next() % static_cast<uint64_t>(hi - lo + 1));
+  }
+  bool chance(int percent) { return range(0, 99) < percent; }
+  double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
+};
+
+using Bytes = std::vector<unsigned char>;
+
+void put16(unsigned char* b, size_t off, uint32_t v) {
+  b[off] = static_cast<unsigned char>(v & 0xFF);
+  b[off + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+}
+void put32(unsigned char* b, size_t off, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[off + i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+}
+void put_i32(unsigned char* b, size_t off, int32_t v) { put32(b, off, static_cast<uint32_t>(v)); }
+void put_float(unsigned char* b, size_t off, float v) { put32(b, off, std::bit_cast<uint32_t>(v)); }
+// Copies at most width-1 characters and always leaves a NUL within the field.
+void put_text(unsigned char* b, size_t off, size_t width, std::string_view s) {
+  size_t n = s.size() < width ? s.size() : width - 1;
+  std::memcpy(b + off, s.data(), n);
+  b[off + n] = 0;
+}
+
+uint16_t clamp16(double v) { return v <= 0 ? 0 : v >= 65535 ? 65535 : static_cast<uint16_t>(v); }
+
+void write_file(const fs::path& path, const void* data, size_t size) {
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) io_error(path);
+  if (size && std::fwrite(data, 1, size, f) != size) io_error(path);
+  if (std::fclose(f) != 0) io_error(path);
+}
+void write_file(const fs::path& path, const Bytes& b) { write_file(path, b.data(), b.size()); }
+void write_file(const fs::path& path, const std::string& s) {
+  write_file(path, s.data(), s.size());
+}
+
+void remove_file(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+void make_dir(const fs::path& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) {
+    std::fprintf(stderr, "make_board: cannot create %s: %s\n", path.string().c_str(),
+                 ec.message().c_str());
+    std::exit(1);
+  }
+}
+
+// "MM/DD/YY" of the UTC day days_back days before now; UTC keeps the output
+// independent of the machine's time zone.
+std::string date_text(long long now, int days_back) {
+  using namespace std::chrono;
+  const sys_days day = floor<days>(sys_seconds{seconds{now}}) - days{days_back};
+  const year_month_day ymd{day};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02u/%02u/%02d", static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()) % 100);
+  return buf;
+}
+
+// ---- Board-wide facts shared by several files ----
+
+struct Network {
+  std::string name;
+  std::string dir;  // relative to the board, ends with '/'
+  uint16_t node;
+  uint32_t node_base;  // offset of this network's node sequence
+};
+
+constexpr const char* kSystemName = "The Crypt of Vethrask";
+constexpr const char* kSysopName = "Morgrath";
+constexpr const char* kCallerName = "Wanderer";
+
+std::vector<Network> make_networks(const Options& o) {
+  static const char* const names[] = {
+      "WWIVnet", "FidoNet", "IceNET", "WWIVlink", "TerraNet", "DarkNet", "AmigaNet",
+      "NorthStarLinkup", "RelayNet", "ShadowNet", "EchoMesh", "Nightfall", "GlobalLink",
+      "CryptNet", "StormNet", "OrbitNet"};
+  constexpr int kNames = sizeof names / sizeof names[0];
+  Rng rng(o.seed, 3);
+  std::vector<Network> nets;
+  int count = o.networks == 0 ? 1 : static_cast<int>(o.networks);
+  for (int i = 0; i < count; ++i) {
+    Network n;
+    n.name = names[i % kNames];
+    if (i >= kNames) n.name += std::to_string(i / kNames + 1);
+    std::string lower = n.name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Without NETWORKS.DAT the door falls back to WWIVnet in the data directory.
+    n.dir = o.networks == 0 ? "data/" : "net/" + lower + "/";
+    n.node = static_cast<uint16_t>(rng.range(1, 65535));
+    n.node_base = static_cast<uint32_t>(rng.range(0, 65534));
+    nets.push_back(n);
+  }
+  return nets;
+}
+
+// Node number of sequence index i: a keyed permutation of 1..65535, so indexes
+// below 65535 give distinct nodes that still look scattered, and never 0.
+uint16_t node_at(const Network& n, long i) {
+  auto scramble = [&n](uint32_t x) {
+    for (uint32_t round = 0; round < 3; ++round) {
+      x = ((x ^ (n.node_base >> (round * 5))) * 0x9E5Bu) & 0xFFFFu;  // odd factor: invertible
+      x ^= x >> 7;
+    }
+    return x;
+  };
+  uint32_t x = 1 + static_cast<uint32_t>((n.node_base + static_cast<uint64_t>(i)) % 65535);
+  do x = scramble(x); while (x == 0);  // cycle-walk past the one value that is no node
+  return static_cast<uint16_t>(x);
+}
+
+// ---- CONFIG.DAT, STATUS.DAT, ZLOG.DAT ----
+
+constexpr uint16_t hm(int h, int m) { return static_cast<uint16_t>(h * 60 + m); }
+
+void write_config(const Options& o, const fs::path& dir, const Network& first) {
+  Bytes b(5660, 0);
+  put_text(b.data(), 204, 69, "data/");
+  put_text(b.data(), 772, 64, kSystemName);
+  put_text(b.data(), 836, 64, kSysopName);
+  put16(b.data(), 954, first.node);
+  long long max_users = o.users < 400 ? 500 : o.users + 100;
+  put16(b.data(), 976, static_cast<uint32_t>(max_users > 65535 ? 65535 : max_users));
+  put16(b.data(), 982, hm(18, 0));
+  put16(b.data(), 984, hm(23, 0));
+  put16(b.data(), 986, hm(3, 30));
+  put16(b.data(), 4702, hm(2, 0));
+  put16(b.data(), 4704, hm(4, 0));
+  write_file(dir / "CONFIG.DAT", b);
+}
+
+// Returns the calls of all logged days, so the all-time total can exceed them.
+uint32_t write_zlog(const Options& o, const fs::path& data) {
+  Rng rng(o.seed, 2);
+  Bytes b(static_cast<size_t>(o.days) * 21, 0);
+  uint32_t total_calls = 0;
+  for (long i = 0; i < o.days; ++i) {
+    unsigned char* r = b.data() + i * 21;
+    // Days the BBS lost its log leave an empty record: no date, or a stray character.
+    if (i % 13 == 12) {
+      if (i % 26 == 25) r[0] = '-';
+      continue;
+    }
+    // Record 0 is yesterday: today's counts are still in STATUS.DAT.
+    put_text(r, 0, 9, date_text(o.now, static_cast<int>(i + 1)));
+    bool busy = rng.chance(28);
+    uint32_t calls = static_cast<uint32_t>(rng.range(4, busy ? 140 : 90));
+    uint32_t minutes = i == 3 ? 1440 : static_cast<uint32_t>(rng.range(30, 1300));
+    put16(r, 9, minutes);
+    put16(r, 11, calls);
+    put16(r, 13, static_cast<uint32_t>(rng.range(0, calls)));
+    put16(r, 15, static_cast<uint32_t>(rng.range(0, calls / 2)));
+    put16(r, 17, static_cast<uint32_t>(rng.range(0, 4)));
+    put16(r, 19, static_cast<uint32_t>(rng.range(0, calls / 4)));
+    total_calls += calls;
+  }
+  write_file(data / "ZLOG.DAT", b);
+  return total_calls;
+}
+
+void write_status(const Options& o, const fs::path& data, uint32_t active_users,
+                  uint32_t logged_calls) {
+  Rng rng(o.seed, 4);
+  Bytes b(151, 0);
+  int minute_of_day = static_cast<int>((o.now % 86400) / 60);
+  put_text(b.data(), 0, 9, date_text(o.now, 0));
+  put_text(b.data(), 9, 9, date_text(o.now, 1));
+  put_text(b.data(), 53, 9, date_text(o.now, 9));
+  // Past 65535 active users the field saturates; the door then stops its scan there.
+  put16(b.data(), 71, active_users > 65535 ? 65535 : active_users);
+  uint32_t calls = static_cast<uint32_t>(1 + minute_of_day / 25 + rng.range(0, 4));
+  put16(b.data(), 75, calls);
+  put16(b.data(), 77, static_cast<uint32_t>(rng.range(0, calls * 2)));
+  put16(b.data(), 79, static_cast<uint32_t>(rng.range(0, calls)));
+  put16(b.data(), 81, static_cast<uint32_t>(rng.range(0, 3)));
+  put16(b.data(), 83, static_cast<uint32_t>(rng.range(0, calls / 3)));
+  put16(b.data(), 85, static_cast<uint32_t>(minute_of_day * rng.range(20, 70) / 100));
+  put32(b.data(), 94, 14000 + logged_calls + static_cast<uint32_t>(rng.range(0, 999)) + calls);
+  put16(b.data(), 100, 451);
+  put16(b.data(), 102, static_cast<uint32_t>(o.net_version));
+  write_file(data / "STATUS.DAT", b);
+}
+
+// ---- USER.LST ----
+
+std::string handle(Rng& rng, long k) {
+  static const char* const first[] = {
+      "DARK", "SILENT", "IRON", "CRIMSON", "HOLLOW", "GRIM", "PALE", "ASHEN", "FERAL",
+      "WICKED", "LOST", "MIDNIGHT", "RUSTY", "BRASS", "GHOST", "COLD", "STATIC", "NEON"};
+  static const char* const second[] = {
+      "RAVEN", "WOLF", "REAPER", "SPECTER", "KNIGHT", "DRUID", "LICH", "HACKER", "PHREAK",
+      "WRAITH", "CODER", "RIDER", "SHADE", "GOLEM", "BARD", "VIPER", "MONK", "ORACLE"};
+  if (k == 1) return "MORGRATH";
+  if (k == 2) return "WANDERER";
+  // A name this long pushes the rest of its top-ten row to the right.
+  if (k == 23) return "LORD OF THE ENDLESS CORRIDORS";
+  std::string name = rng.chance(8) ? "THE " : "";
+  name += first[rng.range(0, std::size(first) - 1)];
+  name += ' ';
+  name += second[rng.range(0, std::size(second) - 1)];
+  if (rng.chance(15)) name += ' ' + std::to_string(rng.range(2, 99));
+  return name;
+}
+
+// Writes record 0 and o.users user records one at a time; returns the active count.
+uint32_t write_users(const Options& o, const fs::path& data) {
+  fs::path path = data / "USER.LST";
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) io_error(path);
+  std::vector<char> iobuf(1 << 20);
+  std::setvbuf(f, iobuf.data(), _IOFBF, iobuf.size());
+  Rng rng(o.seed, 1);
+  unsigned char rec[1024];
+  std::memset(rec, 0, sizeof rec);
+  if (std::fwrite(rec, 1, sizeof rec, f) != sizeof rec) io_error(path);
+  uint32_t active = 0;
+  for (long k = 1; k <= o.users; ++k) {
+    std::memset(rec, 0, sizeof rec);
+    put_text(rec, 0, 31, handle(rng, k));
+    // Most callers barely use the board; a few use it a lot.
+    double a = rng.unit();
+    a = a * a * a;
+    if (k == 1) a = 0.9;  // the sysop
+    bool special = k == 1 || k == 2 || k == 4 || k == 9 || k == 23;
+    bool inactive = !special && rng.chance(5);
+    if (inactive) rec[576] = 1;
+    uint16_t calls = clamp16(a * 3200 + rng.range(0, 6));
+    uint16_t posts = clamp16(a * 1400 * rng.unit());
+    if (k == 4 || k == 9) posts = 1234;  // a tie at the top of the posters
+    if (k == 23) posts = 1100;
+    uint16_t up = rng.chance(55) ? 0 : clamp16(a * 500 * rng.unit());
+    uint16_t down = clamp16(a * 1600 * rng.unit());
+    put16(rec, 694, posts);
+    put16(rec, 696, clamp16(a * 600 * rng.unit()));
+    put16(rec, 698, clamp16(a * 120 * rng.unit()));
+    put16(rec, 714, up);
+    put16(rec, 716, down);
+    put16(rec, 720, calls);
+    put16(rec, 722, clamp16(a * 40 * rng.unit()));
+    put_i32(rec, 788, static_cast<int32_t>(up * rng.range(40, 900)));
+    // A damaged record now and then; a negative count never ranks.
+    int32_t down_kb = static_cast<int32_t>(down * rng.range(40, 900));
+    if (k % 211 == 100) down_kb = -static_cast<int32_t>(rng.range(1, 50000));
+    put_i32(rec, 792, down_kb);
+    double minutes = calls * static_cast<double>(rng.range(4, 55)) + rng.unit();
+    put_float(rec, 876, static_cast<float>(minutes * 60.0));
+    if (!inactive) ++active;
+    if (std::fwrite(rec, 1, sizeof rec, f) != sizeof rec) io_error(path);
+  }
+  if (std::fclose(f) != 0) io_error(path);
+  return active;
+}
+
+// ---- Networks ----
+
+void write_networks_dat(const std::vector<Network>& nets, const fs::path& data) {
+  Bytes b(nets.size() * 100, 0);
+  for (size_t i = 0; i < nets.size(); ++i) {
+    unsigned char* r = b.data() + i * 100;
+    put_text(r, 1, 16, nets[i].name);
+    put_text(r, 17, 69, nets[i].dir);
+    put16(r, 86, nets[i].node);
+  }
+  write_file(data / "NETWORKS.DAT", b);
+}
+
+std::string password(Rng& rng) {
+  static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::string pw;
+  for (long n = rng.range(4, 12); n > 0; --n) pw += alphabet[rng.range(0, sizeof alphabet - 2)];
+  return pw;
+}
+
+void write_callout(const Options& o, const Network& net, size_t index, const fs::path& dir) {
+  Rng rng(o.seed, 100 + index * 2);
+  std::string text;
+  text.reserve(static_cast<size_t>(o.callouts) * 40);
+  char buf[96];
+  for (long i = 0; i < o.callouts; ++i) {
+    // Now and then a node is listed twice; the later entry is the one that counts.
+    long node_index = (i >= 8 && i % 53 == 0) ? i - 5 : i;
+    int n = std::snprintf(buf, sizeof buf, "@%u", node_at(net, node_index));
+    text.append(buf, static_cast<size_t>(n));
+    bool fixed = i < 8;
+    switch (i % 8) {
+      case 0: break;
+      case 1: text += " +"; break;
+      case 2: text += " & -"; break;
+      case 3:
+        n = std::snprintf(buf, sizeof buf, " &(%d)%d",
+                          fixed ? 22 : static_cast<int>(rng.range(18, 23)),
+                          fixed ? 6 : static_cast<int>(rng.range(1, 7)));
+        text.append(buf, static_cast<size_t>(n));
+        break;
+      case 4: text += " = %60"; break;
+      case 5: text += " ~"; break;
+      case 6:
+        n = std::snprintf(buf, sizeof buf, " &(%d)%d",
+                          fixed ? 8 : static_cast<int>(rng.range(6, 11)),
+                          fixed ? 17 : static_cast<int>(rng.range(12, 20)));
+        text.append(buf, static_cast<size_t>(n));
+        break;
+      case 7:
+        n = std::snprintf(buf, sizeof buf, " & %%%d /%d !%d", static_cast<int>(rng.range(30, 240)),
+                          static_cast<int>(rng.range(5, 60)), static_cast<int>(rng.range(1, 5)));
+        text.append(buf, static_cast<size_t>(n));
+        break;
+    }
+    if (fixed || rng.chance(85)) text += " \"" + password(rng) + "\"";
+    text += "\r\n";
+  }
+  write_file(dir / "CALLOUT.NET", text);
+}
+
+// An age in seconds, mostly recent: from seconds up to about a month.
+long long age(Rng& rng) {
+  static const long long scales[] = {60, 3600, 86400, 86400 * 7, 86400 * 30};
+  return rng.range(1, scales[rng.range(0, 4)]);
+}
+
+void write_contacts(const Options& o, const Network& net, size_t index, const fs::path& dir) {
+  static const long long sizes[] = {900, 40000, 5000000};
+  Rng rng(o.seed, 101 + index * 2);
+  const long long now = o.now;
+  Bytes b(static_cast<size_t>(o.contacts) * 34, 0);
+  for (long j = 0; j < o.contacts; ++j) {
+    unsigned char* r = b.data() + j * 34;
+    // Every fourth record is for a node without a call-out entry; indexes past
+    // o.callouts have none either. Sequence indexes stay below 65535, so distinct.
+    long node_index = j % 4 == 3 ? o.callouts + j : j;
+    if (j % 12 == 10) node_index = j - 10;  // a second record for an earlier node
+    put16(r, 0, node_at(net, node_index));
+    long long connect = 0, transfer = 0, attempt = 0;
+    if (j % 8 == 4 || rng.chance(5)) {  // never got through
+      attempt = j % 16 == 12 ? 0 : now - age(rng);
+    } else {
+      connect = now - age(rng);
+      transfer = rng.chance(10) ? 0 : connect - rng.range(0, 86400 * 2);
+      attempt = connect + rng.range(0, now - connect - 1);
+    }
+    if (index == 0 && j == 2) attempt = now + 3600;  // a clock that ran ahead
+    put_i32(r, 10, static_cast<int32_t>(connect));
+    put_i32(r, 14, static_cast<int32_t>(transfer));
+    put_i32(r, 18, static_cast<int32_t>(attempt));
+    bool pending = j < 3 || (j % 6 != 5 && !rng.chance(20));
+    long long bytes = rng.range(1, sizes[rng.range(0, 2)]);
+    put_i32(r, 30, pending ? static_cast<int32_t>(bytes) : 0);
+  }
+  write_file(dir / "CONTACT.NET", b);
+}
+
+void write_dead(const Options& o, const fs::path& dir) {
+  fs::path path = dir / "DEAD.NET";
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) io_error(path);
+  Rng rng(o.seed, 5);
+  unsigned char chunk[65536];
+  for (auto& c : chunk) c = static_cast<unsigned char>(rng.next());
+  for (long long left = o.dead_bytes; left > 0;) {
+    size_t n = left < static_cast<long long>(sizeof chunk) ? static_cast<size_t>(left)
+                                                             : sizeof chunk;
+    if (std::fwrite(chunk, 1, n, f) != n) io_error(path);
+    left -= static_cast<long long>(n);
+  }
+  if (std::fclose(f) != 0) io_error(path);
+}
+
+// ---- Drop file and sysop log ----
+
+void write_chain(const Options& o, const fs::path& dir) {
+  long secs = static_cast<long>(o.now % 86400);
+  const std::string lines[] = {
+      "2",  // user number
+      kCallerName,
+      "Tomas Varga",
+      "",  // call sign
+      "34",
+      "M",
+      "120.00",  // gold
+      date_text(o.now, 3),  // last on
+      std::to_string(o.width),
+      "25",  // screen lines
+      "30",  // security level
+      "0",   // co-sysop
+      "0",   // sysop
+      std::to_string(o.ansi),
+      "1",  // remote
+      "3540.000",  // seconds left
+      "gfiles/",
+      "data/",
+      "SYSOP.LOG",
+      "38400",
+      "1",  // com port
+      kSystemName,
+      kSysopName,
+      std::to_string(secs >= 300 ? secs - 300 : 0),  // logon time, seconds after midnight
+      "300",  // seconds on so far
+      "4210",
+      "37",
+      "18877",
+      "212",
+      "8N1",
+      "38400",
+      "1",  // instance
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + (o.lf ? "\n" : "\r\n");
+  write_file(dir / "CHAIN.TXT", text);
+}
+
+// The BBS starts every log entry with its own line break and leaves the line open.
+void write_sysop_log(const Options& o, const fs::path& gfiles) {
+  const std::string day = date_text(o.now, 0);
+  const std::string text = "\r\n** " + day + " ** Daily event ran at 3:30 am" +
+                           "\r\n   GRIM LICH #31 logged on (38400 baud, 12 min)" +
+                           "\r\n   Read 14 messages, posted 2 in General" +
+                           "\r\n   IRON DRUID #57 logged on (14400 baud, 41 min)" +
+                           "\r\n   Uploaded SKULLDEM.ZIP (212k)" +
+                           "\r\n   Network callout to @7 failed, will retry";
+  write_file(gfiles / "SYSOP.LOG", text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = parse_options(argc, argv);
+  const fs::path dir = o.dir;
+  const fs::path data = dir / "data";
+  const fs::path gfiles = dir / "gfiles";
+  make_dir(data);
+  make_dir(gfiles);
+
+  const std::vector<Network> nets = make_networks(o);
+  write_config(o, dir, nets[0]);
+  const uint32_t logged_calls = write_zlog(o, data);
+  const uint32_t active = write_users(o, data);
+  write_status(o, data, active, logged_calls);
+  write_chain(o, dir);
+  write_sysop_log(o, gfiles);
+
+  if (o.networks > 0)
+    write_networks_dat(nets, data);
+  else
+    remove_file(data / "NETWORKS.DAT");
+  for (size_t i = 0; i < nets.size(); ++i) {
+    const fs::path nd = dir / nets[i].dir;
+    make_dir(nd);
+    write_callout(o, nets[i], i, nd);
+    write_contacts(o, nets[i], i, nd);
+    if (o.dead_bytes > 0 && (i == 0 || o.dead_all))
+      write_dead(o, nd);
+    else
+      remove_file(nd / "DEAD.NET");
+  }
+  return 0;
+}
