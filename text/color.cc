@@ -15,13 +15,10 @@ const char* color_sequence(unsigned attr, ColorBuffer& buf) {
     blink = ";5";
     attr -= 128;
   }
-  unsigned background = attr / 16;
-  unsigned foreground = attr - 16 * background;
-  const char* bold = "";
-  if (foreground > 7) {
-    bold = ";1";
-    foreground -= 8;
-  }
+  // Masked so the compiler can see that each colour number is one digit.
+  unsigned background = (attr >> 4) & 7u;
+  unsigned foreground = attr & 7u;
+  const char* bold = (attr & 8u) != 0 ? ";1" : "";
   std::snprintf(buf.data(), buf.size(), "\x1b[0%s%s;3%u;4%um", blink, bold, foreground,
                 background);
   return buf.data();
