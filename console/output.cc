@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/console.h"
@@ -11,7 +10,7 @@ namespace {
 
 // Big enough for the longest line a screen can build (texts of the BBS's
 // records are bounded by their records), so a line is never split.
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 char buffer[kBufferSize];
 std::size_t used = 0;
 bool lost = false;
@@ -53,27 +52,22 @@ void out_write(const char* data, std::size_t size) {
 void out_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
   int n = std::vsnprintf(buffer + used, kBufferSize - used, format, args);
   va_end(args);
-  if (n >= 0 && static_cast<std::size_t>(n) >= kBufferSize - used) {
-    // Did not fit behind what is waiting: send that first, then format again.
-    out_flush();
-    if (static_cast<std::size_t>(n) < kBufferSize) {
-      n = std::vsnprintf(buffer, kBufferSize, format, again);
-    } else {
-      char* big = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
-      if (big != nullptr) {
-        std::vsnprintf(big, static_cast<std::size_t>(n) + 1, format, again);
-        deliver(big, static_cast<std::size_t>(n));
-        std::free(big);
-      }
-      n = 0;
-    }
+  if (n < 0) return;
+  std::size_t size = static_cast<std::size_t>(n);
+  if (size < kBufferSize - used) {
+    used += size;
+    return;
   }
-  va_end(again);
-  if (n > 0) used += static_cast<std::size_t>(n);
+  // Did not fit behind what is waiting: send that first, then format again.
+  // No line the door builds comes near the buffer's size (the longest texts
+  // are bounded by the BBS's records), so the rare overlong one is cut.
+  out_flush();
+  va_start(args, format);
+  std::vsnprintf(buffer, kBufferSize, format, args);
+  va_end(args);
+  used = size < kBufferSize ? size : kBufferSize - 1;
 }
 
 bool output_lost() { return lost; }
