@@ -1,0 +1,285 @@
+// Menu choice 4: the network list and the connection report, run through
+// the real door on small boards with the clock held still.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/door_runner.h"
+
+namespace {
+
+// Wednesday 13 January 2027, 12:00:00 UTC.
+const std::string kFrozenTime = "2027-01-13 12:00:00";
+constexpr int32_t kNow = 1799841600;
+
+// The colour sequences of the attributes the screen uses.
+const std::string C2 = "\x1b[0;32;40m", C6 = "\x1b[0;36;40m", C9 = "\x1b[0;1;31;40m",
+                  C10 = "\x1b[0;1;32;40m", C11 = "\x1b[0;1;33;40m", C12 = "\x1b[0;1;34;40m",
+                  C13 = "\x1b[0;1;35;40m", C14 = "\x1b[0;1;36;40m";
+
+const std::string kNever16 = "      - NEVER - ";  // " - NEVER - " right-justified in 16
+
+struct Net {
+  std::string name;
+  std::string dir;
+  uint16_t node;
+};
+
+Bytes contact(uint16_t node, int32_t connect, int32_t transfer, int32_t attempt, int32_t pending) {
+  Bytes r(34);
+  for (std::size_t i = 0; i < 34; ++i) r.u8(i, 0x5A);  // unread bytes hold noise
+  r.u16(0, node).u32(10, static_cast<uint32_t>(connect)).u32(14, static_cast<uint32_t>(transfer));
+  r.u32(18, static_cast<uint32_t>(attempt)).u32(30, static_cast<uint32_t>(pending));
+  return r;
+}
+
+class NetworkScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";
+  }
+
+  void write_board(const std::vector<Net>& nets, bool ansi) {
+    Drop drop;
+    drop.ansi = ansi ? "1" : "0";
+    board.write("CHAIN.TXT", TestBoard::drop_file(drop));
+    board.write("CONFIG.DAT", TestBoard::minimal_config());  // cfg_data_dir "data/"
+    board.write("data/STATUS.DAT", TestBoard::minimal_status().u16(102, 38));
+    Bytes list;
+    for (const Net& n : nets) list.append(Bytes(100).text(1, n.name).text(17, n.dir).u16(86, n.node));
+    board.write("data/NETWORKS.DAT", list);
+    board.make_dir("gfiles");
+  }
+
+  DoorRun run(const std::string& keys) {
+    DoorOptions o;
+    o.dir = board.dir();
+    o.input = keys;
+    o.frozen_time = kFrozenTime;
+    return run_door_binary(o);
+  }
+
+  // What the first choice of 4 printed, up to the next prompt's colour.
+  static std::string screen(const DoorRun& r, const std::string& menu) {
+    std::string start_mark = "Which option " + menu + ": 4\r\n";
+    std::size_t start = r.output.find(start_mark);
+    if (start == std::string::npos) return "(no network screen in: " + r.output + ")";
+    start += start_mark.size();
+    std::size_t end = r.output.find("Which option", start);
+    return r.output.substr(start, end == std::string::npos ? end : end - start);
+  }
+
+  TestBoard board;
+};
+
+TEST_F(NetworkScreen, OneNetworkWholeScreen) {
+  write_board({{"WWIVnet", "net/w/", 1}}, true);
+  // 10 open; 20 never ('+'); 30 inside (8)17; 40 first '=' (shut on a
+  // weekday noon), then open again: the later entry decides; 40000 prints
+  // as a negative 16-bit number.
+  board.write("net/w/CALLOUT.NET",
+              "@10 & \"pw1\"\r\n@20 +\r\n@30 (8)17\r\n@40 =\r\n@40\r\n@40000\r\n");
+  board.write("net/w/CONTACT.NET",
+              contact(10, kNow - 90061, kNow - 3600, kNow - 60, 1200)
+                  .append(contact(20, 0, 0, kNow - 100, -5))
+                  .append(contact(25, kNow - 5, kNow - 5, kNow - 5, 999))  // no call-out entry
+                  .append(contact(30, kNow - 5, kNow - 5, kNow - 5, 0))    // nothing pending
+                  .append(contact(40, kNow - 7200, kNow - 259205, kNow + 10, 50))
+                  .append(contact(40000, 0, -1, 0, 77))
+                  .append(contact(10, 1, 0, kNow - 1, 3)));
+  board.write("net/w/DEAD.NET", std::string(2048, 'd'));
+
+  DoorRun r = run("Y4Q");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(screen(r, "[1-4,Q]"),
+            "\r\n" +
+            C14 + "  -[ Test BBS Network Statistics for 12/22/26 ]-\r\n"
+            "\r\n" +
+            C11 + "WWIVnet Node        :" + C10 + " @1 (NET38)\r\n"
+            "\r\n"
+            "\n\r" +
+            C6 + " Net     Bytes              Time       Since       Last       \r\n" +
+            C6 + " Node   Pending      Connect          Transfer         Attempt\r\n" +
+            C12 + "*" + C2 + "   10 " + C10 + "    1200  " + C11 + " 1 days  1:01:01 " + C14 +
+            " 0 days  1:00:00 " + C13 + " 0 days  0:01:00\r\n" +
+            C12 + " " + C2 + "   20 " + C10 + "      -5  " + C11 + kNever16 + " " + C14 +
+            kNever16 + " " + C13 + " 0 days  0:01:40\r\n" +
+            C12 + "*" + C2 + "   40 " + C10 + "      50  " + C11 + " 0 days  2:00:00 " + C14 +
+            " 3 days  0:00:05 " + C13 + "  Time corrupted\r\n" +
+            C12 + "*" + C2 + "-25536 " + C10 + "      77  " + C11 + kNever16 + " " + C14 +
+            kNever16 + " " + C13 + kNever16 + "\r\n" +
+            C12 + "*" + C2 + "   10 " + C10 + "       3  " + C11 + "20831 days 11:59:59 " + C14 +
+            kNever16 + " " + C13 + " 0 days  0:00:01\r\n" +
+            "  " + C9 + "DEAD " + C10 + "    2048\r\n"
+            "\r\n"
+            // The menu's blank line and the colour of its prompt.
+            "\r\n" + C13);
+}
+
+TEST_F(NetworkScreen, SeveralNetworksWithoutColour) {
+  write_board({{"Alphanet", "net/a/", 1},
+               {"Fido Net", "net/f/", 0},
+               {"FifteenCharsNet", "net/l/", 7},
+               {"Last", "net/z/", 0}},
+              false);
+  board.write("net/a/CALLOUT.NET", "@2\r\n@3 +\r\n");
+  board.write("net/a/CONTACT.NET",
+              contact(2, 0, 0, kNow - 60, 10).append(contact(3, 0, 0, 0, 20)));
+  board.write("net/a/DEAD.NET", "");
+  // A network without a node of its own is listed but left out of the report.
+  board.write("net/f/CALLOUT.NET", "@2\r\n");
+  board.write("net/f/CONTACT.NET", contact(2, 0, 0, 0, 99));
+  board.write("net/f/DEAD.NET", std::string(100, 'd'));
+  board.write("net/l/CONTACT.NET", contact(5, 0, 0, 0, 1));  // no CALLOUT.NET: no row
+  board.write("net/l/DEAD.NET", std::string(4096, 'd'));
+
+  DoorRun r = run("Y44Q");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(screen(r, "[1-4,Q]"),
+            "\r\n"
+            "  -[ Test BBS Network Statistics for 12/22/26 ]-\r\n"
+            "\r\n"
+            "Alphanet Node       : @1 (NET38)\r\n"
+            "Fido Node           : @0 (NET38)\r\n"
+            "FifteenCharsNet Node: @7 (NET38)\r\n"
+            "Last Node           : @0 (NET38)\r\n"
+            "\r\n"
+            "\n\r"
+            "  Network   Net     Bytes              Time       Since       Last       \r\n"
+            "    Name    Node   Pending      Connect          Transfer         Attempt\r\n"
+            "* Alphanet       2       10  " + kNever16 + " " + kNever16 + "  0 days  0:01:00\r\n"
+            "  Alphanet       3       20  " + kNever16 + " " + kNever16 + " " + kNever16 + "\r\n"
+            "  Alphanet    DEAD        0\r\n"
+            "  FifteenCharsNet  DEAD     4096\r\n"
+            "\r\n"
+            "\r\n");
+  // The screen leaves the last network selected; its node is 0, so choice 4
+  // is no longer offered, and pressing it does nothing.
+  std::size_t after = r.output.find("Network Statistics for");
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_NE(r.output.find("Which option [1-3,Q]: 4\r\n\r\nWhich option [1-3,Q]: Q", after),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("Network Statistics for", after + 1), std::string::npos);
+}
+
+TEST_F(NetworkScreen, NothingToShow) {
+  write_board({{"Alphanet", "net/a/", 1}, {"Beta", "net/b/", 2}}, false);
+  board.write("net/a/CALLOUT.NET", "@2\r\n");
+  board.write("net/a/CONTACT.NET", contact(2, 0, 0, 0, 0));  // nothing pending
+  DoorRun r = run("Y4Q");
+  EXPECT_EQ(r.exit_status, 0);
+  std::string s = screen(r, "[1-4,Q]");
+  const std::string tail =
+      "\n\r"
+      "  Network   Net     Bytes              Time       Since       Last       \r\n"
+      "    Name    Node   Pending      Connect          Transfer         Attempt\r\n"
+      "--NONE--\r\n"
+      "\r\n";
+  ASSERT_GE(s.size(), tail.size()) << s;
+  EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
+}
+
+TEST_F(NetworkScreen, FilesAreLeftUntouched) {
+  ASSERT_EQ(std::system((std::string(make_board_binary()) + " " + board.dir() +
+                         " --networks 3 --dead-all --now 1799841600 >/dev/null")
+                            .c_str()),
+            0);
+  auto snapshot = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(board.dir())) {
+      if (!e.is_regular_file()) continue;
+      std::string name = std::filesystem::relative(e.path(), board.dir()).string();
+      if (name != "gfiles/SYSOP.LOG") files[name] = board.read(name);  // the log is appended to
+    }
+    return files;
+  };
+  const auto before = snapshot();
+  ASSERT_TRUE(before.count("net/wwivnet/CALLOUT.NET") && before.count("net/icenet/CONTACT.NET"));
+
+  DoorRun r = run("Y44Q");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(snapshot() == before);
+  // Shown twice from the same tables, the screens are the same.
+  std::size_t first = r.output.find("Network Statistics for");
+  std::size_t second = r.output.find("Network Statistics for", first + 1);
+  ASSERT_NE(second, std::string::npos);
+  std::size_t first_end = r.output.find("Which option", first);
+  std::size_t second_end = r.output.find("Which option", second);
+  EXPECT_EQ(r.output.substr(first, first_end - first), r.output.substr(second, second_end - second));
+  EXPECT_NE(r.output.find("* "), std::string::npos);  // the board has rows to show
+}
+
+TEST_F(NetworkScreen, ReadOnlyTablesCountAsAbsent) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open a read-only file for writing";
+  write_board({{"Alphanet", "net/a/", 1}}, false);
+  board.write("net/a/CALLOUT.NET", "@2\r\n");
+  board.write("net/a/CONTACT.NET", contact(2, 0, 0, 0, 10));
+  for (const char* name : {"net/a/CALLOUT.NET", "net/a/CONTACT.NET"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(chmod(board.path(name).c_str(), 0444), 0);
+    DoorRun r = run("Y4Q");
+    EXPECT_NE(r.output.find("Attempt\r\n--NONE--\r\n"), std::string::npos) << r.output;
+    ASSERT_EQ(chmod(board.path(name).c_str(), 0644), 0);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VETHRASK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VETHRASK_ASAN 1
+#endif
+#endif
+
+TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
+#ifdef VETHRASK_ASAN
+  GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+  constexpr long kLimit = 1L << 30;
+  struct Case {
+    const char* what;
+    const char* file;       // made sparse at the given size, or filled with '@'
+    off_t size;
+    bool at_signs;
+    const char* needed;
+  } cases[] = {
+      // Length + 512 for the text of CALLOUT.NET.
+      {"call-out text", "net/a/CALLOUT.NET", off_t{3} << 30, false, "3221225984"},
+      // The text fits; (40,000,000 + 2) x 29 bytes of table do not.
+      {"call-out table", "net/a/CALLOUT.NET", 40'000'000, true, "1160000058"},
+      // (94,741,925 whole records + 2) x 34 bytes of contact table.
+      {"contact table", "net/a/CONTACT.NET", off_t{3} << 30, false, "3221225518"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board.remove("net");
+    write_board({{"Alphanet", "net/a/", 1}}, false);
+    board.write("net/a/CALLOUT.NET", "");
+    board.write(c.file, c.at_signs ? std::string(static_cast<std::size_t>(c.size), '@') : "");
+    if (!c.at_signs) {
+      ASSERT_EQ(truncate(board.path(c.file).c_str(), c.size), 0);
+    }
+
+    DoorOptions o;
+    o.dir = board.dir();
+    o.input = "Y4Q";
+    o.frozen_time = kFrozenTime;
+    o.address_limit = kLimit;
+    DoorRun r = run_door_binary(o);
+    EXPECT_EQ(r.exit_status, 1);
+    const std::string tail = std::string("Attempt\r\n\r\nNot enough memory, needed ") + c.needed +
+                             " bytes.\r\n\r\n";
+    ASSERT_GE(r.output.size(), tail.size()) << r.output;
+    EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
+    EXPECT_EQ(r.output.find("Thank you"), std::string::npos);
+  }
+}
+
+}  // namespace
