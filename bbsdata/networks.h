@@ -28,6 +28,7 @@ struct NetworkEntry {
   MallocPtr<CallOutIndex> call_out_index;  // node -> last entry, built with the table
   int32_t call_out_count = 0;
   int32_t contact_count = 0;
+  int32_t call_out_index_size = 0;  // slots of call_out_index: one per distinct node
 };
 
 extern std::array<NetworkEntry, kMaxNetworks> network_table;

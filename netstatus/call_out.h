@@ -25,19 +25,19 @@ struct Field16 {
 };
 
 struct CallOutEntry {
-  Field16 node_number;      // '@'
-  uint8_t percent_value;    // '%'
-  Field16 option_bits;      // '&' 1, '-' 2, '=' 4, '+' 8, '~' 16, '!' 32, ';' 64, '^' 128
-  uint8_t slash_value;      // '/'
-  uint8_t min_hour;         // '(' ; 255: no limit
-  uint8_t max_hour;         // ')' ; 255: no limit
+  Field16 node_number;               // '@'
+  uint8_t percent_value;             // '%'
+  Field16 option_bits;               // '&' 1, '-' 2, '=' 4, '+' 8, '~' 16, '!' 32, ';' 64, '^' 128
+  uint8_t slash_value;               // '/'
+  uint8_t min_hour;                  // '(' ; 255: no limit
+  uint8_t max_hour;                  // ')' ; 255: no limit
   std::array<char, 20> quoted_text;  // at most 19 characters and a NUL
-  uint8_t exclam_value;     // '!' ; never 0 once set
+  uint8_t exclam_value;              // '!' ; never 0 once set
 };
 static_assert(sizeof(CallOutEntry) == 29 && alignof(CallOutEntry) == 1);
 
-// One slot of a network's lookup index: the index holds a slot for every
-// entry of the table, sorted by node and then by entry.
+// One slot of a network's lookup index: for each node that has entries, in
+// ascending node order, the last (highest) entry index of that node.
 struct CallOutIndex {
   uint16_t node_number;
   int32_t entry_index;

@@ -69,9 +69,8 @@ bool print_rows(bool several, const RowColors& c, int64_t now, bool& shown) {
                  c.attempt.data(), attempt.data());
     } else {
       out_printf("%s%c%s%5d %s%8ld  %s%16s %s%16s %s%16s\r\n", c.mark.data(), mark, c.name.data(),
-                 node, c.bytes.data(), static_cast<long>(pending), c.connect.data(),
-                 connect.data(), c.transfer.data(), transfer.data(), c.attempt.data(),
-                 attempt.data());
+                 node, c.bytes.data(), static_cast<long>(pending), c.connect.data(), connect.data(),
+                 c.transfer.data(), transfer.data(), c.attempt.data(), attempt.data());
     }
   }
   return true;

@@ -1,7 +1,10 @@
+#include "netstatus/call_out.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -9,7 +12,6 @@
 #include <vector>
 
 #include "bbsdata/networks.h"
-#include "netstatus/call_out.h"
 #include "temp_dir.h"
 
 namespace {
@@ -80,8 +82,7 @@ TEST(CallOutParse, Fragments) {
       // Quoted texts: markers inside do nothing; 19 bytes fit; a longer one
       // keeps 19, skips the 20th and scans the rest, whose quote opens anew.
       {"@4 \"(5@6+\" )7", {{.node = 4, .max_hour = 7, .quoted = "(5@6+"}}},
-      {"@3 \"ABCDEFGHIJKLMNOPQRS\" +",
-       {{.node = 3, .bits = 8, .quoted = "ABCDEFGHIJKLMNOPQRS"}}},
+      {"@3 \"ABCDEFGHIJKLMNOPQRS\" +", {{.node = 3, .bits = 8, .quoted = "ABCDEFGHIJKLMNOPQRS"}}},
       {"@3 \"ABCDEFGHIJKLMNOPQRST+(7XY\")9",
        {{.node = 3, .bits = 8, .min_hour = 7, .quoted = ")9"}}},
       {"@1 \"abc", {{.node = 1, .quoted = "abc"}}},
@@ -96,6 +97,29 @@ TEST(CallOutParse, Fragments) {
     std::vector<CallOutEntry> got = parse(c.text);
     ASSERT_EQ(got.size(), c.entries.size()) << c.text;
     for (std::size_t i = 0; i < got.size(); ++i) expect_entry(got[i], c.entries[i], c.text);
+  }
+}
+
+// Every length of quoted text, both far from the end of the text and right
+// at it: 19 bytes fit; past that the 20th is skipped, the rest is plain
+// text, and the closing quote opens a new quoted text.
+TEST(CallOutParse, QuotedTextsOfEveryLength) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string tail = " zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz";
+  for (std::size_t len = 0; len <= letters.size(); ++len) {
+    const std::string body = "@1 \"" + letters.substr(0, len) + "\"";
+    std::string kept = letters.substr(0, std::min<std::size_t>(len, 19));
+    std::vector<CallOutEntry> far = parse(body + tail);
+    std::vector<CallOutEntry> near = parse(body);
+    ASSERT_EQ(far.size(), 1u);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(std::string(far[0].quoted_text.data()), len < 20 ? kept : tail.substr(0, 19)) << len;
+    EXPECT_EQ(std::string(near[0].quoted_text.data()), len < 20 ? kept : "") << len;
+    for (const CallOutEntry* e : {&far[0], &near[0]}) {
+      // Nothing but NULs after the text, whatever the bytes beyond it were.
+      std::size_t n = std::strlen(e->quoted_text.data());
+      for (std::size_t i = n; i < 20; ++i) EXPECT_EQ(e->quoted_text[i], '\0') << len << " at " << i;
+    }
   }
 }
 

@@ -1,3 +1,5 @@
+#include "netstatus/connection_report.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "capture.h"
 #include "console/clock.h"
 #include "door/drop_file.h"
-#include "netstatus/connection_report.h"
 #include "netstatus/contacts.h"
 #include "temp_dir.h"
 

@@ -1,9 +1,10 @@
+#include "bbsdata/networks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
 #include "temp_dir.h"
 
@@ -115,7 +116,8 @@ TEST_F(NetworkTable, UnterminatedTextsStayInTheirFields) {
 TEST_F(NetworkTable, AtMost127Networks) {
   std::vector<uint8_t> file;
   for (int i = 0; i < 130; ++i) {
-    std::vector<uint8_t> r = network_record("n" + std::to_string(i), "d/", static_cast<uint16_t>(i + 1));
+    std::vector<uint8_t> r =
+        network_record("n" + std::to_string(i), "d/", static_cast<uint16_t>(i + 1));
     file.insert(file.end(), r.begin(), r.end());
   }
   write_networks(file);
