@@ -10,7 +10,7 @@ set -euo pipefail
 BUILD=${1:-build-bench}
 shift || true
 RUNS=${BENCH_RUNS:-7}
-ALL_BENCHES=(top_ten)
+ALL_BENCHES=(top_ten callout_parse network_screen)
 
 DOOR=$(realpath "$BUILD/vethrask")
 MAKE_BOARD=$(realpath "$BUILD/make_board")
@@ -46,6 +46,14 @@ time_door() {
 time_cat() {
   local start=${EPOCHREALTIME/[.,]/}
   cat "$1" >/dev/null
+  local end=${EPOCHREALTIME/[.,]/}
+  echo $((end - start))
+}
+
+# time_command COMMAND ARGS...: one run of any command, its output discarded.
+time_command() {
+  local start=${EPOCHREALTIME/[.,]/}
+  "$@" >/dev/null
   local end=${EPOCHREALTIME/[.,]/}
   echo $((end - start))
 }
@@ -110,6 +118,73 @@ bench_top_ten() {
     'BEGIN { printf "  ratio door/cat: %.2f (goal: at most 1.25)\n", d / c }'
   echo "  peak memory (max RSS): 1000 users $rss_small KiB, 65535 users $rss_big KiB," \
     "difference $((rss_big - rss_small)) KiB (goal: within 256 KiB)"
+}
+
+# Parsing a 50 MB CALLOUT.NET: the door's own loader in a small program
+# (bench/callout_parse.cc, built here against the door's library), as a whole
+# process against cat of the same file, and in-process as MB/s.
+bench_callout_parse() {
+  local root board=$WORK/callout_seed dir=$WORK/callout_big prog=$WORK/callout_parse
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  "${CXX:-g++}" -std=c++20 -O2 -I"$root" "$root/bench/callout_parse.cc" \
+    "$BUILD/libvethrask_core.a" -o "$prog"
+  # make_board's call-out lines, repeated and cut to 50,000,000 bytes.
+  make_board_at "$board" --networks 1 --callouts 32767 --contacts 0 --users 0 --days 0
+  local seed=$board/net/wwivnet/CALLOUT.NET
+  mkdir -p "$dir"
+  local seed_size reps i
+  seed_size=$(stat -c %s "$seed")
+  reps=$((50000000 / seed_size + 1))
+  local file=$dir/CALLOUT.NET size
+  for ((i = 0; i < reps; i++)); do cat "$seed"; done >"$file"
+  truncate -s 50000000 "$file"
+  size=$(stat -c %s "$file")
+
+  cat "$file" >/dev/null
+  "$prog" "$dir"
+  local load_times=() cat_times=()
+  for ((i = 0; i < RUNS; i++)); do
+    load_times+=("$(time_command "$prog" "$dir")")
+    cat_times+=("$(time_cat "$file")")
+  done
+  local load_med cat_med inproc
+  load_med=$(median "${load_times[@]}")
+  cat_med=$(median "${cat_times[@]}")
+  inproc=$("$prog" "$dir" "$RUNS")
+
+  echo "call-out parse: CALLOUT.NET of $size bytes ($(echo "$inproc" | awk '{ print $2 }') entries), $RUNS runs each, alternating"
+  echo "  load (process: open, read, count, parse, index): median $(ms "$load_med") ms  [$(printf '%s ' "${load_times[@]}")us]"
+  echo "  cat CALLOUT.NET > /dev/null:                     median $(ms "$cat_med") ms  [$(printf '%s ' "${cat_times[@]}")us]"
+  awk -v d="$load_med" -v c="$cat_med" -v s="$size" \
+    'BEGIN { printf "  %.0f MB/s against cat %.0f MB/s; ratio load/cat: %.2f (goal: at most 3)\n", s / d, s / c, d / c }'
+  echo "$inproc" | awk -v s="$size" -v c="$cat_med" '{
+    printf "  in process: load %.2f ms (%.0f MB/s), count and parse passes alone %.2f ms (%.0f MB/s)\n",
+      $4 / 1000, s / $4, $6 / 1000, s / $6
+    printf "  the single read into a fresh buffer alone: %.2f ms, %.2f x cat\n", $8 / 1000, $8 / c }'
+}
+
+# The network screen for 127 networks, each with N contact records and N
+# call-out entries, at N = 1,000 and N = 10,000: the time must grow about
+# tenfold, not a hundredfold. A board of 127 empty networks gives the fixed
+# cost (start, greeting, the files opened), taken off for the second ratio.
+bench_network_screen() {
+  local keys=$WORK/network_keys n
+  printf 'y4q' >"$keys"
+  local -A med
+  for n in 0 1000 10000; do
+    local board=$WORK/network_$n
+    make_board_at "$board" --networks 127 --contacts "$n" --callouts "$n" --users 10 --days 1
+    (time_door "$board" "$keys") >/dev/null
+    local times=() i
+    for ((i = 0; i < RUNS; i++)); do times+=("$(time_door "$board" "$keys")"); done
+    med[$n]=$(median "${times[@]}")
+    local rows
+    rows=$(cd "$board" && "$DOOR" CHAIN.TXT <"$keys" | grep -c -E 'days|NEVER|corrupted' || true)
+    echo "network screen: 127 networks x $n contacts and $n call-out entries ($rows rows): median $(ms "${med[$n]}") ms  [$(printf '%s ' "${times[@]}")us]"
+  done
+  awk -v z="${med[0]}" -v a="${med[1000]}" -v b="${med[10000]}" 'BEGIN {
+    printf "  ratio 10,000/1,000: %.1f; less the fixed cost: %.1f (linear: about 10; quadratic: about 100)\n",
+      b / a, (b - z) / (a - z) }'
 }
 
 # ---- main ----
