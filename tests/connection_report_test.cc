@@ -10,6 +10,7 @@
 #include "console/clock.h"
 #include "door/drop_file.h"
 #include "netstatus/contacts.h"
+#include "netstatus/load_status.h"
 #include "temp_dir.h"
 
 namespace {
@@ -112,6 +113,34 @@ TEST_F(OneNetwork, TablesAreReadOnceAndMissingOnesRetried) {
   dir.write("CONTACT.NET", contact(6, 0, 0, 0, 1));
   dir.write("DEAD.NET", "");
   EXPECT_EQ(report(), rows + "  DEAD        0\r\n\r\n");
+}
+
+TEST(ConnectionReport, NetworksWithoutANodeOfTheirOwn) {
+  drop_info = DropInfo{};
+  auto report_for = [](int networks) {
+    std::vector<uint8_t> file(static_cast<std::size_t>(networks) * 100, 0);
+    for (int i = 0; i < networks; ++i)
+      put_text(file, static_cast<std::size_t>(i) * 100 + 17, "/nonexistent/");
+    set_network_table(file, true);
+    Capture capture;
+    EXPECT_TRUE(show_connection_status());
+    std::string text = capture.text();
+    clear_network_table();
+    return text;
+  };
+  // A single network without a node: not even the headings.
+  EXPECT_EQ(report_for(1), "");
+  EXPECT_EQ(report_for(3),
+            "\n\r"
+            "  Network   Net     Bytes              Time       Since       Last       \r\n"
+            "    Name    Node   Pending      Connect          Transfer         Attempt\r\n"
+            "--NONE--\r\n");
+}
+
+TEST(TableMemory, CountsBeyond32BitsAreReportedNotWrapped) {
+  Capture capture;
+  EXPECT_EQ(alloc_records(int64_t{INT32_MAX} - 1, 29), nullptr);
+  EXPECT_EQ(capture.text(), "\r\nNot enough memory, needed 62277025792 bytes.\r\n\r\n");
 }
 
 }  // namespace
