@@ -1,6 +1,5 @@
 #include "text/clock_text.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "console/clock.h"
@@ -29,10 +28,10 @@ const char* format_elapsed_at(ElapsedBuffer& buf, int32_t stamp, int64_t now) {
   } else {
     // 64-bit so that ages stay right after January 2038.
     int64_t d = now - stamp;
-    int64_t days = d / 86400;
-    int64_t r = d % 86400;
-    std::snprintf(buf.data(), buf.size(), "%" PRId64 " days %2" PRId64 ":%02" PRId64 ":%02" PRId64,
-                  days, r / 3600, r % 3600 / 60, r % 60);
+    long long days = d / 86400;
+    int r = static_cast<int>(d % 86400);
+    std::snprintf(buf.data(), buf.size(), "%lld days %2d:%02d:%02d", days, r / 3600, r % 3600 / 60,
+                  r % 60);
   }
   return buf.data();
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 using ClockBuffer = std::array<char, 9>;     // " 1:05 am" and its terminator
-using ElapsedBuffer = std::array<char, 32>;  // "1 days  1:01:01", room for any 64-bit age
+using ElapsedBuffer = std::array<char, 48>;  // "1 days  1:01:01", room for any 64-bit age
 
 // A minutes count as "%2d:%02d " with, when with_suffix, "am"/"pm" and the
 // 12-hour clock. Hours count modulo 60, as the BBS's own screens do.
