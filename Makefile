@@ -2,8 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+PACKAGE_BUILD ?= build-package
+WINDOWS_BUILD ?= build-windows
 
-.PHONY: build demo test clean bench
+.PHONY: build demo test clean bench install package windows test-windows
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -22,6 +25,29 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 	cmake --build build-bench -j $(JOBS) --target vethrask make_board
 	bash bench/run.sh build-bench
+
+# The door into PREFIX/bin, its manual page into PREFIX/share/man/man1
+# (DESTDIR=... stages the tree elsewhere).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, from a release build of its own:
+# $(PACKAGE_BUILD)/vethrask_2.01_amd64.deb.
+package:
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# The Windows door, cross-built with mingw-w64: $(WINDOWS_BUILD)/vethrask.exe,
+# static and stripped, so it needs no DLL beyond Windows' own.
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS=-s >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target vethrask
+
+# The end-to-end tests against the Windows door, under Wine.
+test-windows: build windows
+	bash cmake/test-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -6,11 +6,25 @@
 #include <bit>
 #include <cstring>
 
+namespace {
+
+// Windows' plain struct stat holds a 32-bit size; its 64-bit twin sees the
+// whole length of files past 2 GiB, as fstat does on Linux.
+#ifdef _WIN32
+using FileStat = struct _stat64;
+int stat_open_file(std::FILE* f, FileStat* st) { return _fstat64(_fileno(f), st); }
+#else
+using FileStat = struct stat;
+int stat_open_file(std::FILE* f, FileStat* st) { return fstat(fileno(f), st); }
+#endif
+
+}  // namespace
+
 FilePtr open_file(const std::string& path, const char* mode) {
   FilePtr f(std::fopen(path.c_str(), mode));
   if (!f) return f;
-  struct stat st {};
-  if (fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
+  FileStat st {};
+  if (stat_open_file(f.get(), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
   return f;
 }
 
@@ -32,8 +46,8 @@ bool read_file_prefix(const std::string& path, std::span<uint8_t> dest, std::siz
 }
 
 int64_t file_length(std::FILE* f) {
-  struct stat st {};
-  if (fstat(fileno(f), &st) != 0) return -1;
+  FileStat st {};
+  if (stat_open_file(f, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 

@@ -242,6 +242,7 @@ TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
 #ifdef VETHRASK_ASAN
   GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
 #endif
+  if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
   constexpr long kLimit = 1L << 30;
   struct Case {
     const char* what;

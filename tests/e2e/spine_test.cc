@@ -60,7 +60,7 @@ class Spine : public ::testing::Test {
 TEST(Arguments, UsageAndUnopenableDropFile) {
   TestBoard board;
   board.write_minimal();
-  std::string door = door_binary();
+  std::string door = door_argument_zero();
   for (std::vector<std::string> args :
        {std::vector<std::string>{}, std::vector<std::string>{"CHAIN.TXT", "CHAIN.TXT"}}) {
     DoorOptions o;
@@ -214,6 +214,7 @@ TEST_F(Spine, LinuxDropFileWithLineFeeds) {
 }
 
 TEST_F(Spine, OnAPseudoTerminal) {
+  if (door_is_windows()) GTEST_SKIP() << "a pty and stty are POSIX only";
   board.write_minimal(plain());
   DoorOptions o;
   o.dir = board.dir();
@@ -243,6 +244,7 @@ TEST_F(Spine, OnAPseudoTerminal) {
 }
 
 TEST_F(Spine, HangUpOnAPseudoTerminal) {
+  if (door_is_windows()) GTEST_SKIP() << "a pty hang-up is POSIX only";
   board.write_minimal(plain());
   DoorOptions o;
   o.dir = board.dir();

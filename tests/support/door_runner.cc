@@ -14,8 +14,52 @@
 #include <cstdlib>
 #include <cstring>
 
-const char* door_binary() { return VETHRASK_BIN; }
+namespace {
+
+// The door's command: VETHRASK_DOOR split on blanks, or the native build.
+const std::vector<std::string>& door_command() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> w;
+    const char* env = std::getenv("VETHRASK_DOOR");
+    std::string word;
+    for (const char* c = env != nullptr ? env : ""; *c != '\0'; ++c) {
+      if (*c == ' ' || *c == '\t') {
+        if (!word.empty()) w.push_back(word);
+        word.clear();
+      } else {
+        word += *c;
+      }
+    }
+    if (!word.empty()) w.push_back(word);
+    if (w.empty()) w.push_back(VETHRASK_BIN);
+    return w;
+  }();
+  return words;
+}
+
+}  // namespace
+
+const char* door_binary() { return door_command().back().c_str(); }
 const char* make_board_binary() { return MAKE_BOARD_BIN; }
+const char* native_door_binary() { return VETHRASK_BIN; }
+
+bool door_is_windows() {
+  const std::string& door = door_command().back();
+  if (door.size() < 4) return false;
+  std::string tail = door.substr(door.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return tail == ".exe";
+}
+
+std::string door_argument_zero() {
+  std::string door = door_binary();
+  if (!door_is_windows() || door.empty() || door[0] != '/') return door;
+  // Wine's drive Z: is the Unix root.
+  for (char& c : door) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + door;
+}
 
 // libfaketime preloaded straight into the door, rather than its wrapper
 // program, so that the door itself is the process the terminal and the
@@ -27,9 +71,8 @@ bool have_faketime() { return access(kFaketimeLibrary, R_OK) == 0; }
 namespace {
 
 std::vector<std::string> command_line(const DoorOptions& o) {
-  std::vector<std::string> argv;
   if (!o.command.empty()) return o.command;
-  argv.push_back(door_binary());
+  std::vector<std::string> argv = door_command();
   for (const std::string& a : o.args) argv.push_back(a);
   return argv;
 }
@@ -42,6 +85,13 @@ std::vector<std::string> command_line(const DoorOptions& o) {
     setenv("LD_PRELOAD", kFaketimeLibrary, 1);
     setenv("FAKETIME", o.frozen_time.c_str(), 1);
     setenv("FAKETIME_DONT_RESET", "1", 1);
+    // Real file times: Wine compares them to decide whether its prefix
+    // needs an update, which a faked clock would set off on every run.
+    if (door_is_windows()) setenv("NO_FAKE_STAT", "1", 1);
+  }
+  if (door_is_windows() && std::getenv("WINEDEBUG") == nullptr) {
+    // Wine's own diagnostics would land in the door's output.
+    setenv("WINEDEBUG", "-all", 1);
   }
   if (o.address_limit > 0) {
     struct rlimit limit {};

@@ -38,5 +38,21 @@ DoorRun run_door_binary(const DoorOptions& options);
 bool have_faketime();
 
 // Path of the door binary under test, and of the board generator.
+// VETHRASK_DOOR, when set, names the door's command instead, words split on
+// blanks: "wine /path/build-windows/vethrask.exe" tests the Windows build,
+// and door_binary() is then its last word.
 const char* door_binary();
 const char* make_board_binary();
+
+// True when the door under test is a Windows program (VETHRASK_DOOR ends in
+// ".exe"). Tests of POSIX-only behaviour (ptys, signals, stty, RLIMIT_AS)
+// skip themselves then.
+bool door_is_windows();
+
+// The native build of the door, whatever VETHRASK_DOOR says: the reference
+// the Windows build is compared with.
+const char* native_door_binary();
+
+// Argument 0 as the door itself sees it: door_binary() on POSIX, its
+// Windows path under Wine ("Z:\path\vethrask.exe").
+std::string door_argument_zero();

@@ -1,0 +1,167 @@
+// Windows console: the anonymous pipes a Windows BBS gives its doors, or a
+// real console window when the sysop runs the door by hand.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+namespace {
+
+// Console modes as the door found them; the flags say which ones to put back.
+// They are touched from the control handler's thread too, hence volatile.
+DWORD saved_input_mode = 0;
+DWORD saved_output_mode = 0;
+volatile LONG input_mode_changed = 0;
+volatile LONG output_mode_changed = 0;
+bool opened = false;
+bool input_is_console = false;
+
+// Keys read ahead from a pipe, handed out one at a time.
+unsigned char pending[256];
+DWORD pending_used = 0;
+DWORD pending_next = 0;
+// A console key held down repeats; the repeats are handed out one by one.
+int repeat_key = 0;
+WORD repeat_left = 0;
+
+HANDLE std_handle(DWORD which) {
+  HANDLE h = GetStdHandle(which);
+  return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+void restore_console() {
+  if (InterlockedExchange(&input_mode_changed, 0) != 0) {
+    SetConsoleMode(std_handle(STD_INPUT_HANDLE), saved_input_mode);
+  }
+  if (InterlockedExchange(&output_mode_changed, 0) != 0) {
+    SetConsoleMode(std_handle(STD_OUTPUT_HANDLE), saved_output_mode);
+  }
+}
+
+// Ctrl+Break, a closed console window, log-off and shut-down end the process
+// without running atexit handlers: put the console back first, then let the
+// default handler end the door.
+BOOL WINAPI on_console_event(DWORD) {
+  restore_console();
+  return FALSE;
+}
+
+void enter_raw_mode() {
+  HANDLE in = std_handle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (in == nullptr || !GetConsoleMode(in, &mode)) return;  // a pipe, a file, or nothing
+  input_is_console = true;
+  saved_input_mode = mode;
+  // Single keystrokes, no echo (the door echoes), and Ctrl+C as key 3, as
+  // on a raw POSIX terminal.
+  DWORD raw = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                         ENABLE_PROCESSED_INPUT);
+  if (SetConsoleMode(in, raw)) InterlockedExchange(&input_mode_changed, 1);
+}
+
+void enable_ansi_output() {
+  HANDLE out = std_handle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (out == nullptr || !GetConsoleMode(out, &mode)) return;  // not a console window
+  saved_output_mode = mode;
+  // The door's colours are ANSI sequences; a console window shows them only
+  // with VT processing on. Older Windows refuse the flag: plain text then.
+  if (SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    InterlockedExchange(&output_mode_changed, 1);
+  }
+}
+
+// One key from a console window: key presses carrying a character. Shift,
+// arrows and the like carry none and are passed over.
+int read_console_key(HANDLE in) {
+  if (repeat_left > 0) {
+    --repeat_left;
+    return repeat_key;
+  }
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputA(in, &record, 1, &got)) return kNoKey;
+    if (got == 0 || record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (!key.bKeyDown || key.uChar.AsciiChar == 0) continue;
+    repeat_key = static_cast<unsigned char>(key.uChar.AsciiChar);
+    repeat_left = key.wRepeatCount > 1 ? static_cast<WORD>(key.wRepeatCount - 1) : 0;
+    return repeat_key;
+  }
+}
+
+// One byte from a pipe or file, taking whatever has arrived so far. A closed
+// pipe (ERROR_BROKEN_PIPE), end of file and any error end the input.
+int read_stream_key(HANDLE in) {
+  if (pending_next < pending_used) return pending[pending_next++];
+  DWORD got = 0;
+  if (!ReadFile(in, pending, sizeof pending, &got, nullptr) || got == 0) return kNoKey;
+  pending_used = got;
+  pending_next = 1;
+  return pending[0];
+}
+
+}  // namespace
+
+void console_open() {
+  if (opened) return;
+  opened = true;
+  // Nothing of the door goes through stdio's text mode, but nothing may
+  // ever turn its LF into CR LF or swallow a ^Z either.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  enter_raw_mode();
+  enable_ansi_output();
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  std::atexit(restore_console);
+}
+
+void console_close() { restore_console(); }
+
+int platform_read_key() {
+  HANDLE in = std_handle(STD_INPUT_HANDLE);
+  if (in == nullptr) return kNoKey;
+  return input_is_console ? read_console_key(in) : read_stream_key(in);
+}
+
+bool platform_write(const char* data, std::size_t size) {
+  HANDLE out = std_handle(STD_OUTPUT_HANDLE);
+  if (out == nullptr) return false;
+  while (size > 0) {
+    // Older consoles refuse single writes much over 32 KB.
+    DWORD chunk = size > 16384 ? 16384 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(out, data, chunk, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+int64_t platform_now() { return static_cast<int64_t>(time(nullptr)); }
+
+LocalClock platform_local_clock(int64_t seconds) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm local {};
+  LocalClock clock;
+  if (localtime_s(&local, &t) == 0) {
+    clock.weekday = local.tm_wday;
+    clock.hour = local.tm_hour;
+    clock.minute = local.tm_min;
+  }
+  return clock;
+}
