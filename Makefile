@@ -6,7 +6,10 @@ PREFIX ?= /usr/local
 PACKAGE_BUILD ?= build-package
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: build demo test clean bench install package windows test-windows
+FUZZ_SECONDS ?= 60
+FUZZ_WORKERS ?= 1
+
+.PHONY: build demo test clean bench fuzz test-sanitize install package windows test-windows
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -19,6 +22,19 @@ demo: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test with AddressSanitizer and UBSan, in a folder of its own.
+test-sanitize:
+	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON >/dev/null
+	cmake --build build-sanitize -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# Every reader's fuzz harness for FUZZ_SECONDS each, all at once (clang++),
+# FUZZ_WORKERS processes each.
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVETHRASK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 # Release build of the door and make_board only, in a folder of its own.
 bench:

@@ -57,8 +57,6 @@ bool ask_yes_no(const char* prompt) {
   }
 }
 
-namespace {
-
 void print_banner() {
   struct BannerLine {
     unsigned color;
@@ -79,6 +77,8 @@ void print_banner() {
                center_text(buffer, drop_info.screen_width));
   }
 }
+
+namespace {
 
 void print_menu() {
   ColorBuffer frame, digit;

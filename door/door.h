@@ -13,6 +13,9 @@ int run_door(int argc, char** argv);
 inline constexpr std::size_t kBannerMax = 82;
 char* center_text(char* text, int width);
 
+// The three banner lines, each centred in drop_info.screen_width.
+void print_banner();
+
 // Asks a Y/N question answered by one key: true for Y; N, Enter, end of
 // input or a hang-up count as No.
 bool ask_yes_no(const char* prompt);

@@ -63,21 +63,26 @@ int16_t parse_number(std::string_view line) {
   return static_cast<int16_t>(value);
 }
 
+// A text line as the BBS meant it: up to its first NUL, if any. Kept whole,
+// a NUL would cut every path built from the line at the NUL, so that a
+// file other than the one the lines name (a data file, say) is opened.
+std::string_view text_of(std::string_view line) { return line.substr(0, line.find('\0')); }
+
 }  // namespace
 
 DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
   if (bytes.size() > kDropFileMaxBytes) bytes = bytes.first(kDropFileMaxBytes);
   Lines lines = split_lines(bytes);
   DropInfo info;
-  info.user_name = lines.text[1];
+  info.user_name = text_of(lines.text[1]);
   info.screen_width = parse_number(lines.text[8]);
   info.cosysop_flag = parse_number(lines.text[11]);
   info.ansi_flag = parse_number(lines.text[13]);
   info.remote_flag = parse_number(lines.text[14]);
-  info.gfiles_dir = lines.text[16];
-  info.data_dir = lines.text[17];
+  info.gfiles_dir = text_of(lines.text[16]);
+  info.data_dir = text_of(lines.text[17]);
   info.log_path = info.gfiles_dir;
-  info.log_path += lines.text[18];
+  info.log_path += text_of(lines.text[18]);
   return info;
 }
 

@@ -1,0 +1,96 @@
+// CONTACT.NET with its network's CALLOUT.NET, loaded as the door does and
+// shown by the connection report, for one network or two.
+//
+// Input: a flags byte (bit 0: two networks, bit 1: a DEAD.NET, bit 2:
+// colour), the present (32 bits, seconds since 1970), CALLOUT.NET's length
+// (16 bits), CALLOUT.NET's bytes, then CONTACT.NET's bytes (the rest).
+// Numbers are little-endian.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bbsdata/networks.h"
+#include "console/clock.h"
+#include "door/drop_file.h"
+#include "fuzz/harness.h"
+#include "netstatus/call_out.h"
+#include "netstatus/connection_report.h"
+#include "netstatus/contacts.h"
+
+namespace {
+
+std::vector<uint8_t> network_record(const char* name, const std::string& dir, uint16_t node) {
+  std::vector<uint8_t> r(100, 0);
+  std::memcpy(r.data() + 1, name, std::strlen(name));
+  std::memcpy(r.data() + 17, dir.data(), std::min<std::size_t>(dir.size(), 68));
+  r[86] = static_cast<uint8_t>(node);
+  r[87] = static_cast<uint8_t>(node >> 8);
+  return r;
+}
+
+std::size_t count_lines(const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  const uint8_t flags = take_u8(in);
+  const int64_t now = take_u32(in);
+  const uint16_t call_out_size = take_u16(in);
+  Input call_out = in.first(std::min<std::size_t>(call_out_size, in.size()));
+  Input contacts = in.subspan(call_out.size());
+
+  reset_door(now);
+  const bool two = (flags & 1) != 0;
+  const bool dead = (flags & 2) != 0;
+  drop_info.ansi_flag = (flags & 4) != 0 ? 1 : 0;
+  write_scratch("CALLOUT.NET", call_out);
+  write_scratch("CONTACT.NET", contacts);
+  if (dead) {
+    write_scratch("DEAD.NET", call_out);
+  } else {
+    remove_scratch("DEAD.NET");
+  }
+  const std::string dir = scratch_dir();
+  std::vector<uint8_t> table = network_record("Fuzznet", dir, 1);
+  if (two) {
+    std::vector<uint8_t> second = network_record("Othernet", dir, 2);
+    table.insert(table.end(), second.begin(), second.end());
+  }
+  set_network_table(table, true);
+  for (int16_t i = 0; i < network_count; ++i) network_table[static_cast<std::size_t>(i)].net_dir = dir;
+
+  fuzz_check(show_connection_status(), "the report ends");
+  std::string report = strip_colors(take_output());
+
+  // What the report must show, from the tables it loaded.
+  std::size_t rows = 0;
+  for (int16_t n = 0; n < network_count; ++n) {
+    const NetworkEntry& net = network_table[static_cast<std::size_t>(n)];
+    fuzz_check(net.contact_table != nullptr && net.call_out_table != nullptr, "both tables loaded");
+    fuzz_check(static_cast<std::size_t>(net.contact_count) == contacts.size() / 34,
+               "one record per whole 34 bytes");
+    for (int32_t i = 0; i < net.contact_count; ++i) {
+      const ContactEntry& c = net.contact_table.get()[i];
+      fuzz_check(std::memcmp(c.bytes.data(), contacts.data() + 34 * i, 34) == 0,
+                 "records as stored, in file order");
+      if (contact_bytes_pending(c) != 0 && find_call_out(net, contact_node_number(c)) >= 0) ++rows;
+    }
+  }
+  const std::size_t dead_lines = dead ? static_cast<std::size_t>(network_count) : 0;
+  fuzz_check(count_lines(report) == 3 + rows + dead_lines, "a row per pending contact with an entry");
+  fuzz_check((report.find("--NONE--") != std::string::npos) == (rows + dead_lines == 0),
+             "--NONE-- exactly when nothing was shown");
+  fuzz_check(current_network == network_count - 1, "the last network stays selected");
+
+  // Shown again, the report uses the tables it holds, files or no files.
+  remove_scratch("CALLOUT.NET");
+  remove_scratch("CONTACT.NET");
+  fuzz_check(show_connection_status(), "the report ends again");
+  fuzz_check(strip_colors(take_output()) == report, "the tables are kept for the run");
+  return 0;
+}

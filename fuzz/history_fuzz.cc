@@ -1,0 +1,51 @@
+// ZLOG.DAT, read from a file by the past 30 days screen.
+#include <string>
+
+#include "bbsdata/system_data.h"
+#include "door/drop_file.h"
+#include "fuzz/harness.h"
+#include "screens/history.h"
+
+namespace {
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  reset_door();
+  drop_info.data_dir = scratch_dir();
+  system_config.system_name = "Fuzz BBS";
+  write_scratch("ZLOG.DAT", in);
+
+  drop_info.ansi_flag = 1;
+  show_history();
+  std::string colored = strip_colors(take_output());
+  drop_info.ansi_flag = 0;
+  show_history();
+  std::string plain = take_output();
+  fuzz_check(strip_colors(plain) == colored, "without colour the text is the same");
+
+  // Rows: the records whose date has two characters or more, at most 30;
+  // a date may hold line ends of its own, which are counted too.
+  std::size_t rows = 0, extra = 0;
+  for (std::size_t off = 0; off + 21 <= size && rows < 30; off += 21) {
+    std::string date(reinterpret_cast<const char*>(data + off), 9);
+    date.resize(date.find('\0') == std::string::npos ? 9 : date.find('\0'));
+    if (date.size() < 2) continue;
+    ++rows;
+    extra += count(date, "\r\n");
+  }
+  if (size < 21) {
+    fuzz_check(plain.empty(), "no whole record: nothing at all");
+  } else {
+    fuzz_check(count(plain, "Past 30 Days Activity") == 1, "the heading once there is a record");
+    fuzz_check(count(plain, "\r\n") == 6 + rows + extra, "one line per day shown");
+  }
+  return 0;
+}

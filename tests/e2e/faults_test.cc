@@ -1,0 +1,283 @@
+// Bad files and failing lines: whatever a data file holds and however the
+// caller's line fails, the door ends promptly with the right exit status
+// and leaves every file of the board as it was (the sysop log may only
+// grow at its end).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/door_runner.h"
+#include "support/fault_runner.h"
+
+namespace {
+
+const std::string kLog = "gfiles/SYSOP.LOG";
+const std::string kInvitation = "extended information screens? ";
+const std::string kPrompt = "Which option [1-4,Q]: ";
+const std::string kPage = "Hit a key to continue";
+const std::string kFarewell = "Thank you for using Vethrask";
+const std::string kEntry1 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics";
+const std::string kEntry3 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics";
+// Every screen once: the invitation, screens 1 to 4 (four pages for 3), Q.
+const std::string kTour = "y123abcd4q";
+
+// A whole sample board: two networks, each with CALLOUT.NET and
+// CONTACT.NET, a DEAD.NET in the first, and a sysop log with entries.
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string command = std::string(make_board_binary()) + " " + board.dir() +
+                          " --users 30 --days 35 --networks 2 --contacts 12 --callouts 8"
+                          " --now 1800000000 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(board.exists("net/wwivnet/DEAD.NET"));
+    ASSERT_TRUE(board.exists("net/fidonet/CALLOUT.NET"));
+  }
+  // Runs the door on keys, then checks that it ended in time and changed
+  // no file; returns the run and what the log gained.
+  DoorRun run(const std::string& keys, bool close_stdin = false, const std::string& log = kLog) {
+    before = snapshot(board.dir());
+    DoorOptions o;
+    o.dir = board.dir();
+    o.input = keys;
+    o.close_stdin = close_stdin;
+    o.timeout_ms = 10000;
+    DoorRun r = run_door_binary(o);
+    check_files(r.timed_out, log);
+    return r;
+  }
+  void check_files(bool timed_out, const std::string& log = kLog) {
+    EXPECT_FALSE(timed_out);
+    Snapshot after = snapshot(board.dir());
+    EXPECT_EQ(changed_files(before, after, log), "");
+    logged = after[log].substr(before.count(log) != 0 ? before[log].size() : 0);
+  }
+  TestBoard board;
+  Snapshot before;
+  std::string logged;  // what the run appended to the sysop log
+};
+
+TEST_F(Faults, InputEndsAtEveryPrompt) {
+  struct Case {
+    const char* where;
+    std::string keys;
+    std::string logged;
+  } cases[] = {
+      {"invitation", "", "\r\n"},
+      {"menu", "y", "\r\n"},
+      {"top-ten page 1", "y3", kEntry3 + "\r\n"},
+      {"top-ten page 2", "y3a", kEntry3 + "\r\n"},
+      {"top-ten page 3", "y3ab", kEntry3 + "\r\n"},
+      {"top-ten page 4", "y3abc", kEntry3 + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool closed : {false, true}) {
+      SCOPED_TRACE(std::string(c.where) + (closed ? ", input closed" : ", end of input"));
+      // A closed descriptor cannot carry keys: it ends at the invitation.
+      DoorRun r = run(closed ? "" : c.keys, closed);
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_NE(r.output.find(kFarewell), std::string::npos);
+      EXPECT_EQ(logged, closed ? "\r\n" : c.logged);
+    }
+  }
+}
+
+TEST_F(Faults, InputIsASocketWhoseOtherEndIsShut) {
+  before = snapshot(board.dir());
+  FaultOptions o;
+  o.dir = board.dir();
+  o.input = FaultInput::shut_socket;
+  o.timeout_ms = 10000;
+  FaultRun r = run_door_faulty(o);
+  check_files(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.output.find(kFarewell), std::string::npos);
+  EXPECT_EQ(logged, "\r\n");
+}
+
+TEST_F(Faults, OutputClosedOrBroken) {
+  struct Case {
+    const char* what;
+    FaultOutput output;
+    std::vector<FaultStep> steps;
+    std::size_t break_after;
+    std::string logged;
+  } cases[] = {
+      // Nothing reaches the caller, so no key is waited for.
+      {"stdout closed", FaultOutput::closed, {{"", "y1q"}}, 0, "\r\n"},
+      {"pipe broken before the start", FaultOutput::broken, {{"", "y1q"}}, 0, "\r\n"},
+      // Broken just as a screen is chosen: its entry and the last one are
+      // both written whole, and the door stops asking for keys.
+      {"pipe broken at the menu", FaultOutput::broken,
+       {{kInvitation, "y"}, {kPrompt, "1"}, {"", "2q"}}, 1, kEntry1 + "\r\n"},
+      {"pipe broken on a top-ten page", FaultOutput::broken,
+       {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, "a"}, {"", "bcdq"}}, 2, kEntry3 + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    before = snapshot(board.dir());
+    FaultOptions o;
+    o.dir = board.dir();
+    o.output = c.output;
+    o.steps = c.steps;
+    o.break_after = c.break_after;
+    o.timeout_ms = 10000;
+    FaultRun r = run_door_faulty(o);
+    check_files(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(logged, c.logged);
+  }
+}
+
+TEST_F(Faults, SignalWhileWaitingForAKeyOnATerminal) {
+  struct Case {
+    const char* what;
+    int signal;
+    std::vector<FaultStep> steps;
+    int exit_status;
+    std::string logged;
+  } cases[] = {
+      // A hang-up reads as the end of input: the run ends the normal way.
+      {"SIGHUP at the invitation", SIGHUP, {{kInvitation, ""}}, 0, "\r\n"},
+      {"SIGHUP at the menu", SIGHUP, {{kInvitation, "y"}, {kPrompt, ""}}, 0, "\r\n"},
+      {"SIGHUP on a top-ten page", SIGHUP, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}}, 0,
+       kEntry3 + "\r\n"},
+      // SIGTERM ends the door at once, terminal put back, entries so far whole.
+      {"SIGTERM at the invitation", SIGTERM, {{kInvitation, ""}}, 128 + SIGTERM, ""},
+      {"SIGTERM on a top-ten page", SIGTERM, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}},
+       128 + SIGTERM, kEntry3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    before = snapshot(board.dir());
+    FaultOptions o;
+    o.dir = board.dir();
+    o.pty = true;
+    o.steps = c.steps;
+    o.signal = c.signal;
+    o.timeout_ms = 10000;
+    FaultRun r = run_door_faulty(o);
+    check_files(r.timed_out);
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_TRUE(r.terminal_restored);
+    EXPECT_EQ(logged, c.logged);
+  }
+}
+
+// Each data file in turn: missing, empty, a byte short, a byte over, a
+// folder in its place, random bytes. The caller visits every screen.
+TEST_F(Faults, DamagedDataFiles) {
+  struct File {
+    const char* name;
+    bool needed;  // missing or unreadable, the door stops with its message
+  } files[] = {
+      {"CONFIG.DAT", true},           {"data/STATUS.DAT", true},
+      {"data/ZLOG.DAT", false},       {"data/USER.LST", true},
+      {"data/NETWORKS.DAT", false},   {"net/wwivnet/CALLOUT.NET", false},
+      {"net/wwivnet/CONTACT.NET", false}, {"net/wwivnet/DEAD.NET", false},
+  };
+  std::mt19937 random(20261222);
+  struct Damage {
+    const char* what;
+    bool unreadable;
+    std::function<void(TestBoard&, const std::string&, const std::string&)> apply;
+  } damages[] = {
+      {"missing", true, [](TestBoard& b, const std::string& n, const std::string&) { b.remove(n); }},
+      {"empty", false, [](TestBoard& b, const std::string& n, const std::string&) { b.write(n, ""); }},
+      {"a byte short", false,
+       [](TestBoard& b, const std::string& n, const std::string& s) {
+         b.write(n, s.substr(0, s.size() - 1));
+       }},
+      {"a byte over", false,
+       [](TestBoard& b, const std::string& n, const std::string& s) { b.write(n, s + "Z"); }},
+      {"a folder", true,
+       [](TestBoard& b, const std::string& n, const std::string&) {
+         b.remove(n);
+         b.make_dir(n);
+       }},
+      {"random bytes", false,
+       [&random](TestBoard& b, const std::string& n, const std::string& s) {
+         std::string noise(s.size(), '\0');
+         for (char& c : noise) c = static_cast<char>(random());
+         b.write(n, noise);
+       }},
+  };
+  for (const File& f : files) {
+    const std::string original = board.read(f.name);
+    ASSERT_FALSE(original.empty()) << f.name;
+    for (const Damage& d : damages) {
+      SCOPED_TRACE(std::string(f.name) + " " + d.what);
+      d.apply(board, f.name, original);
+      DoorRun r = run(kTour);
+      EXPECT_EQ(r.exit_status, 0);
+      bool stops = f.needed && d.unreadable;
+      EXPECT_EQ(r.output.find(kFarewell) != std::string::npos, !stops);
+      if (stops) {
+        EXPECT_NE(r.output.find(" not found"), std::string::npos);
+      }
+      board.remove(f.name);
+      board.write(f.name, original);
+    }
+  }
+}
+
+TEST_F(Faults, DamagedDropFiles) {
+  const std::string good = board.read("CHAIN.TXT");
+  auto line_ends_removed = [&](const std::string& cut) {
+    std::string s;
+    for (char c : good) {
+      if (cut.find(c) == std::string::npos) s += c;
+    }
+    return s;
+  };
+  // Lines 0..18 of the drop file, for cases that set single lines.
+  auto lines = [](std::vector<std::string> at) {
+    at.resize(20);
+    std::string s;
+    for (const std::string& l : at) s += l + "\r\n";
+    return s;
+  };
+  std::string huge = good;
+  while (huge.size() < (1u << 20)) huge += "filler line of a drop file far too long\r\n";
+  struct Case {
+    const char* what;
+    std::string drop;
+    bool farewell;    // false: no data folder, so STATUS.DAT is not found
+    std::string log;  // where the sysop log is, relative to the board
+  } cases[] = {
+      {"0 bytes", "", false, kLog},
+      {"1 MiB", huge, true, kLog},
+      {"line feeds only", line_ends_removed("\r"), true, kLog},
+      {"no line ends", line_ends_removed("\r\n"), false, kLog},
+      // A NUL ends a text: the log is the file the two lines name together,
+      // never the data file before the NUL.
+      {"NUL bytes", lines({"1", std::string("Wan\0derer", 9), "", "", "", "", "", "", "8\0" "0", "", "",
+                           "0", "", "1", "1", "", std::string("data/STATUS.DAT\0", 16), "data/",
+                           "SYSOP.LOG"}),
+       true, "data/STATUS.DATSYSOP.LOG"},
+      {"numbers far outside 16 bits",
+       lines({"1", "Wanderer", "", "", "", "", "", "", "99999999999999999999999", "", "",
+              "4294967296", "", "-18446744073709551617", "65537", "", "gfiles/", "data/",
+              "SYSOP.LOG"}),
+       true, kLog},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board.write("CHAIN.TXT", c.drop);
+    DoorRun r = run(kTour, false, c.log);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.output.find(kFarewell) != std::string::npos, c.farewell);
+    if (!c.farewell) {
+      EXPECT_NE(r.output.find("STATUS.DAT not found!"), std::string::npos);
+    }
+    if (c.log != kLog) board.remove(c.log);
+  }
+}
+
+}  // namespace
