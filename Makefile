@@ -9,7 +9,7 @@ WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 1
 
-.PHONY: build demo test clean bench fuzz test-sanitize install package windows test-windows
+.PHONY: build demo test clean bench fuzz test-sanitize test-valgrind install package windows test-windows
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -23,11 +23,12 @@ demo: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Every test with AddressSanitizer and UBSan, in a folder of its own.
+# Every test with AddressSanitizer and UBSan, in a folder of its own. The
+# clock-pinned runs preload faketime ahead of the sanitizer's runtime.
 test-sanitize:
 	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+	cd build-sanitize && ASAN_OPTIONS=verify_asan_link_order=0 ctest --output-on-failure -j $(JOBS)
 
 # Every reader's fuzz harness for FUZZ_SECONDS each, all at once (clang++),
 # FUZZ_WORKERS processes each.
@@ -35,6 +36,14 @@ fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVETHRASK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+
+# The end-to-end tests with the door run under valgrind's memcheck (not part
+# of make test: it takes minutes). Each run's log is kept in $(BUILD)/valgrind/.
+test-valgrind: build
+	rm -rf $(BUILD)/valgrind && mkdir -p $(BUILD)/valgrind
+	VETHRASK_DOOR="valgrind --error-exitcode=99 --leak-check=full \
+	  --log-file=$(abspath $(BUILD))/valgrind/%p.log $(abspath $(BUILD))/vethrask" $(BUILD)/e2e_tests
+	! grep -l "ERROR SUMMARY: [1-9]" $(BUILD)/valgrind/*.log
 
 # Release build of the door and make_board only, in a folder of its own.
 bench:

@@ -121,6 +121,9 @@ TEST_F(Faults, OutputClosedOrBroken) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A wrapper around the door (valgrind, say) may open a file of its own
+    // as descriptor 1 before the door starts: then stdout is not closed.
+    if (c.output == FaultOutput::closed && std::getenv("VETHRASK_DOOR") != nullptr) continue;
     before = snapshot(board.dir());
     FaultOptions o;
     o.dir = board.dir();

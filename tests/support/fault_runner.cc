@@ -74,11 +74,13 @@ void drive(const FaultOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close
   int status = 0;
   for (;;) {
     while (step < o.steps.size() && run.output.find(o.steps[step].wait_for) != std::string::npos) {
-      if (in_fd >= 0) write_all(in_fd, o.steps[step].send);
+      // The pipe breaks before the step's keys go out, so that nothing the
+      // door writes after reading them can still get through.
       if (o.output == FaultOutput::broken && step == o.break_after && out_fd >= 0) {
         close(out_fd);
         out_fd = -1;
       }
+      if (in_fd >= 0) write_all(in_fd, o.steps[step].send);
       ++step;
     }
     if (step == o.steps.size()) {

@@ -18,7 +18,7 @@ enum class FaultInput {
 enum class FaultOutput {
   pipe,    // read to the end
   closed,  // descriptor 1 closed before the door starts
-  broken,  // a pipe whose reading end is closed once step `break_after` is sent
+  broken,  // a pipe whose reading end is closed just before step `break_after` is sent
 };
 
 struct FaultStep {
@@ -31,7 +31,7 @@ struct FaultOptions {
   FaultInput input = FaultInput::pipe;
   FaultOutput output = FaultOutput::pipe;
   std::vector<FaultStep> steps;
-  std::size_t break_after = 0;  // FaultOutput::broken: the step after which the pipe breaks
+  std::size_t break_after = 0;  // FaultOutput::broken: the step before which the pipe breaks
   bool pty = false;             // a pseudo-terminal instead of pipes (steps as above)
   int signal = 0;               // pty: sent to the door once every step is sent
   int timeout_ms = 20000;
