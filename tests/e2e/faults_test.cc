@@ -139,6 +139,7 @@ TEST_F(Faults, OutputClosedOrBroken) {
 }
 
 TEST_F(Faults, SignalWhileWaitingForAKeyOnATerminal) {
+  if (door_is_windows()) GTEST_SKIP() << "ptys and signals are POSIX only";
   struct Case {
     const char* what;
     int signal;
