@@ -13,18 +13,31 @@ namespace {
 #ifdef _WIN32
 using FileStat = struct _stat64;
 int stat_open_file(std::FILE* f, FileStat* st) { return _fstat64(_fileno(f), st); }
+int stat_path(const std::string& path, FileStat* st) { return _stat64(path.c_str(), st); }
 #else
 using FileStat = struct stat;
 int stat_open_file(std::FILE* f, FileStat* st) { return fstat(fileno(f), st); }
+int stat_path(const std::string& path, FileStat* st) { return stat(path.c_str(), st); }
 #endif
 
 }  // namespace
 
 FilePtr open_file(const std::string& path, const char* mode) {
-  FilePtr f(std::fopen(path.c_str(), mode));
-  if (!f) return f;
+  // Only a regular file is a BBS data file: a pipe in its place would block
+  // the open itself, and a device like /dev/zero never ends.
   FileStat st {};
-  if (stat_open_file(f.get(), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
+  if (stat_path(path, &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  FilePtr f(std::fopen(path.c_str(), mode));
+  if (f && stat_open_file(f.get(), &st) == 0 && !S_ISREG(st.st_mode)) f.reset();
+  return f;
+}
+
+FilePtr open_drop_file(const std::string& path) {
+  // The drop file may come through a pipe; it is read once, at most 1024
+  // bytes, so only a folder in its place counts as unopenable.
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  FileStat st {};
+  if (f && stat_open_file(f.get(), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
   return f;
 }
 

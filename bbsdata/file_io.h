@@ -14,9 +14,12 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens a regular file (or device) in binary mode; a directory counts as a
-// file that cannot be opened. mode is "rb" or "r+b".
+// Opens a BBS data file in binary mode; anything but a regular file (a
+// folder, a pipe, a device) counts as a file that cannot be opened.
+// mode is "rb" or "r+b".
 FilePtr open_file(const std::string& path, const char* mode);
+// Opens the drop file for reading; only a folder counts as unopenable.
+FilePtr open_drop_file(const std::string& path);
 
 // Reads until dest is full or the file ends; returns the bytes read.
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);

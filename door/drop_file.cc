@@ -88,8 +88,9 @@ DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
 
 int read_drop_file(const std::string& path) {
   std::array<uint8_t, kDropFileMaxBytes> bytes{};
-  std::size_t got = 0;
-  if (!read_file_prefix(path, bytes, got)) return -1;
+  FilePtr f = open_drop_file(path);
+  if (!f) return -1;
+  std::size_t got = read_fully(f.get(), bytes);
   drop_info = parse_drop_file(std::span<const uint8_t>(bytes.data(), got));
   return 0;
 }

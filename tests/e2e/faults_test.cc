@@ -4,6 +4,8 @@
 // grow at its end).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -191,6 +193,7 @@ TEST_F(Faults, DamagedDataFiles) {
     const char* what;
     bool unreadable;
     std::function<void(TestBoard&, const std::string&, const std::string&)> apply;
+    bool posix_only = false;
   } damages[] = {
       {"missing", true, [](TestBoard& b, const std::string& n, const std::string&) { b.remove(n); }},
       {"empty", false, [](TestBoard& b, const std::string& n, const std::string&) { b.write(n, ""); }},
@@ -211,11 +214,26 @@ TEST_F(Faults, DamagedDataFiles) {
          for (char& c : noise) c = static_cast<char>(random());
          b.write(n, noise);
        }},
+      // Neither a pipe nor an endless device is a data file: the door must
+      // neither block opening one nor read one for ever.
+      {"a pipe", true,
+       [](TestBoard& b, const std::string& n, const std::string&) {
+         b.remove(n);
+         ASSERT_EQ(mkfifo(b.path(n).c_str(), 0600), 0);
+       },
+       true},
+      {"a link to /dev/zero", true,
+       [](TestBoard& b, const std::string& n, const std::string&) {
+         b.remove(n);
+         ASSERT_EQ(symlink("/dev/zero", b.path(n).c_str()), 0);
+       },
+       true},
   };
   for (const File& f : files) {
     const std::string original = board.read(f.name);
     ASSERT_FALSE(original.empty()) << f.name;
     for (const Damage& d : damages) {
+      if (d.posix_only && door_is_windows()) continue;
       SCOPED_TRACE(std::string(f.name) + " " + d.what);
       d.apply(board, f.name, original);
       DoorRun r = run(kTour);
