@@ -51,6 +51,18 @@ bool door_is_windows() {
   return tail == ".exe";
 }
 
+std::vector<std::string> door_command_line(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = door_command();
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+int decode_wait_status(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
 std::string door_argument_zero() {
   std::string door = door_binary();
   if (!door_is_windows() || door.empty() || door[0] != '/') return door;
@@ -71,10 +83,7 @@ bool have_faketime() { return access(kFaketimeLibrary, R_OK) == 0; }
 namespace {
 
 std::vector<std::string> command_line(const DoorOptions& o) {
-  if (!o.command.empty()) return o.command;
-  std::vector<std::string> argv = door_command();
-  for (const std::string& a : o.args) argv.push_back(a);
-  return argv;
+  return o.command.empty() ? door_command_line(o.args) : o.command;
 }
 
 [[noreturn]] void exec_door(const DoorOptions& o) {
@@ -105,12 +114,6 @@ std::vector<std::string> command_line(const DoorOptions& o) {
   signal(SIGPIPE, SIG_DFL);
   execvp(argv[0], argv.data());
   _exit(127);
-}
-
-int decode_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
 }
 
 long elapsed_ms(std::chrono::steady_clock::time_point start) {
@@ -204,7 +207,7 @@ DoorRun run_on_pipes(const DoorOptions& o) {
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  run.exit_status = decode_status(status);
+  run.exit_status = decode_wait_status(status);
   return run;
 }
 
@@ -238,7 +241,7 @@ DoorRun run_on_pty(const DoorOptions& o) {
     }
   }
   if (master >= 0) close(master);
-  run.exit_status = decode_status(status);
+  run.exit_status = decode_wait_status(status);
   return run;
 }
 

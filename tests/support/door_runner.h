@@ -53,6 +53,14 @@ bool door_is_windows();
 // the Windows build is compared with.
 const char* native_door_binary();
 
+// The command that runs the door with args: VETHRASK_DOOR's words (a
+// wrapper such as wine or valgrind may come first), else the door binary.
+std::vector<std::string> door_command_line(const std::vector<std::string>& args);
+
+// A waitpid status as the tests compare it: the exit code, or 128 plus the
+// number of the signal that ended the process.
+int decode_wait_status(int status);
+
 // Argument 0 as the door itself sees it: door_binary() on POSIX, its
 // Windows path under Wine ("Z:\path\vethrask.exe").
 std::string door_argument_zero();

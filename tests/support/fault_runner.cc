@@ -18,33 +18,16 @@
 
 namespace {
 
-// The door's command as the other runs use it: VETHRASK_DOOR's words (a
-// wrapper such as valgrind may come first), else the door binary.
-std::vector<std::string> door_words() {
-  std::vector<std::string> words;
-  std::istringstream env(std::getenv("VETHRASK_DOOR") != nullptr ? std::getenv("VETHRASK_DOOR") : "");
-  for (std::string w; env >> w;) words.push_back(w);
-  if (words.empty()) words.push_back(door_binary());
-  words.push_back("CHAIN.TXT");
-  return words;
-}
-
 [[noreturn]] void exec_door(const FaultOptions& o) {
   if (chdir(o.dir.c_str()) != 0) _exit(126);
   setenv("TZ", "UTC", 1);
-  std::vector<std::string> words = door_words();
+  std::vector<std::string> words = door_command_line({"CHAIN.TXT"});
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   signal(SIGPIPE, SIG_DFL);
   execvp(argv[0], argv.data());
   _exit(127);
-}
-
-int decode_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -121,7 +104,7 @@ void drive(const FaultOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close
       usleep(1000);
     }
   }
-  run.exit_status = decode_status(status);
+  run.exit_status = decode_wait_status(status);
   // What the door wrote just before it ended.
   if (out_fd >= 0) {
     fcntl(out_fd, F_SETFL, O_NONBLOCK);
