@@ -224,6 +224,7 @@ struct Network {
   std::string dir;  // relative to the board, ends with '/'
   uint16_t node;
   uint32_t node_base;  // offset of this network's node sequence
+  uint32_t node_limit;  // node numbers run from 1 to this
 };
 
 constexpr const char* kSystemName = "The Crypt of Vethrask";
@@ -247,15 +248,18 @@ std::vector<Network> make_networks(const Options& o) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // Without NETWORKS.DAT the door falls back to WWIVnet in the data directory.
     n.dir = o.networks == 0 ? "data/" : "net/" + lower + "/";
-    n.node = static_cast<uint16_t>(rng.range(1, 65535));
+    n.node = static_cast<uint16_t>(rng.range(1, 32767));
     n.node_base = static_cast<uint32_t>(rng.range(0, 65534));
+    // Real nodes sit below 32768; only boards too big for that range use
+    // all 16 bits (the door shows those as negative numbers).
+    n.node_limit = o.callouts + o.contacts < 32767 ? 32767 : 65535;
     nets.push_back(n);
   }
   return nets;
 }
 
-// Node number of sequence index i: a keyed permutation of 1..65535, so indexes
-// below 65535 give distinct nodes that still look scattered, and never 0.
+// Node number of sequence index i: a keyed permutation of 1..node_limit, so
+// indexes below node_limit give distinct nodes that still look scattered.
 uint16_t node_at(const Network& n, long i) {
   auto scramble = [&n](uint32_t x) {
     for (uint32_t round = 0; round < 3; ++round) {
@@ -264,8 +268,8 @@ uint16_t node_at(const Network& n, long i) {
     }
     return x;
   };
-  uint32_t x = 1 + static_cast<uint32_t>((n.node_base + static_cast<uint64_t>(i)) % 65535);
-  do x = scramble(x); while (x == 0);  // cycle-walk past the one value that is no node
+  uint32_t x = 1 + static_cast<uint32_t>((n.node_base + static_cast<uint64_t>(i)) % n.node_limit);
+  do x = scramble(x); while (x == 0 || x > n.node_limit);  // cycle-walk back into the range
   return static_cast<uint16_t>(x);
 }
 
