@@ -52,7 +52,7 @@ void out_write(const char* data, std::size_t size) {
 void out_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(buffer + used, kBufferSize - used, format, args);
+  int n = vsnprintf(buffer + used, kBufferSize - used, format, args);
   va_end(args);
   if (n < 0) return;
   std::size_t size = static_cast<std::size_t>(n);
@@ -65,7 +65,7 @@ void out_printf(const char* format, ...) {
   // are bounded by the BBS's records), so the rare overlong one is cut.
   out_flush();
   va_start(args, format);
-  std::vsnprintf(buffer, kBufferSize, format, args);
+  vsnprintf(buffer, kBufferSize, format, args);
   va_end(args);
   used = size < kBufferSize ? size : kBufferSize - 1;
 }
