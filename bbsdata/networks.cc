@@ -70,6 +70,11 @@ void load_network_table() {
   set_network_table(bytes, true);
 }
 
+NetworkEntry* current_entry() {
+  if (current_network < 0 || current_network >= network_count) return nullptr;
+  return &network_table[static_cast<std::size_t>(current_network)];
+}
+
 void select_network(int16_t index) {
   if (index < 0 || index >= network_count) return;
   NetworkEntry& entry = network_table[static_cast<std::size_t>(index)];

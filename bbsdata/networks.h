@@ -48,3 +48,5 @@ void clear_network_table();
 
 // Makes entry index the current network; an index outside the table is ignored.
 void select_network(int16_t index);
+// The current network's entry, or nullptr while the table is empty.
+NetworkEntry* current_entry();

@@ -8,6 +8,8 @@
 
 int64_t clock_now();
 LocalClock clock_local();
+// The local day and time of day of any instant (seconds since 1970).
+LocalClock local_clock_at(int64_t seconds);
 
 // Pins the clock to a fixed instant (seconds since 1970) and local time;
 // nullptr-like reset with clear_clock_for_testing.

@@ -152,16 +152,7 @@ bool platform_write(const char* data, std::size_t size) {
   return true;
 }
 
-int64_t platform_now() { return static_cast<int64_t>(time(nullptr)); }
-
-LocalClock platform_local_clock(int64_t seconds) {
+bool platform_local_time(int64_t seconds, struct tm& local) {
   time_t t = static_cast<time_t>(seconds);
-  struct tm local {};
-  LocalClock clock;
-  if (localtime_s(&local, &t) == 0) {
-    clock.weekday = local.tm_wday;
-    clock.hour = local.tm_hour;
-    clock.minute = local.tm_min;
-  }
-  return clock;
+  return localtime_s(&local, &t) == 0;
 }

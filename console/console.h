@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 // read_raw_key's answer when no key can come any more: end of input, a read
 // error, a hang-up, or a caller whose output line is gone.
@@ -22,13 +23,12 @@ int platform_read_key();
 // Writes all of data to standard output; false when the caller's line is gone.
 bool platform_write(const char* data, std::size_t size);
 
-// Seconds since 1 January 1970.
-int64_t platform_now();
-
 struct LocalClock {
   int weekday = 0;  // 0 Sunday .. 6 Saturday
   int hour = 0;     // 0..23
   int minute = 0;   // 0..59
 };
-// The local calendar day and time of day for a given instant.
-LocalClock platform_local_clock(int64_t seconds);
+
+// The local calendar time of an instant (seconds since 1970), through the
+// platform's thread-safe localtime; false when it cannot be told.
+bool platform_local_time(int64_t seconds, struct tm& local);

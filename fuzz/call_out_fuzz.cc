@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_scratch("CONTACT.NET", contacts);
   remove_scratch("DEAD.NET");
   for (int64_t now : {int64_t{1'800'000'000}, int64_t{1'800'040'000}}) {
-    LocalClock local = platform_local_clock(now);
+    LocalClock local = local_clock_at(now);
     set_clock_for_testing(now, local);
     take_output();
     fuzz_check(show_connection_status(), "the report ends");

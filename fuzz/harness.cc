@@ -73,7 +73,7 @@ void reset_door(int64_t now) {
   system_config = SystemConfig{};
   system_status = SystemStatus{};
   clear_network_table();
-  set_clock_for_testing(now, platform_local_clock(now));
+  set_clock_for_testing(now, local_clock_at(now));
   keys.clear();
   next_key = 0;
   set_key_source(scripted_key, nullptr);

@@ -287,19 +287,20 @@ int64_t parse_call_out(std::span<const uint8_t> text, std::span<CallOutEntry> ta
 }
 
 void free_call_out() {
-  if (current_network < 0 || current_network >= network_count) return;
-  NetworkEntry& net = network_table[static_cast<std::size_t>(current_network)];
-  net.call_out_table.reset();
-  net.call_out_index.reset();
-  net.call_out_index_size = 0;
-  net.call_out_count = 0;
+  NetworkEntry* net = current_entry();
+  if (net == nullptr) return;
+  net->call_out_table.reset();
+  net->call_out_index.reset();
+  net->call_out_index_size = 0;
+  net->call_out_count = 0;
 }
 
 LoadStatus load_call_out() {
   free_call_out();
-  if (current_net_dir == nullptr) return LoadStatus::absent;
-  NetworkEntry& net = network_table[static_cast<std::size_t>(current_network)];
-  std::string path = std::string(current_net_dir) + "CALLOUT.NET";
+  NetworkEntry* entry = current_entry();
+  if (entry == nullptr) return LoadStatus::absent;
+  NetworkEntry& net = *entry;
+  std::string path = net.net_dir + "CALLOUT.NET";
   // Opened for writing too, as the BBS's own tools do, though never written:
   // a file the BBS could not update is taken as absent.
   FilePtr f = open_file(path, "r+b");

@@ -49,6 +49,6 @@ int is_callable_at(const CallOutEntry& entry, LocalClock when) {
 }
 
 int is_callable_now(int32_t entry_index) {
-  const NetworkEntry& net = network_table[static_cast<std::size_t>(current_network)];
+  const NetworkEntry& net = *current_entry();  // the caller passes a valid index
   return is_callable_at(net.call_out_table.get()[entry_index], clock_local());
 }

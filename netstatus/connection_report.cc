@@ -46,7 +46,7 @@ void print_headings(bool several) {
 
 // The current network's rows; false when memory ran out loading its tables.
 bool print_rows(bool several, const RowColors& c, int64_t now, bool& shown) {
-  NetworkEntry& net = network_table[static_cast<std::size_t>(current_network)];
+  NetworkEntry& net = *current_entry();  // the caller has just selected it
   if (!net.call_out_table && load_call_out() == LoadStatus::out_of_memory) return false;
   if (!net.contact_table && load_contacts() == LoadStatus::out_of_memory) return false;
   for (int32_t i = 0; i < net.contact_count; ++i) {

@@ -6,17 +6,18 @@
 #include "bbsdata/alloc.h"
 
 void free_contacts() {
-  if (current_network < 0 || current_network >= network_count) return;
-  NetworkEntry& net = network_table[static_cast<std::size_t>(current_network)];
-  net.contact_table.reset();
-  net.contact_count = 0;
+  NetworkEntry* net = current_entry();
+  if (net == nullptr) return;
+  net->contact_table.reset();
+  net->contact_count = 0;
 }
 
 LoadStatus load_contacts() {
   free_contacts();
-  if (current_net_dir == nullptr) return LoadStatus::absent;
-  NetworkEntry& net = network_table[static_cast<std::size_t>(current_network)];
-  std::string path = std::string(current_net_dir) + "CONTACT.NET";
+  NetworkEntry* entry = current_entry();
+  if (entry == nullptr) return LoadStatus::absent;
+  NetworkEntry& net = *entry;
+  std::string path = net.net_dir + "CONTACT.NET";
   // Opened for writing too, though never written: see load_call_out.
   FilePtr f = open_file(path, "r+b");
   if (!f) return LoadStatus::absent;
