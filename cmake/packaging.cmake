@@ -6,7 +6,9 @@ install(TARGETS vethrask RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages ship compressed (man reads either); -n keeps the package
 # reproducible by leaving the time stamp out of the gzip header.
-set(VETHRASK_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/vethrask.1)
+# The page takes the project's version at configure time.
+set(VETHRASK_MAN_PAGE ${CMAKE_CURRENT_BINARY_DIR}/man-src/vethrask.1)
+configure_file(man/vethrask.1 ${VETHRASK_MAN_PAGE} @ONLY)
 find_program(VETHRASK_GZIP gzip)
 if(VETHRASK_GZIP)
   set(VETHRASK_MAN_GZ ${CMAKE_CURRENT_BINARY_DIR}/man/vethrask.1.gz)
@@ -21,10 +23,26 @@ else()
   install(FILES ${VETHRASK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# The licence and the changelog as a Debian package carries them, in
+# /usr/share/doc/vethrask; the changelog takes the project's version.
+set(VETHRASK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vethrask)
+install(FILES debian/copyright DESTINATION ${VETHRASK_DOC_DIR})
+configure_file(debian/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog @ONLY)
+if(VETHRASK_GZIP)
+  set(VETHRASK_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz)
+  add_custom_command(OUTPUT ${VETHRASK_CHANGELOG_GZ}
+    COMMAND ${VETHRASK_GZIP} -9 -n -k -f ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog
+    VERBATIM)
+  add_custom_target(changelog ALL DEPENDS ${VETHRASK_CHANGELOG_GZ})
+  install(FILES ${VETHRASK_CHANGELOG_GZ} DESTINATION ${VETHRASK_DOC_DIR})
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vethrask)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vethrask maintainers")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "Vethrask maintainers <maintainers@users.noreply.c-seed-4f8b91d2.example>"
     CACHE STRING "Maintainer of the Debian package")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "caller and network statistics door for WWIV BBS")

@@ -3,7 +3,9 @@
 
 #include <string_view>
 
-inline constexpr const char* kVersion = "v2.01";
+// The version comes from the project() line of CMakeLists.txt, like the
+// package's and the manual page's.
+inline constexpr const char* kVersion = "v" VETHRASK_VERSION;
 
 // Runs the whole door; returns the process exit status.
 int run_door(int argc, char** argv);
