@@ -10,9 +10,8 @@
 
 #include "bbsdata/alloc.h"
 
-struct CallOutEntry;
+struct CallOutNode;
 struct ContactEntry;
-struct CallOutIndex;
 
 // NETWORKS.DAT record size; the table holds at most kMaxNetworks of them.
 constexpr std::size_t kNetworkRecordSize = 100;
@@ -23,12 +22,10 @@ struct NetworkEntry {
   std::string net_dir;      // offset 17, 69 bytes; file names are appended directly
   uint16_t node_number = 0; // offset 86; 0: this system has no node here
   // Absent (null) until loaded; a loaded table may hold no entries.
-  MallocPtr<CallOutEntry> call_out_table;
-  MallocPtr<ContactEntry> contact_table;
-  MallocPtr<CallOutIndex> call_out_index;  // node -> last entry, built with the table
+  MallocPtr<CallOutNode> call_out_table;   // one state per node, ascending node order
+  MallocPtr<ContactEntry> contact_table;   // the records with bytes pending, file order
   int32_t call_out_count = 0;
   int32_t contact_count = 0;
-  int32_t call_out_index_size = 0;  // slots of call_out_index: one per distinct node
 };
 
 extern std::array<NetworkEntry, kMaxNetworks> network_table;

@@ -6,56 +6,69 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "bbsdata/networks.h"
 #include "netstatus/load_status.h"
 
-// A 16-bit field kept as two bytes, so that an entry is exactly its fields
-// laid end to end (29 bytes, which size the table requests) while every
-// field stays safely addressable.
-struct Field16 {
-  uint8_t low;
-  uint8_t high;
-  constexpr operator uint16_t() const { return static_cast<uint16_t>(low | (high << 8)); }
-  constexpr Field16& operator=(uint16_t v) {
-    low = static_cast<uint8_t>(v);
-    high = static_cast<uint8_t>(v >> 8);
-    return *this;
+// What the report and the window test read of a node: its last entry in
+// the file decides, so one state per node is all a network keeps.
+struct CallOutNode {
+  uint16_t node_number = 0;  // '@'
+  uint16_t option_bits = 0;  // '&' 1, '-' 2, '=' 4, '+' 8, '~' 16, '!' 32, ';' 64, '^' 128
+  uint8_t min_hour = 255;    // '(' ; 255: no limit
+  uint8_t max_hour = 255;    // ')' ; 255: no limit
+};
+
+// Reads a call-out text in pieces of any size: a number or a quoted text
+// cut by the end of one piece goes on in the next, so the file never has
+// to be whole in memory. Feed every piece in order, then finish; reset
+// makes it ready for another text. It is large (a state for every possible
+// node), so keep one and reuse it.
+class CallOutParser {
+ public:
+  void feed(std::span<const uint8_t> piece);
+  void finish();
+  void reset();
+  // After finish: the nodes seen, in ascending node order, each in the
+  // state of its last entry.
+  std::size_t node_count() const { return seen_count_; }
+  CallOutNode node(std::size_t i) const;
+
+ private:
+  struct State {
+    uint16_t option_bits;
+    uint8_t min_hour;
+    uint8_t max_hour;
+  };
+  void begin_entry(uint16_t node);
+  void end_number();
+  void flag(uint16_t bit) {
+    if (current_ >= 0) state_[static_cast<std::size_t>(current_)].option_bits |= bit;
   }
+
+  std::array<State, 65536> state_{};
+  std::array<uint8_t, 65536> present_{};
+  std::array<uint16_t, 65536> seen_{};  // the nodes present, first sight first
+  std::size_t seen_count_ = 0;
+  int32_t current_ = -1;  // the node of the latest '@'; none before the first
+
+  // A number being read after a marker (0: none), or a quoted text.
+  uint8_t number_marker_ = 0;
+  bool number_digits_ = false;  // past its white space and its sign
+  bool number_negative_ = false;
+  bool number_signed_ = false;
+  bool number_overflow_ = false;
+  uint64_t number_magnitude_ = 0;
+  bool in_quote_ = false;
 };
 
-struct CallOutEntry {
-  Field16 node_number;               // '@'
-  uint8_t percent_value;             // '%'
-  Field16 option_bits;               // '&' 1, '-' 2, '=' 4, '+' 8, '~' 16, '!' 32, ';' 64, '^' 128
-  uint8_t slash_value;               // '/'
-  uint8_t min_hour;                  // '(' ; 255: no limit
-  uint8_t max_hour;                  // ')' ; 255: no limit
-  std::array<char, 20> quoted_text;  // at most 19 characters and a NUL
-  uint8_t exclam_value;              // '!' ; never 0 once set
-};
-static_assert(sizeof(CallOutEntry) == 29 && alignof(CallOutEntry) == 1);
+// Reads CALLOUT.NET at path into net's node table, replacing any it had.
+// absent when the file cannot be opened; out_of_memory after the memory
+// report when the small table of nodes cannot be had.
+LoadStatus load_call_out(NetworkEntry& net, const std::string& path);
+// Releases net's table; afterwards it is absent, count 0.
+void free_call_out(NetworkEntry& net);
 
-// One slot of a network's lookup index: for each node that has entries, in
-// ascending node order, the last (highest) entry index of that node.
-struct CallOutIndex {
-  uint16_t node_number;
-  int32_t entry_index;
-};
-
-// The number of '@' bytes in text: an upper bound on the entries it begins.
-int64_t count_call_out_markers(std::span<const uint8_t> text);
-
-// Parses text into table, beginning at most table.size() entries; returns the
-// number of entries begun. Only entries [0, result) are written.
-int64_t parse_call_out(std::span<const uint8_t> text, std::span<CallOutEntry> table);
-
-// Reads the current network's CALLOUT.NET into its table, replacing any it
-// had. absent when the file cannot be opened for reading and writing;
-// out_of_memory after alloc_buffer's report.
-LoadStatus load_call_out();
-// Releases the current network's table; afterwards it is absent, count 0.
-void free_call_out();
-
-// The last entry (highest index) of net's table for node, or -1 when none.
-int32_t find_call_out(const NetworkEntry& net, uint16_t node);
+// The state of node in net's table, or nullptr when the node has none.
+const CallOutNode* find_call_out(const NetworkEntry& net, uint16_t node);
