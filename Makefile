@@ -45,10 +45,11 @@ test-valgrind: build
 	  --log-file=$(abspath $(BUILD))/valgrind/%p.log $(abspath $(BUILD))/vethrask" $(BUILD)/e2e_tests
 	! grep -l "ERROR SUMMARY: [1-9]" $(BUILD)/valgrind/*.log
 
-# Release build of the door and make_board only, in a folder of its own.
+# Release build of the door and of what the bench runs, in a folder of its
+# own; every figure is a ratio to its anchor, measured in the same rounds.
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-	cmake --build build-bench -j $(JOBS) --target vethrask make_board
+	cmake --build build-bench -j $(JOBS) --target bench_tools
 	bash bench/run.sh build-bench
 
 # The door into PREFIX/bin, its manual page into PREFIX/share/man/man1

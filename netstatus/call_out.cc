@@ -47,18 +47,23 @@ constexpr MarkerTable make_marker_table() {
 
 constexpr MarkerTable kMarkers = make_marker_table();
 
+constexpr bool kWordsAtATime = std::endian::native == std::endian::little;
+
 inline bool is_space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool is_digit(uint8_t c) { return static_cast<uint8_t>(c - '0') <= 9; }
 
 #ifdef VETHRASK_SSE2
-// The marker bytes among 16: one bit each. Twelve compares cost less than
-// the table look-ups they replace, and most bytes of a file are no markers.
+// The bytes among 16 that may be markers, one bit each: '!' to '-' as one
+// range (with '#', '$', '%', '\'', '*' and ',', which the caller passes
+// over), and five more. Seven compares instead of twelve, on every byte of
+// the file.
 inline unsigned marker_mask(const uint8_t* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   auto eq = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  __m128i m = _mm_or_si128(_mm_or_si128(eq('@'), eq('"')), _mm_or_si128(eq('('), eq(')')));
-  m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(eq('&'), eq('-')), _mm_or_si128(eq('='), eq('+'))));
-  m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(eq('~'), eq('!')), _mm_or_si128(eq(';'), eq('^'))));
+  // '!' .. '-' moved to -128 .. -116, below every other byte as signed.
+  const __m128i low = _mm_cmpgt_epi8(_mm_set1_epi8(-115), _mm_add_epi8(v, _mm_set1_epi8(0x5F)));
+  __m128i m = _mm_or_si128(_mm_or_si128(low, eq('@')), _mm_or_si128(eq(';'), eq('=')));
+  m = _mm_or_si128(m, _mm_or_si128(eq('^'), eq('~')));
   return static_cast<unsigned>(_mm_movemask_epi8(m));
 }
 
@@ -72,7 +77,16 @@ inline unsigned quote_end_mask(const uint8_t* p) {
 }
 #endif
 
-// The first marker at or after p, or end.
+#ifdef VETHRASK_SSE2
+// The marker bytes among 64, one bit each.
+inline uint64_t marker_mask64(const uint8_t* p) {
+  return static_cast<uint64_t>(marker_mask(p)) | static_cast<uint64_t>(marker_mask(p + 16)) << 16 |
+         static_cast<uint64_t>(marker_mask(p + 32)) << 32 |
+         static_cast<uint64_t>(marker_mask(p + 48)) << 48;
+}
+#endif
+
+// The first byte at or after p that may be a marker, or end.
 inline const uint8_t* next_marker(const uint8_t* p, const uint8_t* end) {
 #ifdef VETHRASK_SSE2
   while (end - p >= 16) {
@@ -109,112 +123,178 @@ CallOutParser& shared_parser() {
 
 }  // namespace
 
-void CallOutParser::begin_entry(uint16_t node) {
-  if (present_[node] == 0) {
-    present_[node] = 1;
+inline void CallOutParser::begin_entry(uint16_t node, int32_t& current, State& entry) {
+  if (current >= 0) state_[static_cast<std::size_t>(current)] = entry;
+  uint64_t& word = present_[node >> 6];
+  const uint64_t bit = uint64_t{1} << (node & 63);
+  if ((word & bit) == 0) {
+    word |= bit;
     seen_[seen_count_++] = node;
   }
-  state_[node] = State{0, 255, 255};
-  current_ = node;
+  entry = State{0, 255, 255};
+  current = node;
 }
 
-// The number after a marker as strtol reads it (saturated at the 64-bit
-// limits), stored modulo the field's width. Its white space and digits are
-// no markers, so the scan goes on after them; a sign it took is a marker
-// and acts as one, after the number's own marker.
-void CallOutParser::end_number() {
+// Goes on reading n at p: white space, a sign, digits, as strtol does
+// (saturated at the 64-bit limits). false when the piece ended first.
+inline bool CallOutParser::read_number(const uint8_t*& p, const uint8_t* end, Number& n) {
+  if (!n.digits) {
+    while (p < end && is_space(*p)) ++p;
+    if (p == end) return false;
+    if (*p == '+' || *p == '-') {
+      n.sign = true;
+      n.negative = *p == '-';
+      ++p;
+    }
+    n.digits = true;
+  }
+  uint64_t m = n.magnitude;
+  if (kWordsAtATime && m == 0 && !n.overflow && end - p >= 8) {
+    // Up to eight digits at once, without a branch per digit: node numbers
+    // and hours are short.
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t t = w ^ 0x3030303030303030ull;
+    const uint64_t other = (t & 0xF0F0F0F0F0F0F0F0ull) | ((t + 0x0606060606060606ull) & 0x1010101010101010ull);
+    if (other != 0) {
+      const int digits = std::countr_zero(other) / 8;
+      if (digits > 0) {
+        uint64_t v = t << (8 * (8 - digits));  // the first digit the most significant
+        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+        m = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+        p += digits;
+      }
+      n.magnitude = m;
+      return true;
+    }
+  }
+  if (!n.overflow) {
+    // Below 10^18 no digit can overflow: the common case goes unchecked.
+    while (p < end && is_digit(*p) && m < 100000000000000000ull) m = m * 10 + (*p++ - '0');
+  }
+  for (; p < end && is_digit(*p); ++p) {
+    const uint64_t d = *p - '0';
+    if (n.overflow) continue;
+    if (m > ((uint64_t{1} << 63) - d) / 10) {
+      n.overflow = true;
+    } else {
+      m = m * 10 + d;
+    }
+  }
+  n.magnitude = m;
+  return p < end;
+}
+
+// The number's value, stored modulo the field's width. Its white space and
+// digits are no markers, so the scan goes on after them; a sign it took is
+// a marker and acts as one, after the number's own marker.
+inline void CallOutParser::apply_number(const Number& n, int32_t& current, State& entry) {
   constexpr uint64_t kLimit = uint64_t{1} << 63;
   uint64_t value;  // two's complement of the saturated long
-  if (number_overflow_ || number_magnitude_ >= kLimit) {
-    value = number_negative_ ? kLimit : kLimit - 1;
+  if (n.overflow || n.magnitude >= kLimit) {
+    value = n.negative ? kLimit : kLimit - 1;
   } else {
-    value = number_negative_ ? 0 - number_magnitude_ : number_magnitude_;
+    value = n.negative ? 0 - n.magnitude : n.magnitude;
   }
-  const uint8_t marker = number_marker_;
-  number_marker_ = 0;
-  if (marker == '@') {
-    begin_entry(static_cast<uint16_t>(value));
-  } else if (current_ >= 0) {
-    State& s = state_[static_cast<std::size_t>(current_)];
-    (marker == '(' ? s.min_hour : s.max_hour) = static_cast<uint8_t>(value);
+  if (n.marker == '@') {
+    begin_entry(static_cast<uint16_t>(value), current, entry);
+  } else if (current >= 0) {
+    (n.marker == '(' ? entry.min_hour : entry.max_hour) = static_cast<uint8_t>(value);
   }
-  if (number_signed_) flag(number_negative_ ? 2 : 8);
+  if (n.sign && current >= 0) entry.option_bits |= n.negative ? 2 : 8;
 }
 
 void CallOutParser::feed(std::span<const uint8_t> piece) {
   const uint8_t* p = piece.data();
   const uint8_t* const end = p + piece.size();
-  while (p < end) {
-    if (number_marker_ != 0) {
-      if (!number_digits_) {
-        while (p < end && is_space(*p)) ++p;
-        if (p == end) return;
-        if (*p == '+' || *p == '-') {
-          number_signed_ = true;
-          number_negative_ = *p == '-';
-          ++p;
-        }
-        number_digits_ = true;
+  // What the last piece cut off goes on first.
+  if (number_.marker != 0) {
+    if (!read_number(p, end, number_)) return;
+    apply_number(number_, current_, entry_);
+    number_.marker = 0;
+  }
+  if (in_quote_) {
+    p = quote_end(p, end);
+    if (p == end) return;
+    in_quote_ = false;
+    ++p;
+  }
+  int32_t current = current_;
+  State entry = entry_;
+#ifdef VETHRASK_SSE2
+  // The markers of 64 bytes at a time, found once: a number or a quoted
+  // text moves the scan within the block, and the next marker is then the
+  // next bit, not a new search.
+  const uint8_t* block = nullptr;
+  uint64_t mask = 0;
+  auto next = [&](const uint8_t* from) {
+    for (;;) {
+      if (block != nullptr && from < block + 64) {
+        const uint64_t m = mask & (~uint64_t{0} << (from - block));
+        if (m != 0) return block + std::countr_zero(m);
+        from = block + 64;
       }
-      for (; p < end && is_digit(*p); ++p) {
-        const uint64_t d = *p - '0';
-        if (number_overflow_) continue;
-        if (number_magnitude_ > ((uint64_t{1} << 63) - d) / 10) {
-          number_overflow_ = true;
-        } else {
-          number_magnitude_ = number_magnitude_ * 10 + d;
-        }
+      if (end - from < 64) {
+        block = nullptr;
+        return next_marker(from, end);
       }
-      if (p == end) return;
-      end_number();
+      block = from;
+      mask = marker_mask64(from);
+    }
+  };
+#else
+  auto next = [&](const uint8_t* from) { return next_marker(from, end); };
+#endif
+  for (;;) {
+    p = next(p);
+    if (p == end) break;
+    const uint8_t marker = *p++;
+    const uint8_t kind = kMarkers.kind[marker];
+    if (kind == kNone) continue;
+    if (kind == kFlag) {
+      if (current >= 0) entry.option_bits |= kMarkers.flag_bit[marker];
       continue;
     }
-    if (in_quote_) {
+    if (kind == kQuote) {
       // To the closing quote, or to the end of the line, whatever its
       // length: a long session password must not swallow the next entry.
       p = quote_end(p, end);
-      if (p == end) return;
-      in_quote_ = false;
+      if (p == end) {
+        in_quote_ = true;
+        break;
+      }
       ++p;  // the quote, or the line end (no marker either way)
       continue;
     }
-    p = next_marker(p, end);
-    if (p == end) return;
-    const uint8_t marker = *p++;
-    switch (kMarkers.kind[marker]) {
-      case kQuote:
-        in_quote_ = true;
-        break;
-      case kFlag:
-        flag(kMarkers.flag_bit[marker]);
-        break;
-      case kOpenHour:
-      case kCloseHour:
-        if (current_ < 0) break;  // before the first '@': no entry to set
-        [[fallthrough]];
-      case kAt:
-        number_marker_ = marker;
-        number_digits_ = number_negative_ = number_signed_ = number_overflow_ = false;
-        number_magnitude_ = 0;
-        break;
-      default:
-        break;
+    if (kind != kAt && current < 0) continue;  // before the first '@': no entry to set
+    Number n;
+    n.marker = marker;
+    if (!read_number(p, end, n)) {
+      number_ = n;
+      break;
     }
+    apply_number(n, current, entry);
   }
+  current_ = current;
+  entry_ = entry;
 }
 
 void CallOutParser::finish() {
   // A number or a quoted text that reaches the end of the text ends there.
-  if (number_marker_ != 0) end_number();
+  if (number_.marker != 0) apply_number(number_, current_, entry_);
+  if (current_ >= 0) state_[static_cast<std::size_t>(current_)] = entry_;
+  number_ = Number{};
   in_quote_ = false;
+  current_ = -1;
   std::sort(seen_.begin(), seen_.begin() + static_cast<std::ptrdiff_t>(seen_count_));
 }
 
 void CallOutParser::reset() {
-  for (std::size_t i = 0; i < seen_count_; ++i) present_[seen_[i]] = 0;
+  for (std::size_t i = 0; i < seen_count_; ++i) present_[seen_[i] >> 6] = 0;
   seen_count_ = 0;
   current_ = -1;
-  number_marker_ = 0;
+  number_ = Number{};
   in_quote_ = false;
 }
 

@@ -41,26 +41,30 @@ class CallOutParser {
     uint8_t min_hour;
     uint8_t max_hour;
   };
-  void begin_entry(uint16_t node);
-  void end_number();
-  void flag(uint16_t bit) {
-    if (current_ >= 0) state_[static_cast<std::size_t>(current_)].option_bits |= bit;
-  }
+  // A number being read after the marker that wants it.
+  struct Number {
+    uint8_t marker = 0;   // 0: none
+    bool digits = false;  // past its white space and its sign
+    bool negative = false;
+    bool sign = false;
+    bool overflow = false;
+    uint64_t magnitude = 0;
+  };
+  static bool read_number(const uint8_t*& p, const uint8_t* end, Number& n);
+  void apply_number(const Number& n, int32_t& current, State& entry);
+  void begin_entry(uint16_t node, int32_t& current, State& entry);
 
+  // The entry being read is kept aside and stored when the next begins (or
+  // the text ends): the scan then touches the large table only by stores,
+  // and asks only the small bit map, which stays in the cache, what it saw.
   std::array<State, 65536> state_{};
-  std::array<uint8_t, 65536> present_{};
+  std::array<uint64_t, 1024> present_{};
   std::array<uint16_t, 65536> seen_{};  // the nodes present, first sight first
   std::size_t seen_count_ = 0;
   int32_t current_ = -1;  // the node of the latest '@'; none before the first
-
-  // A number being read after a marker (0: none), or a quoted text.
-  uint8_t number_marker_ = 0;
-  bool number_digits_ = false;  // past its white space and its sign
-  bool number_negative_ = false;
-  bool number_signed_ = false;
-  bool number_overflow_ = false;
-  uint64_t number_magnitude_ = 0;
-  bool in_quote_ = false;
+  State entry_{};         // its state so far
+  Number number_;         // cut by the end of the last piece
+  bool in_quote_ = false; // likewise
 };
 
 // Reads CALLOUT.NET at path into net's node table, replacing any it had.
