@@ -16,13 +16,15 @@ namespace {
 
 // The markers that change what a network keeps. '%' and '/' set values
 // nothing reads, and a number never moves the scan, so they are passed over.
+// Ordered so that one compare tells the bytes that only set a bit (or
+// nothing) from those that begin something.
 enum MarkerKind : uint8_t {
   kNone = 0,
-  kAt,
+  kFlag,  // its bit is in flag_bit; '!' is one too, its number unread
   kQuote,
+  kAt,
   kOpenHour,
   kCloseHour,
-  kFlag,  // its bit is in flag_bit; '!' is one too, its number unread
 };
 
 struct MarkerTable {
@@ -251,11 +253,10 @@ void CallOutParser::feed(std::span<const uint8_t> piece) {
     if (p == end) break;
     const uint8_t marker = *p++;
     const uint8_t kind = kMarkers.kind[marker];
-    if (kind == kNone) continue;
-    if (kind == kFlag) {
-      if (current >= 0) entry.option_bits |= kMarkers.flag_bit[marker];
-      continue;
-    }
+    // Without a branch: 0 for every byte but a flag, and before the first
+    // '@' the entry is scratch that the first '@' starts afresh.
+    entry.option_bits |= kMarkers.flag_bit[marker];
+    if (kind <= kFlag) continue;
     if (kind == kQuote) {
       // To the closing quote, or to the end of the line, whatever its
       // length: a long session password must not swallow the next entry.
