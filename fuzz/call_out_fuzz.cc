@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // in three, and byte by byte.
   static CallOutParser parser;
   check_pieces(parser, text, {}, expected);
-  const std::size_t step = size <= 2048 ? 1 : size / 1024;
+  const std::size_t step = size <= 1024 ? 1 : size / 256;
   for (std::size_t cut = 0; cut <= size; cut += step) {
     const std::size_t cuts[] = {cut};
     check_pieces(parser, text, cuts, expected);

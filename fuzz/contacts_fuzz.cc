@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     remove_scratch("DEAD.NET");
   }
-  const std::string dir = scratch_dir();
+  const std::string& dir = scratch_dir();
   std::vector<uint8_t> table = network_record("Fuzznet", dir, 1);
   if (two) {
     std::vector<uint8_t> second = network_record("Othernet", dir, 2);

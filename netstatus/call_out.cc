@@ -62,8 +62,11 @@ inline bool is_digit(uint8_t c) { return static_cast<uint8_t>(c - '0') <= 9; }
 inline unsigned marker_mask(const uint8_t* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   auto eq = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  // '!' .. '-' moved to -128 .. -116, below every other byte as signed.
-  const __m128i low = _mm_cmpgt_epi8(_mm_set1_epi8(-115), _mm_add_epi8(v, _mm_set1_epi8(0x5F)));
+  // '!' .. '-' moved to -128 .. -116, below every other byte as signed
+  // (the add wraps: unsigned lanes).
+  using U8x16 = unsigned char __attribute__((vector_size(16)));
+  const auto moved = (__m128i)((U8x16)v + static_cast<unsigned char>(0x5F));
+  const __m128i low = _mm_cmpgt_epi8(_mm_set1_epi8(-115), moved);
   __m128i m = _mm_or_si128(_mm_or_si128(low, eq('@')), _mm_or_si128(eq(';'), eq('=')));
   m = _mm_or_si128(m, _mm_or_si128(eq('^'), eq('~')));
   return static_cast<unsigned>(_mm_movemask_epi8(m));

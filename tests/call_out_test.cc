@@ -37,6 +37,7 @@ std::vector<CallOutNode> parse(const std::string& text, const std::vector<std::s
   parser->feed(bytes_of(text).subspan(from));
   parser->finish();
   std::vector<CallOutNode> nodes;
+  nodes.reserve(parser->node_count());
   for (std::size_t i = 0; i < parser->node_count(); ++i) nodes.push_back(parser->node(i));
   return nodes;
 }
@@ -52,6 +53,7 @@ std::string describe(const std::vector<CallOutNode>& nodes) {
 
 std::string describe(const std::vector<Expected>& nodes) {
   std::vector<CallOutNode> as_nodes;
+  as_nodes.reserve(nodes.size());
   for (const Expected& x : nodes) as_nodes.push_back({x.node, x.bits, x.min_hour, x.max_hour});
   return describe(as_nodes);
 }
@@ -221,6 +223,7 @@ TEST_F(CallOutLoad, EntriesAcrossTheEndsOfReads) {
   ASSERT_EQ(load(), LoadStatus::loaded);
   EXPECT_EQ(net().call_out_count, static_cast<int32_t>(last.size()));
   std::vector<Expected> want;
+  want.reserve(last.size());
   for (const auto& [node, x] : last) want.push_back(x);
   EXPECT_EQ(describe(std::vector<CallOutNode>(net().call_out_table.get(),
                                               net().call_out_table.get() + net().call_out_count)),

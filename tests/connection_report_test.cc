@@ -176,7 +176,7 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
     const std::vector<uint32_t> stamps = {
         0,           1,           static_cast<uint32_t>(now - 1), static_cast<uint32_t>(now),
         UINT32_MAX,  static_cast<uint32_t>(now - 90061),
-        static_cast<uint32_t>(now - 86400 * 9999 - 35999), static_cast<uint32_t>(now - 86399),
+        static_cast<uint32_t>(now - int64_t{86400} * 9999 - 35999), static_cast<uint32_t>(now - 86399),
         static_cast<uint32_t>(now - 36000)};
     std::vector<uint8_t> contacts;
     std::vector<ContactEntry> want;

@@ -69,7 +69,7 @@ TEST(FormatElapsed, Ages) {
   } cases[] = {
       {now - 1, "0 days  0:00:01"},
       {now - 90061, "1 days  1:01:01"},
-      {now - 86400 * 400 - 36000 - 59, "400 days 10:00:59"},
+      {now - int64_t{86400} * 400 - 36000 - 59, "400 days 10:00:59"},
       {now, "Time corrupted"},
       {now + 5, "Time corrupted"},
       {0, " - NEVER - "},
@@ -87,7 +87,7 @@ TEST(FormatElapsed, Ages) {
 
 TEST(FormatElapsed, StaysRightAfter2038) {
   ElapsedBuffer buf;
-  const int64_t after_2038 = int64_t{0xF0000000} + 86400 * 10 + 3661;
+  const int64_t after_2038 = int64_t{0xF0000000} + int64_t{86400} * 10 + 3661;
   EXPECT_STREQ(format_elapsed_at(buf, 0xF0000000, after_2038), "10 days  1:01:01");
   EXPECT_STREQ(format_elapsed_at(buf, 0xFFFFFFFF, after_2038), "Time corrupted");
 }

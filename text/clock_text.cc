@@ -1,7 +1,7 @@
 #include "text/clock_text.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "console/clock.h"
 
@@ -25,11 +25,11 @@ std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now) {
   // By hand, not through snprintf: the network report writes three of these
   // on every row, and the format's interpretation cost most of its time.
   if (stamp == 0) {
-    std::memcpy(out, " - NEVER - ", 11);
+    std::copy_n(" - NEVER - ", 11, out);
     return 11;
   }
   if (stamp >= now) {
-    std::memcpy(out, "Time corrupted", 14);
+    std::copy_n("Time corrupted", 14, out);
     return 14;
   }
   // 64-bit, so that ages stay right after January 2038.
@@ -44,7 +44,7 @@ std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now) {
   } while (days != 0);
   char* p = out;
   while (n > 0) *p++ = digits[--n];
-  std::memcpy(p, " days ", 6);
+  std::copy_n(" days ", 6, p);
   p += 6;
   const unsigned hours = r / 3600, minutes = r % 3600 / 60, seconds = r % 60;
   *p++ = hours >= 10 ? static_cast<char>('0' + hours / 10) : ' ';
