@@ -141,11 +141,13 @@ inline void CallOutParser::begin_entry(uint16_t node, int32_t& current, State& e
 }
 
 // Goes on reading n at p: white space, a sign, digits, as strtol does
-// (saturated at the 64-bit limits). false when the piece ended first.
-inline bool CallOutParser::read_number(const uint8_t*& p, const uint8_t* end, Number& n) {
+// (saturated at the 64-bit limits). Returns where the scan goes on: end
+// when the piece ended first. By value, so that the scan position stays in
+// a register.
+inline const uint8_t* CallOutParser::read_number(const uint8_t* p, const uint8_t* end, Number& n) {
   if (!n.digits) {
     while (p < end && is_space(*p)) ++p;
-    if (p == end) return false;
+    if (p == end) return end;
     if (*p == '+' || *p == '-') {
       n.sign = true;
       n.negative = *p == '-';
@@ -171,7 +173,7 @@ inline bool CallOutParser::read_number(const uint8_t*& p, const uint8_t* end, Nu
         p += digits;
       }
       n.magnitude = m;
-      return true;
+      return p;
     }
   }
   if (!n.overflow) {
@@ -188,7 +190,7 @@ inline bool CallOutParser::read_number(const uint8_t*& p, const uint8_t* end, Nu
     }
   }
   n.magnitude = m;
-  return p < end;
+  return p;
 }
 
 // The number's value, stored modulo the field's width. Its white space and
@@ -215,7 +217,8 @@ void CallOutParser::feed(std::span<const uint8_t> piece) {
   const uint8_t* const end = p + piece.size();
   // What the last piece cut off goes on first.
   if (number_.marker != 0) {
-    if (!read_number(p, end, number_)) return;
+    p = read_number(p, end, number_);
+    if (p == end) return;
     apply_number(number_, current_, entry_);
     number_.marker = 0;
   }
@@ -274,7 +277,8 @@ void CallOutParser::feed(std::span<const uint8_t> piece) {
     if (kind != kAt && current < 0) continue;  // before the first '@': no entry to set
     Number n;
     n.marker = marker;
-    if (!read_number(p, end, n)) {
+    p = read_number(p, end, n);
+    if (p == end) {
       number_ = n;
       break;
     }

@@ -50,7 +50,7 @@ class CallOutParser {
     bool overflow = false;
     uint64_t magnitude = 0;
   };
-  static bool read_number(const uint8_t*& p, const uint8_t* end, Number& n);
+  static const uint8_t* read_number(const uint8_t* p, const uint8_t* end, Number& n);
   void apply_number(const Number& n, int32_t& current, State& entry);
   void begin_entry(uint16_t node, int32_t& current, State& entry);
 
