@@ -108,20 +108,20 @@ bool same(const CallOutNode& a, const CallOutNode& b) {
 
 // The parser's nodes, the text fed in pieces ending at the cuts, against
 // the reference's.
-void check_pieces(CallOutParser& parser, Input text, std::span<const std::size_t> cuts,
+void check_pieces(CallOutParse& parse, Input text, std::span<const std::size_t> cuts,
                   const std::map<uint16_t, CallOutNode>& expected) {
-  parser.reset();
+  call_out_reset(parse);
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
-    parser.feed(text.subspan(from, cut - from));
+    call_out_feed(parse, text.subspan(from, cut - from));
     from = cut;
   }
-  parser.feed(text.subspan(from));
-  parser.finish();
-  fuzz_check(parser.node_count() == expected.size(), "a state for every node the rules begin");
+  call_out_feed(parse, text.subspan(from));
+  call_out_finish(parse);
+  fuzz_check(parse.seen_count == expected.size(), "a state for every node the rules begin");
   std::size_t i = 0;
   for (const auto& [node, state] : expected) {
-    fuzz_check(same(parser.node(i++), state), "each node as its last entry left it");
+    fuzz_check(same(call_out_node(parse, i++), state), "each node as its last entry left it");
   }
 }
 
@@ -151,19 +151,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Whole, cut once at every offset (a sample of them in long texts), cut
   // in three, and byte by byte.
-  static CallOutParser parser;
-  check_pieces(parser, text, {}, expected);
+  static CallOutParse parse;
+  check_pieces(parse, text, {}, expected);
   const std::size_t step = size <= 1024 ? 1 : size / 256;
   for (std::size_t cut = 0; cut <= size; cut += step) {
     const std::size_t cuts[] = {cut};
-    check_pieces(parser, text, cuts, expected);
+    check_pieces(parse, text, cuts, expected);
     const std::size_t three[] = {cut / 2, cut};
-    check_pieces(parser, text, three, expected);
+    check_pieces(parse, text, three, expected);
   }
   if (size <= 4096) {
     std::vector<std::size_t> every;
     for (std::size_t i = 1; i < size; ++i) every.push_back(i);
-    check_pieces(parser, text, every, expected);
+    check_pieces(parse, text, every, expected);
   }
 
   // The door's own path: one network whose folder holds the file.

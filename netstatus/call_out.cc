@@ -119,24 +119,23 @@ inline const uint8_t* quote_end(const uint8_t* p, const uint8_t* end) {
   return p;
 }
 
-// One parser for the whole run: it holds a state for every node, too much
-// to build for each network, and it is cleared by what it saw.
-CallOutParser& shared_parser() {
-  static CallOutParser parser;
-  return parser;
+// One parse record for the whole run: it holds a state for every node,
+// too much to build for each network, and it is cleared by what it saw.
+CallOutParse& shared_parse() {
+  static CallOutParse parse;
+  return parse;
 }
 
-}  // namespace
-
-inline void CallOutParser::begin_entry(uint16_t node, int32_t& current, State& entry) {
-  if (current >= 0) state_[static_cast<std::size_t>(current)] = entry;
-  uint64_t& word = present_[node >> 6];
+inline void begin_entry(CallOutParse& parse, uint16_t node, int32_t& current,
+                        CallOutState& entry) {
+  if (current >= 0) parse.state[static_cast<std::size_t>(current)] = entry;
+  uint64_t& word = parse.present[node >> 6];
   const uint64_t bit = uint64_t{1} << (node & 63);
   if ((word & bit) == 0) {
     word |= bit;
-    seen_[seen_count_++] = node;
+    parse.seen[parse.seen_count++] = node;
   }
-  entry = State{0, 255, 255};
+  entry = CallOutState{0, 255, 255};
   current = node;
 }
 
@@ -144,7 +143,7 @@ inline void CallOutParser::begin_entry(uint16_t node, int32_t& current, State& e
 // (saturated at the 64-bit limits). Returns where the scan goes on: end
 // when the piece ended first. By value, so that the scan position stays in
 // a register.
-inline const uint8_t* CallOutParser::read_number(const uint8_t* p, const uint8_t* end, Number& n) {
+inline const uint8_t* read_number(const uint8_t* p, const uint8_t* end, CallOutNumber& n) {
   if (!n.digits) {
     while (p < end && is_space(*p)) ++p;
     if (p == end) return end;
@@ -196,7 +195,8 @@ inline const uint8_t* CallOutParser::read_number(const uint8_t* p, const uint8_t
 // The number's value, stored modulo the field's width. Its white space and
 // digits are no markers, so the scan goes on after them; a sign it took is
 // a marker and acts as one, after the number's own marker.
-inline void CallOutParser::apply_number(const Number& n, int32_t& current, State& entry) {
+inline void apply_number(CallOutParse& parse, const CallOutNumber& n, int32_t& current,
+                         CallOutState& entry) {
   constexpr uint64_t kLimit = uint64_t{1} << 63;
   uint64_t value;  // two's complement of the saturated long
   if (n.overflow || n.magnitude >= kLimit) {
@@ -205,31 +205,33 @@ inline void CallOutParser::apply_number(const Number& n, int32_t& current, State
     value = n.negative ? 0 - n.magnitude : n.magnitude;
   }
   if (n.marker == '@') {
-    begin_entry(static_cast<uint16_t>(value), current, entry);
+    begin_entry(parse, static_cast<uint16_t>(value), current, entry);
   } else if (current >= 0) {
     (n.marker == '(' ? entry.min_hour : entry.max_hour) = static_cast<uint8_t>(value);
   }
   if (n.sign && current >= 0) entry.option_bits |= n.negative ? 2 : 8;
 }
 
-void CallOutParser::feed(std::span<const uint8_t> piece) {
+}  // namespace
+
+void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
   const uint8_t* p = piece.data();
   const uint8_t* const end = p + piece.size();
   // What the last piece cut off goes on first.
-  if (number_.marker != 0) {
-    p = read_number(p, end, number_);
+  if (parse.number.marker != 0) {
+    p = read_number(p, end, parse.number);
     if (p == end) return;
-    apply_number(number_, current_, entry_);
-    number_.marker = 0;
+    apply_number(parse, parse.number, parse.current, parse.entry);
+    parse.number.marker = 0;
   }
-  if (in_quote_) {
+  if (parse.in_quote) {
     p = quote_end(p, end);
     if (p == end) return;
-    in_quote_ = false;
+    parse.in_quote = false;
     ++p;
   }
-  int32_t current = current_;
-  State entry = entry_;
+  int32_t current = parse.current;
+  CallOutState entry = parse.entry;
 #ifdef VETHRASK_SSE2
   // The markers of 64 bytes at a time, found once: a number or a quoted
   // text moves the scan within the block, and the next marker is then the
@@ -268,47 +270,47 @@ void CallOutParser::feed(std::span<const uint8_t> piece) {
       // length: a long session password must not swallow the next entry.
       p = quote_end(p, end);
       if (p == end) {
-        in_quote_ = true;
+        parse.in_quote = true;
         break;
       }
       ++p;  // the quote, or the line end (no marker either way)
       continue;
     }
     if (kind != kAt && current < 0) continue;  // before the first '@': no entry to set
-    Number n;
+    CallOutNumber n;
     n.marker = marker;
     p = read_number(p, end, n);
     if (p == end) {
-      number_ = n;
+      parse.number = n;
       break;
     }
-    apply_number(n, current, entry);
+    apply_number(parse, n, current, entry);
   }
-  current_ = current;
-  entry_ = entry;
+  parse.current = current;
+  parse.entry = entry;
 }
 
-void CallOutParser::finish() {
+void call_out_finish(CallOutParse& parse) {
   // A number or a quoted text that reaches the end of the text ends there.
-  if (number_.marker != 0) apply_number(number_, current_, entry_);
-  if (current_ >= 0) state_[static_cast<std::size_t>(current_)] = entry_;
-  number_ = Number{};
-  in_quote_ = false;
-  current_ = -1;
-  std::sort(seen_.begin(), seen_.begin() + static_cast<std::ptrdiff_t>(seen_count_));
+  if (parse.number.marker != 0) apply_number(parse, parse.number, parse.current, parse.entry);
+  if (parse.current >= 0) parse.state[static_cast<std::size_t>(parse.current)] = parse.entry;
+  parse.number = CallOutNumber{};
+  parse.in_quote = false;
+  parse.current = -1;
+  std::sort(parse.seen.begin(), parse.seen.begin() + static_cast<std::ptrdiff_t>(parse.seen_count));
 }
 
-void CallOutParser::reset() {
-  for (std::size_t i = 0; i < seen_count_; ++i) present_[seen_[i] >> 6] = 0;
-  seen_count_ = 0;
-  current_ = -1;
-  number_ = Number{};
-  in_quote_ = false;
+void call_out_reset(CallOutParse& parse) {
+  for (std::size_t i = 0; i < parse.seen_count; ++i) parse.present[parse.seen[i] >> 6] = 0;
+  parse.seen_count = 0;
+  parse.current = -1;
+  parse.number = CallOutNumber{};
+  parse.in_quote = false;
 }
 
-CallOutNode CallOutParser::node(std::size_t i) const {
-  const uint16_t n = seen_[i];
-  const State& s = state_[n];
+CallOutNode call_out_node(const CallOutParse& parse, std::size_t i) {
+  const uint16_t n = parse.seen[i];
+  const CallOutState& s = parse.state[n];
   return CallOutNode{n, s.option_bits, s.min_hour, s.max_hour};
 }
 
@@ -321,8 +323,8 @@ LoadStatus load_call_out(NetworkEntry& net, const std::string& path) {
   free_call_out(net);
   FilePtr f = open_file(path, "rb");
   if (!f) return LoadStatus::absent;
-  CallOutParser& parser = shared_parser();
-  parser.reset();
+  CallOutParse& parse = shared_parse();
+  call_out_reset(parse);
   // Read piece by piece, never mapped: the BBS truncates and rewrites its
   // files while a door runs, and a mapped file that shrinks raises SIGBUS.
   const std::span<uint8_t> buffer = read_buffer();
@@ -330,17 +332,17 @@ LoadStatus load_call_out(NetworkEntry& net, const std::string& path) {
   for (;;) {
     std::size_t got = read_fully(f.get(), buffer);
     if (got == 0) break;
-    parser.feed(buffer.first(got));
+    call_out_feed(parse, buffer.first(got));
     if (got < buffer.size()) break;
   }
   f.reset();
-  parser.finish();
+  call_out_finish(parse);
 
-  const std::size_t count = parser.node_count();
+  const std::size_t count = parse.seen_count;
   MallocPtr<CallOutNode> table(
       static_cast<CallOutNode*>(alloc_buffer(static_cast<int64_t>(count * sizeof(CallOutNode)))));
   if (!table) return LoadStatus::out_of_memory;
-  for (std::size_t i = 0; i < count; ++i) table.get()[i] = parser.node(i);
+  for (std::size_t i = 0; i < count; ++i) table.get()[i] = call_out_node(parse, i);
   net.call_out_table = std::move(table);
   net.call_out_count = static_cast<int32_t>(count);
   return LoadStatus::loaded;

@@ -27,18 +27,18 @@ std::span<const uint8_t> bytes_of(const std::string& text) {
 
 // The nodes a text gives, fed in pieces cut at the given offsets.
 std::vector<CallOutNode> parse(const std::string& text, const std::vector<std::size_t>& cuts = {}) {
-  static auto parser = std::make_unique<CallOutParser>();
-  parser->reset();
+  static auto parse = std::make_unique<CallOutParse>();
+  call_out_reset(*parse);
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
-    parser->feed(bytes_of(text).subspan(from, cut - from));
+    call_out_feed(*parse, bytes_of(text).subspan(from, cut - from));
     from = cut;
   }
-  parser->feed(bytes_of(text).subspan(from));
-  parser->finish();
+  call_out_feed(*parse, bytes_of(text).subspan(from));
+  call_out_finish(*parse);
   std::vector<CallOutNode> nodes;
-  nodes.reserve(parser->node_count());
-  for (std::size_t i = 0; i < parser->node_count(); ++i) nodes.push_back(parser->node(i));
+  nodes.reserve(parse->seen_count);
+  for (std::size_t i = 0; i < parse->seen_count; ++i) nodes.push_back(call_out_node(*parse, i));
   return nodes;
 }
 
@@ -133,7 +133,7 @@ TEST(CallOutParse, PiecesCutAnywhereGiveTheSameNodes) {
   }
 }
 
-TEST(CallOutParse, ReusedParserForgetsThePreviousText) {
+TEST(CallOutParse, ReusedRecordForgetsThePreviousText) {
   EXPECT_EQ(describe(parse("@1 + @2 (3")), describe(std::vector<Expected>{
                                                   {.node = 1, .bits = 8}, {.node = 2, .min_hour = 3}}));
   // An open quote or number of the last text does not run into this one.
