@@ -232,59 +232,62 @@ void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
   }
   int32_t current = parse.current;
   CallOutState entry = parse.entry;
-#ifdef VETHRASK_SSE2
-  // The markers of 64 bytes at a time, found once: a number or a quoted
-  // text moves the scan within the block, and the next marker is then the
-  // next bit, not a new search.
-  const uint8_t* block = nullptr;
-  uint64_t mask = 0;
-  auto next = [&](const uint8_t* from) {
-    for (;;) {
-      if (block != nullptr && from < block + 64) {
-        const uint64_t m = mask & (~uint64_t{0} << (from - block));
-        if (m != 0) return block + std::countr_zero(m);
-        from = block + 64;
-      }
-      if (end - from < 64) {
-        block = nullptr;
-        return next_marker(from, end);
-      }
-      block = from;
-      mask = marker_mask64(from);
-    }
-  };
-#else
-  auto next = [&](const uint8_t* from) { return next_marker(from, end); };
-#endif
-  for (;;) {
-    p = next(p);
-    if (p == end) break;
-    const uint8_t marker = *p++;
+  bool stopped = false;  // the piece ended inside a number or a quoted text
+  // Acts on the byte at `at`, which may be a marker; returns where the
+  // scan goes on.
+  auto step = [&](const uint8_t* at) -> const uint8_t* {
+    const uint8_t marker = *at++;
     const uint8_t kind = kMarkers.kind[marker];
     // Without a branch: 0 for every byte but a flag, and before the first
     // '@' the entry is scratch that the first '@' starts afresh.
     entry.option_bits |= kMarkers.flag_bit[marker];
-    if (kind <= kFlag) continue;
+    if (kind <= kFlag) return at;
     if (kind == kQuote) {
       // To the closing quote, or to the end of the line, whatever its
       // length: a long session password must not swallow the next entry.
-      p = quote_end(p, end);
-      if (p == end) {
+      const uint8_t* q = quote_end(at, end);
+      if (q == end) {
         parse.in_quote = true;
-        break;
+        stopped = true;
+        return end;
       }
-      ++p;  // the quote, or the line end (no marker either way)
-      continue;
+      return q + 1;  // the quote, or the line end (no marker either way)
     }
-    if (kind != kAt && current < 0) continue;  // before the first '@': no entry to set
+    if (kind != kAt && current < 0) return at;  // before the first '@': no entry to set
     CallOutNumber n;
     n.marker = marker;
-    p = read_number(p, end, n);
-    if (p == end) {
+    const uint8_t* q = read_number(at, end, n);
+    if (q == end) {
       parse.number = n;
-      break;
+      stopped = true;
+      return end;
     }
     apply_number(parse, n, current, entry);
+    return q;
+  };
+#ifdef VETHRASK_SSE2
+  // The markers of 64 bytes at a time, found once and taken bit by bit; a
+  // number or a quoted text that moves the scan makes the bits it passed
+  // over stale.
+  while (end - p >= 64) {
+    const uint8_t* const block = p;
+    const uint8_t* const block_end = block + 64;
+    uint64_t mask = marker_mask64(block);
+    while (mask != 0) {
+      const uint8_t* at = block + std::countr_zero(mask);
+      mask &= mask - 1;
+      if (at < p) continue;
+      p = step(at);
+      if (p >= block_end) break;
+    }
+    if (stopped) break;
+    if (p < block_end) p = block_end;
+  }
+#endif
+  while (!stopped) {
+    p = next_marker(p, end);
+    if (p == end) break;
+    p = step(p);
   }
   parse.current = current;
   parse.entry = entry;
