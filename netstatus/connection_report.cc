@@ -54,7 +54,6 @@ struct RowWriter {
     std::memcpy(p, s, n);
     p += n;
   }
-  void text(const char* s) { text(s, std::strlen(s)); }
   void pad(std::size_t n) {
     std::memset(p, ' ', n);
     p += n;
@@ -99,14 +98,16 @@ bool print_rows(NetworkEntry& net, bool several, const RowColors& c, int64_t now
                     connect_color = std::strlen(c.connect.data()),
                     transfer_color = std::strlen(c.transfer.data()),
                     attempt_color = std::strlen(c.attempt.data());
+  // Six colours of at most 15 bytes, three ages of at most 47, the name,
+  // and fewer than 40 bytes besides.
+  std::string line_buffer(6 * 15 + 3 * 47 + 40 + name_length, '\0');
+  char* const line = line_buffer.data();
   for (int32_t i = 0; i < net.contact_count; ++i) {
     const ContactEntry& contact = net.contact_table.get()[i];
     if (contact.bytes_pending == 0) continue;
     const CallOutNode* match = find_call_out(net, contact.node_number);
     if (match == nullptr) continue;
     shown = true;
-    // Colours of at most 15 bytes, a name of at most 16, ages of at most 47.
-    char line[512];
     RowWriter w{line};
     w.text(c.mark.data(), mark_length);
     *w.p++ = is_callable_now(*match, local) != 0 ? '*' : ' ';
