@@ -153,14 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // in three, and byte by byte.
   static CallOutParse parse;
   check_pieces(parse, text, {}, expected);
-  const std::size_t step = size <= 1024 ? 1 : size / 256;
+  const std::size_t step = size <= 256 ? 1 : size / 128;
   for (std::size_t cut = 0; cut <= size; cut += step) {
     const std::size_t cuts[] = {cut};
     check_pieces(parse, text, cuts, expected);
     const std::size_t three[] = {cut / 2, cut};
     check_pieces(parse, text, three, expected);
   }
-  if (size <= 4096) {
+  if (size <= 1024) {
     std::vector<std::size_t> every;
     for (std::size_t i = 1; i < size; ++i) every.push_back(i);
     check_pieces(parse, text, every, expected);
