@@ -295,12 +295,11 @@ void free_call_out() {
   net->call_out_count = 0;
 }
 
-LoadStatus load_call_out() {
-  free_call_out();
-  NetworkEntry* entry = current_entry();
-  if (entry == nullptr) return LoadStatus::absent;
-  NetworkEntry& net = *entry;
-  std::string path = net.net_dir + "CALLOUT.NET";
+LoadStatus load_call_out(NetworkEntry& net, const std::string& path) {
+  net.call_out_table.reset();
+  net.call_out_index.reset();
+  net.call_out_index_size = 0;
+  net.call_out_count = 0;
   // Opened for writing too, as the BBS's own tools do, though never written:
   // a file the BBS could not update is taken as absent.
   FilePtr f = open_file(path, "r+b");

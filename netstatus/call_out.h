@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "bbsdata/networks.h"
 #include "netstatus/load_status.h"
@@ -50,10 +51,10 @@ int64_t count_call_out_markers(std::span<const uint8_t> text);
 // number of entries begun. Only entries [0, result) are written.
 int64_t parse_call_out(std::span<const uint8_t> text, std::span<CallOutEntry> table);
 
-// Reads the current network's CALLOUT.NET into its table, replacing any it
-// had. absent when the file cannot be opened for reading and writing;
+// Reads net's CALLOUT.NET at path into its table, replacing any it had.
+// absent when the file cannot be opened for reading and writing;
 // out_of_memory after alloc_buffer's report.
-LoadStatus load_call_out();
+LoadStatus load_call_out(NetworkEntry& net, const std::string& path);
 // Releases the current network's table; afterwards it is absent, count 0.
 void free_call_out();
 

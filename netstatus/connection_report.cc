@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "console/clock.h"
 #include "console/output.h"
@@ -47,8 +48,15 @@ void print_headings(bool several) {
 // The current network's rows; false when memory ran out loading its tables.
 bool print_rows(bool several, const RowColors& c, int64_t now, bool& shown) {
   NetworkEntry& net = *current_entry();  // the caller has just selected it
-  if (!net.call_out_table && load_call_out() == LoadStatus::out_of_memory) return false;
-  if (!net.contact_table && load_contacts() == LoadStatus::out_of_memory) return false;
+  if (!net.call_out_table || !net.contact_table) {
+    const NetworkFiles files = network_files(net.net_dir);
+    if (!net.call_out_table && load_call_out(net, files.call_out.path) == LoadStatus::out_of_memory) {
+      return false;
+    }
+    if (!net.contact_table && load_contacts(net, files.contacts.path) == LoadStatus::out_of_memory) {
+      return false;
+    }
+  }
   for (int32_t i = 0; i < net.contact_count; ++i) {
     const ContactEntry& contact = net.contact_table.get()[i];
     int32_t pending = contact_bytes_pending(contact);
@@ -77,7 +85,7 @@ bool print_rows(bool several, const RowColors& c, int64_t now, bool& shown) {
 }
 
 void print_dead_line(bool several, bool& shown) {
-  FilePtr f = open_file(std::string(current_net_dir) + "DEAD.NET", "rb");
+  FilePtr f = open_file(network_files(current_net_dir).dead.path, "rb");
   if (!f) return;
   int64_t length = file_length(f.get());
   f.reset();

@@ -12,12 +12,9 @@ void free_contacts() {
   net->contact_count = 0;
 }
 
-LoadStatus load_contacts() {
-  free_contacts();
-  NetworkEntry* entry = current_entry();
-  if (entry == nullptr) return LoadStatus::absent;
-  NetworkEntry& net = *entry;
-  std::string path = net.net_dir + "CONTACT.NET";
+LoadStatus load_contacts(NetworkEntry& net, const std::string& path) {
+  net.contact_table.reset();
+  net.contact_count = 0;
   // Opened for writing too, though never written: see load_call_out.
   FilePtr f = open_file(path, "r+b");
   if (!f) return LoadStatus::absent;

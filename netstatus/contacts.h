@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/networks.h"
@@ -22,9 +23,9 @@ inline int32_t contact_last_transfer(const ContactEntry& c) { return get_i32(c.b
 inline int32_t contact_last_attempt(const ContactEntry& c) { return get_i32(c.bytes, 18); }
 inline int32_t contact_bytes_pending(const ContactEntry& c) { return get_i32(c.bytes, 30); }
 
-// Reads the current network's CONTACT.NET into its table, replacing any it
-// had. absent when the file cannot be opened for reading and writing;
+// Reads net's CONTACT.NET at path into its table, replacing any it had.
+// absent when the file cannot be opened for reading and writing;
 // out_of_memory after alloc_buffer's report.
-LoadStatus load_contacts();
+LoadStatus load_contacts(NetworkEntry& net, const std::string& path);
 // Releases the current network's table; afterwards it is absent, count 0.
 void free_contacts();

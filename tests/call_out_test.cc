@@ -148,7 +148,7 @@ class CallOutLoad : public ::testing::Test {
 TEST_F(CallOutLoad, AttachesTableOfEntriesBegun) {
   // Two '@' are counted, one begins an entry: only that one may ever match.
   dir.write("CALLOUT.NET", "@5 \"@6\"\r\n@7 +\r\n");
-  ASSERT_EQ(load_call_out(), LoadStatus::loaded);
+  ASSERT_EQ(load_call_out(net(), dir.path("CALLOUT.NET")), LoadStatus::loaded);
   ASSERT_TRUE(net().call_out_table);
   EXPECT_EQ(net().call_out_count, 2);
   EXPECT_EQ(find_call_out(net(), 5), 0);
@@ -162,11 +162,11 @@ TEST_F(CallOutLoad, AttachesTableOfEntriesBegun) {
 }
 
 TEST_F(CallOutLoad, EmptyFileIsLoadedMissingFileIsNot) {
-  EXPECT_EQ(load_call_out(), LoadStatus::absent);
+  EXPECT_EQ(load_call_out(net(), dir.path("CALLOUT.NET")), LoadStatus::absent);
   EXPECT_FALSE(net().call_out_table);
 
   dir.write("CALLOUT.NET", "");
-  EXPECT_EQ(load_call_out(), LoadStatus::loaded);
+  EXPECT_EQ(load_call_out(net(), dir.path("CALLOUT.NET")), LoadStatus::loaded);
   EXPECT_TRUE(net().call_out_table);
   EXPECT_EQ(net().call_out_count, 0);
 }
@@ -175,7 +175,7 @@ TEST_F(CallOutLoad, ReadOnlyFileCountsAsAbsent) {
   if (geteuid() == 0) GTEST_SKIP() << "root may open a read-only file for writing";
   dir.write("CALLOUT.NET", "@5");
   ASSERT_EQ(chmod(dir.path("CALLOUT.NET").c_str(), 0444), 0);
-  EXPECT_EQ(load_call_out(), LoadStatus::absent);
+  EXPECT_EQ(load_call_out(net(), dir.path("CALLOUT.NET")), LoadStatus::absent);
   EXPECT_FALSE(net().call_out_table);
 }
 
@@ -190,7 +190,7 @@ TEST_F(CallOutLoad, IndexFindsTheLastEntryOfEachNode) {
     last[node] = i;
   }
   dir.write("CALLOUT.NET", text);
-  ASSERT_EQ(load_call_out(), LoadStatus::loaded);
+  ASSERT_EQ(load_call_out(net(), dir.path("CALLOUT.NET")), LoadStatus::loaded);
   ASSERT_TRUE(net().call_out_index);
   for (int node = 0; node < 65536; ++node) {
     ASSERT_EQ(find_call_out(net(), static_cast<uint16_t>(node)), last[node]) << node;

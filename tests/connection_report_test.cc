@@ -65,7 +65,7 @@ TEST_F(OneNetwork, ContactRecordsAreWholeRecordsInFileOrder) {
     }
     bytes.resize(c.size);
     dir.write("CONTACT.NET", bytes);
-    ASSERT_EQ(load_contacts(), LoadStatus::loaded);
+    ASSERT_EQ(load_contacts(net(), dir.path("CONTACT.NET")), LoadStatus::loaded);
     EXPECT_TRUE(net().contact_table) << c.size;  // loaded, even without a record
     ASSERT_EQ(net().contact_count, c.records) << c.size;
     for (int32_t i = 0; i < c.records; ++i) {
@@ -79,7 +79,7 @@ TEST_F(OneNetwork, ContactRecordsAreWholeRecordsInFileOrder) {
 
 TEST_F(OneNetwork, ContactFieldsAtTheirOffsets) {
   dir.write("CONTACT.NET", contact(0xBEEF, 11, -22, 33, -44));
-  ASSERT_EQ(load_contacts(), LoadStatus::loaded);
+  ASSERT_EQ(load_contacts(net(), dir.path("CONTACT.NET")), LoadStatus::loaded);
   const ContactEntry& c = net().contact_table.get()[0];
   EXPECT_EQ(contact_node_number(c), 0xBEEF);
   EXPECT_EQ(contact_last_connect(c), 11);
