@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     s.insert(s.end(), config.begin(), config.end());
     seed(out, "system_data", tag, s);
   }
+  if (read(board / "config.json", b)) seed(out, "config_json", tag, b);
   if (read(board / "data/NETWORKS.DAT", b)) seed(out, "networks", tag, b);
   if (read(board / "data/ZLOG.DAT", b)) seed(out, "history", tag, b);
   if (read(board / "data/USER.LST", b)) {
