@@ -78,10 +78,17 @@ bool load_config(const HostPaths& paths, SystemConfig& config) {
   }
   FilePtr f = open_file(paths.config_json, "rb");
   if (!f) return false;
-  std::string text(kConfigJsonMaxBytes + 1, '\0');
+  // Bounded twice: by the limit, and by the length told, so that a file
+  // growing meanwhile is read no further.
+  const int64_t length = file_length(f.get());
+  if (length < 0 || length > static_cast<int64_t>(kConfigJsonMaxBytes)) {
+    config = SystemConfig{};
+    return true;
+  }
+  std::string text(static_cast<std::size_t>(length), '\0');
   got = read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()});
   text.resize(got);
-  config = got > kConfigJsonMaxBytes ? SystemConfig{} : decode_config_json(text);
+  config = decode_config_json(text);
   return true;
 }
 

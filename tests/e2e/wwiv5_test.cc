@@ -134,6 +134,41 @@ TEST(Wwiv5Layout, ConfigDatWinsOverConfigJson) {
   }
 }
 
+TEST(Wwiv5Layout, BadConfigJsonLeavesTheConfigurationEmpty) {
+  const std::string good = R"({"config": {"systemname": "Named", "datadir": "data"}})";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"not UTF-8", R"({"config": {"systemname": "\xff\xfe", "datadir": "data"}})"},
+      {"deeply nested", "[" + std::string(200000, '[') + std::string(200000, ']') + "]"},
+      // Valid, but past the 1 MiB that is read: no configuration either.
+      {"huge", std::string(1 << 20, ' ') + good},
+      {"no config object", R"({"version": 1, "systemname": "Named"})"},
+  };
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5 --ansi 0"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board.write("config.json", c.text);
+    DoorRun r = run(board, "chain.txt", "y1q");
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.output.find("  -[  Statistics for "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Thank you for using"), std::string::npos);
+  }
+  board.write("config.json", std::string(1 << 20, ' ').substr(good.size()) + good);
+  EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "), std::string::npos);
+
+  // A folder in config.json's place is no file: as if there were none.
+  board.remove("config.json");
+  board.make_dir("config.json");
+  DoorRun r = run(board, "chain.txt");
+  EXPECT_NE(r.output.find("CONFIG.DAT not found!  Program Aborted!\r\n"), std::string::npos);
+  EXPECT_EQ(r.exit_status, 0);
+}
+
 // The board that a real WWIV 5.9 wrote, in the folder the project's
 // checkout sits beside; a user's clone has none.
 class RealBoard : public ::testing::Test {
