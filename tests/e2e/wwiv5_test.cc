@@ -102,7 +102,8 @@ TEST(Wwiv5Layout, MissingFilesNamedAsTheirUpperCaseSpelling) {
   board.remove("data/user.lst");
   board.remove("data/zlog.dat");
   DoorRun r = run(board, "chain.txt", "y23q");
-  const std::string data = board.dir() + "/data/";
+  // The door's own separator: Windows joins with a backslash.
+  const std::string data = board.dir() + (door_is_windows() ? "/data\\" : "/data/");
   EXPECT_NE(r.output.find(data + "ZLOG.DAT not found.\r\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(data + "USER.LST not found.\r\n"), std::string::npos);
 
@@ -117,6 +118,26 @@ TEST(Wwiv5Layout, MissingFilesNamedAsTheirUpperCaseSpelling) {
   r = run(board, "chain.txt");
   EXPECT_NE(r.output.find("CONFIG.DAT not found!  Program Aborted!\r\n"), std::string::npos);
   EXPECT_EQ(r.exit_status, 0);
+}
+
+// On Windows a backslash ends a directory as well as a slash does.
+TEST(Wwiv5Layout, WindowsDirectoriesEndingInABackslash) {
+  if (!door_is_windows()) GTEST_SKIP() << "a backslash is a separator on Windows only";
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  std::string chain = board.read("chain.txt");
+  for (const char* dir : {"/gfiles\n", "/data\n"}) {
+    std::size_t at = chain.find(dir);
+    ASSERT_NE(at, std::string::npos) << dir;
+    chain.insert(at + std::string(dir).size() - 1, "\\");
+  }
+  board.write("chain.txt", chain);
+  const std::string log = board.read("gfiles/inst-001.log");
+  DoorRun r = run(board, "chain.txt", "y23abcdq");
+  EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Top Ten Downloaders"), std::string::npos);
+  EXPECT_NE(board.read("gfiles/inst-001.log").find("viewed Top Ten Statistics", log.size()),
+            std::string::npos);
 }
 
 TEST(Wwiv5Layout, ConfigDatWinsOverConfigJson) {
