@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
   const std::string tag = argv[3];
   const uint64_t now = std::strtoull(argv[4], nullptr, 10);
   Bytes chain, config, status, b;
-  if (read(board / "CHAIN.TXT", chain)) seed(out, "drop_file", tag, chain);
+  if (read(board / "CHAIN.TXT", chain) || read(board / "chain.txt", chain)) {
+    seed(out, "drop_file", tag, chain);
+  }
   if (read(board / "CONFIG.DAT", config) && read(board / "data/STATUS.DAT", status)) {
     Bytes s;
     put_le(s, status.size(), 2);
