@@ -54,12 +54,13 @@ int main(int argc, char** argv) {
   }
   set_network_table(record, true);
 
-  if (runs <= 0) return load_call_out(network_table[0], network_files(network_table[0].net_dir).call_out.path) == LoadStatus::loaded ? 0 : 1;
+  const std::string path = network_files(network_table[0].net_dir).call_out.path;
+  if (runs <= 0) return load_call_out(network_table[0], path) == LoadStatus::loaded ? 0 : 1;
 
   std::vector<int64_t> load_times, parse_times;
   for (int i = 0; i < runs; ++i) {
     auto start = std::chrono::steady_clock::now();
-    if (load_call_out(network_table[0], network_files(network_table[0].net_dir).call_out.path) != LoadStatus::loaded) return 1;
+    if (load_call_out(network_table[0], path) != LoadStatus::loaded) return 1;
     load_times.push_back(micros_since(start));
   }
   int64_t entries = network_table[0].call_out_count;

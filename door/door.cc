@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
@@ -112,6 +113,7 @@ int read_menu_choice() {
 // Runs the menu until Q; returns kKeepRunning, or the exit status a screen
 // ended the run with.
 int run_menu(const HostPaths& paths) {
+  const std::string& log = paths.sysop_log;
   int menu_key = '?';
   for (;;) {
     if (menu_key == '?') print_menu();
@@ -120,20 +122,20 @@ int run_menu(const HostPaths& paths) {
     int result = kKeepRunning;
     switch (menu_key) {
       case '1':
-        log_activity(paths.sysop_log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics");
+        log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics");
         show_today_stats();
         break;
       case '2':
-        log_activity(paths.sysop_log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics");
+        log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics");
         show_history(paths.zlog);
         break;
       case '3':
-        log_activity(paths.sysop_log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics");
+        log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics");
         result = show_top_ten(paths.user_list);
         break;
       case '4':
         if (current_node != 0) {
-          log_activity(paths.sysop_log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics");
+          log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics");
           result = show_network_stats();
         }
         break;

@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   network_table[0].net_dir = dir;
   select_network(0);
   write_scratch("CALLOUT.NET", text);
-  fuzz_check(load_call_out(network_table[0], dir + "CALLOUT.NET") == LoadStatus::loaded, "the file loads");
+  fuzz_check(load_call_out(network_table[0], dir + "CALLOUT.NET") == LoadStatus::loaded,
+             "the file loads");
   NetworkEntry& net = network_table[0];
   fuzz_check(net.call_out_table != nullptr && net.call_out_count == begun,
              "the loaded table holds the entries begun");

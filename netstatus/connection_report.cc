@@ -50,12 +50,9 @@ bool print_rows(bool several, const RowColors& c, int64_t now, bool& shown) {
   NetworkEntry& net = *current_entry();  // the caller has just selected it
   if (!net.call_out_table || !net.contact_table) {
     const NetworkFiles files = network_files(net.net_dir);
-    if (!net.call_out_table && load_call_out(net, files.call_out.path) == LoadStatus::out_of_memory) {
-      return false;
-    }
-    if (!net.contact_table && load_contacts(net, files.contacts.path) == LoadStatus::out_of_memory) {
-      return false;
-    }
+    constexpr LoadStatus kNoMemory = LoadStatus::out_of_memory;
+    if (!net.call_out_table && load_call_out(net, files.call_out.path) == kNoMemory) return false;
+    if (!net.contact_table && load_contacts(net, files.contacts.path) == kNoMemory) return false;
   }
   for (int32_t i = 0; i < net.contact_count; ++i) {
     const ContactEntry& contact = net.contact_table.get()[i];
