@@ -82,7 +82,7 @@ bool print_rows(bool several, const RowColors& c, int64_t now, bool& shown) {
 }
 
 void print_dead_line(bool several, bool& shown) {
-  FilePtr f = open_file(network_files(current_net_dir).dead.path, "rb");
+  FilePtr f = open_file(find_host_file(current_net_dir, "DEAD.NET").path, "rb");
   if (!f) return;
   int64_t length = file_length(f.get());
   f.reset();
