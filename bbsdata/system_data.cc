@@ -9,7 +9,6 @@
 #include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "console/output.h"
-#include "door/drop_file.h"
 
 SystemConfig system_config;
 SystemStatus system_status;

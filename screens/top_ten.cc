@@ -7,7 +7,6 @@
 #include "bbsdata/system_data.h"
 #include "console/keys.h"
 #include "console/output.h"
-#include "door/drop_file.h"
 #include "screens/screen.h"
 #include "text/color.h"
 
