@@ -9,7 +9,7 @@ WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 1
 
-.PHONY: build demo test clean bench fuzz test-sanitize test-valgrind install package windows test-windows
+.PHONY: build demo demo-wwiv5 test clean bench fuzz test-sanitize test-valgrind install package windows test-windows
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -19,6 +19,13 @@ demo: build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/make_board $(BUILD)/demo
 	cd $(BUILD)/demo && ../vethrask CHAIN.TXT
+
+# The same sample board in the layout WWIV 5 writes on Linux: lower-case
+# names, config.json, directories without a trailing separator.
+demo-wwiv5: build
+	rm -rf $(BUILD)/demo-wwiv5
+	$(BUILD)/make_board $(BUILD)/demo-wwiv5 --wwiv5
+	cd $(BUILD)/demo-wwiv5 && ../vethrask chain.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

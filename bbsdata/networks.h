@@ -19,7 +19,7 @@ constexpr int kMaxNetworks = 127;
 
 struct NetworkEntry {
   std::string net_name;     // record offset 1, 16 bytes, cut at its first blank
-  std::string net_dir;      // offset 17, 69 bytes; file names are appended directly
+  std::string net_dir;      // offset 17, 69 bytes; the network's files are in it
   uint16_t node_number = 0; // offset 86; 0: this system has no node here
   // Absent (null) until loaded; a loaded table may hold no entries.
   MallocPtr<CallOutNode> call_out_table;   // one state per node, ascending node order
@@ -38,8 +38,8 @@ extern uint16_t current_node;
 // Decodes NETWORKS.DAT's bytes into the table (at most kMaxNetworks records);
 // with no whole record, makes up the single default network. Selects entry 0.
 void set_network_table(std::span<const uint8_t> file_bytes, bool have_file);
-// Reads cfg_data_dir + "NETWORKS.DAT" and calls set_network_table.
-void load_network_table();
+// Reads NETWORKS.DAT at path and calls set_network_table.
+void load_network_table(const std::string& path);
 // Empties the table and the selection (the state of a BBS without networks).
 void clear_network_table();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "console/clock.h"
 #include "console/output.h"
@@ -83,13 +84,11 @@ struct RowWriter {
 // net's rows; false when memory ran out loading its tables.
 bool print_rows(NetworkEntry& net, bool several, const RowColors& c, int64_t now,
                 LocalClock local, bool& shown) {
-  if (!net.call_out_table) {
-    const std::string call_out_path = net.net_dir + "CALLOUT.NET";
-    if (load_call_out(net, call_out_path) == LoadStatus::out_of_memory) return false;
-  }
-  if (!net.contact_table) {
-    const std::string contact_path = net.net_dir + "CONTACT.NET";
-    if (load_contacts(net, contact_path) == LoadStatus::out_of_memory) return false;
+  if (!net.call_out_table || !net.contact_table) {
+    const NetworkFiles files = network_files(net.net_dir);
+    constexpr LoadStatus kNoMemory = LoadStatus::out_of_memory;
+    if (!net.call_out_table && load_call_out(net, files.call_out.path) == kNoMemory) return false;
+    if (!net.contact_table && load_contacts(net, files.contacts.path) == kNoMemory) return false;
   }
   const char* name = net.net_name.c_str();
   const std::size_t name_length = std::strlen(name);
@@ -138,7 +137,7 @@ bool print_rows(NetworkEntry& net, bool several, const RowColors& c, int64_t now
 }
 
 void print_dead_line(bool several, bool& shown) {
-  FilePtr f = open_file(std::string(current_net_dir) + "DEAD.NET", "rb");
+  FilePtr f = open_file(find_host_file(current_net_dir, "DEAD.NET").path, "rb");
   if (!f) return;
   int64_t length = file_length(f.get());
   f.reset();
