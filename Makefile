@@ -9,7 +9,7 @@ WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 1
 
-.PHONY: build demo test clean bench fuzz test-sanitize test-valgrind install package windows test-windows
+.PHONY: build demo demo-wwiv5 test clean bench fuzz test-sanitize test-valgrind install package windows test-windows
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -19,6 +19,13 @@ demo: build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/make_board $(BUILD)/demo
 	cd $(BUILD)/demo && ../vethrask CHAIN.TXT
+
+# The same sample board in the layout WWIV 5 writes on Linux: lower-case
+# names, config.json, directories without a trailing separator.
+demo-wwiv5: build
+	rm -rf $(BUILD)/demo-wwiv5
+	$(BUILD)/make_board $(BUILD)/demo-wwiv5 --wwiv5
+	cd $(BUILD)/demo-wwiv5 && ../vethrask chain.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -45,10 +52,11 @@ test-valgrind: build
 	  --log-file=$(abspath $(BUILD))/valgrind/%p.log $(abspath $(BUILD))/vethrask" $(BUILD)/e2e_tests
 	! grep -l "ERROR SUMMARY: [1-9]" $(BUILD)/valgrind/*.log
 
-# Release build of the door and make_board only, in a folder of its own.
+# Release build of the door and of what the bench runs, in a folder of its
+# own; every figure is a ratio to its anchor, measured in the same rounds.
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-	cmake --build build-bench -j $(JOBS) --target vethrask make_board
+	cmake --build build-bench -j $(JOBS) --target bench_tools
 	bash bench/run.sh build-bench
 
 # The door into PREFIX/bin, its manual page into PREFIX/share/man/man1

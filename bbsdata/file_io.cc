@@ -1,6 +1,10 @@
 #include "bbsdata/file_io.h"
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +21,6 @@ int stat_path(const std::string& path, FileStat* st) { return _stat64(path.c_str
 #else
 using FileStat = struct stat;
 int stat_open_file(std::FILE* f, FileStat* st) { return fstat(fileno(f), st); }
-int stat_path(const std::string& path, FileStat* st) { return stat(path.c_str(), st); }
 #endif
 
 }  // namespace
@@ -25,11 +28,26 @@ int stat_path(const std::string& path, FileStat* st) { return stat(path.c_str(),
 FilePtr open_file(const std::string& path, const char* mode) {
   // Only a regular file is a BBS data file: a pipe in its place would block
   // the open itself, and a device like /dev/zero never ends.
+#ifndef _WIN32
+  // One open and one fstat: O_NONBLOCK keeps a pipe from blocking the open.
+  const int flags = (std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return nullptr;
+  FileStat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  FilePtr f(fdopen(fd, mode));
+  if (!f) ::close(fd);
+  return f;
+#else
   FileStat st {};
   if (stat_path(path, &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
   FilePtr f(std::fopen(path.c_str(), mode));
   if (f && stat_open_file(f.get(), &st) == 0 && !S_ISREG(st.st_mode)) f.reset();
   return f;
+#endif
 }
 
 FilePtr open_drop_file(const std::string& path) {
@@ -54,6 +72,8 @@ std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest) {
 bool read_file_prefix(const std::string& path, std::span<uint8_t> dest, std::size_t& got) {
   FilePtr f = open_file(path, "rb");
   if (!f) return false;
+  // Unbuffered, the record comes in one read instead of block-sized ones.
+  std::setvbuf(f.get(), nullptr, _IONBF, 0);
   got = read_fully(f.get(), dest);
   return true;
 }

@@ -44,8 +44,7 @@ void set_network_table(std::span<const uint8_t> file_bytes, bool have_file) {
   select_network(0);
 }
 
-void load_network_table() {
-  std::string path = system_config.cfg_data_dir + "NETWORKS.DAT";
+void load_network_table(const std::string& path) {
   FilePtr f = open_file(path, "rb");
   if (!f) {
     set_network_table({}, false);

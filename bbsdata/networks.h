@@ -10,9 +10,8 @@
 
 #include "bbsdata/alloc.h"
 
-struct CallOutEntry;
+struct CallOutNode;
 struct ContactEntry;
-struct CallOutIndex;
 
 // NETWORKS.DAT record size; the table holds at most kMaxNetworks of them.
 constexpr std::size_t kNetworkRecordSize = 100;
@@ -20,15 +19,13 @@ constexpr int kMaxNetworks = 127;
 
 struct NetworkEntry {
   std::string net_name;     // record offset 1, 16 bytes, cut at its first blank
-  std::string net_dir;      // offset 17, 69 bytes; file names are appended directly
+  std::string net_dir;      // offset 17, 69 bytes; the network's files are in it
   uint16_t node_number = 0; // offset 86; 0: this system has no node here
   // Absent (null) until loaded; a loaded table may hold no entries.
-  MallocPtr<CallOutEntry> call_out_table;
-  MallocPtr<ContactEntry> contact_table;
-  MallocPtr<CallOutIndex> call_out_index;  // node -> last entry, built with the table
+  MallocPtr<CallOutNode> call_out_table;   // one state per node, ascending node order
+  MallocPtr<ContactEntry> contact_table;   // the records with bytes pending, file order
   int32_t call_out_count = 0;
   int32_t contact_count = 0;
-  int32_t call_out_index_size = 0;  // slots of call_out_index: one per distinct node
 };
 
 extern std::array<NetworkEntry, kMaxNetworks> network_table;
@@ -41,8 +38,8 @@ extern uint16_t current_node;
 // Decodes NETWORKS.DAT's bytes into the table (at most kMaxNetworks records);
 // with no whole record, makes up the single default network. Selects entry 0.
 void set_network_table(std::span<const uint8_t> file_bytes, bool have_file);
-// Reads cfg_data_dir + "NETWORKS.DAT" and calls set_network_table.
-void load_network_table();
+// Reads NETWORKS.DAT at path and calls set_network_table.
+void load_network_table(const std::string& path);
 // Empties the table and the selection (the state of a BBS without networks).
 void clear_network_table();
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include <nlohmann/json.hpp>
+
 #include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "console/output.h"
-#include "door/drop_file.h"
 
 SystemConfig system_config;
 SystemStatus system_status;
@@ -18,11 +20,75 @@ std::string text_at(std::span<const uint8_t> record, std::size_t off, std::size_
   return std::string(get_text(record, off, max_len));
 }
 
-bool load_record(const std::string& path, std::span<uint8_t> record) {
+void report_missing(const HostFile& file) {
+  out_printf("%s not found!  Program Aborted!\r\n", file.shown.c_str());
+}
+
+// Deeper than this, config.json is no configuration WWIV wrote (its own
+// nests three levels); it counts as not parsing, and is never built up.
+constexpr int kConfigJsonMaxDepth = 64;
+
+using Json = nlohmann::json;
+
+std::string json_text(const Json& config, const char* key) {
+  auto it = config.find(key);
+  if (it == config.end() || !it->is_string()) return {};
+  const std::string& text = it->get_ref<const std::string&>();
+  // A C text to every screen that shows it: it ends at a NUL.
+  return text.substr(0, text.find('\0'));
+}
+
+uint16_t json_u16(const Json& config, const char* key) {
+  auto it = config.find(key);
+  if (it == config.end() || !it->is_number_unsigned()) return 0;
+  uint64_t value = it->get<uint64_t>();
+  return value <= 0xFFFF ? static_cast<uint16_t>(value) : 0;
+}
+
+SystemConfig decode_json_config(std::string_view text) {
+  bool too_deep = false;
+  Json::parser_callback_t limit_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
+    if (depth > kConfigJsonMaxDepth) too_deep = true;
+    return !too_deep;
+  };
+  Json doc = Json::parse(text, limit_depth, false);
+  SystemConfig c;
+  if (too_deep || doc.is_discarded() || !doc.is_object()) return c;
+  auto config = doc.find("config");
+  if (config == doc.end() || !config->is_object()) return c;
+  c.system_name = json_text(*config, "systemname");
+  c.sysop_name = json_text(*config, "sysopname");
+  c.cfg_data_dir = json_text(*config, "datadir");
+  c.max_users = json_u16(*config, "maxusers");
+  c.chat_start = json_u16(*config, "sysoplowtime");
+  c.chat_end = json_u16(*config, "sysophightime");
+  // Node number, event time and network-only window: WWIV 5 has none.
+  return c;
+}
+
+// CONFIG.DAT, or config.json when there is no CONFIG.DAT; false when neither
+// can be read.
+bool load_config(const HostPaths& paths, SystemConfig& config) {
+  std::array<uint8_t, kConfigRecordSize> record{};
   std::size_t got = 0;
-  if (read_file_prefix(path, record, got)) return true;
-  out_printf("%s not found!  Program Aborted!\r\n", path.c_str());
-  return false;
+  if (read_file_prefix(paths.config.path, record, got)) {
+    config = decode_system_config(record);
+    return true;
+  }
+  FilePtr f = open_file(paths.config_json, "rb");
+  if (!f) return false;
+  // Bounded twice: by the limit, and by the length told, so that a file
+  // growing meanwhile is read no further.
+  const int64_t length = file_length(f.get());
+  if (length < 0 || length > static_cast<int64_t>(kConfigJsonMaxBytes)) {
+    config = SystemConfig{};
+    return true;
+  }
+  std::string text(static_cast<std::size_t>(length), '\0');
+  got = read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()});
+  text.resize(got);
+  config = decode_config_json(text);
+  return true;
 }
 
 }  // namespace
@@ -66,15 +132,30 @@ SystemStatus decode_system_status(std::span<const uint8_t> image) {
   return s;
 }
 
-bool load_system_data() {
-  std::array<uint8_t, kConfigRecordSize> config{};
-  if (!load_record("CONFIG.DAT", config)) return false;
-  system_config = decode_system_config(config);
+SystemConfig decode_config_json(std::string_view text) {
+  // Only memory running out can throw here; that leaves no configuration.
+  try {
+    return decode_json_config(text);
+  } catch (...) {
+    return SystemConfig{};
+  }
+}
+
+bool load_system_data(HostPaths& paths) {
+  if (!load_config(paths, system_config)) {
+    report_missing(paths.config);
+    return false;
+  }
+  add_config_paths(paths, system_config);
 
   std::array<uint8_t, kStatusRecordSize> status{};
-  if (!load_record(drop_info.data_dir + "STATUS.DAT", status)) return false;
+  std::size_t got = 0;
+  if (!read_file_prefix(paths.status.path, status, got)) {
+    report_missing(paths.status);
+    return false;
+  }
   system_status = decode_system_status(status);
 
-  if (system_status.net_version != 0) load_network_table();
+  if (system_status.net_version != 0) load_network_table(paths.networks.path);
   return true;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+
+struct HostPaths;
 
 // CONFIG.DAT's record; the door reads its first 5660 bytes.
 constexpr std::size_t kConfigRecordSize = 5660;
@@ -48,8 +51,18 @@ extern SystemStatus system_status;
 SystemConfig decode_system_config(std::span<const uint8_t> image);
 SystemStatus decode_system_status(std::span<const uint8_t> image);
 
-// Loads CONFIG.DAT from the current directory and STATUS.DAT from the drop
-// file's data directory, then the network table when the BBS runs a network.
-// False, after the "not found" message, when either record file is missing:
-// the run must then end with exit status 0.
-bool load_system_data();
+// config.json is read whole only up to this size; a bigger one counts as a
+// file that does not parse.
+constexpr std::size_t kConfigJsonMaxBytes = 1 << 20;
+
+// The configuration from config.json's text, member by member: a member that
+// is missing or of the wrong type leaves its field empty (or 0), and text
+// that does not parse, or has no "config" object, leaves every field so.
+SystemConfig decode_config_json(std::string_view text);
+
+// Loads CONFIG.DAT (config.json when there is no CONFIG.DAT) and STATUS.DAT,
+// then the network table when the BBS runs a network; completes paths with
+// the configuration's data directory. False, after the "not found" message,
+// when the configuration or STATUS.DAT is missing: the run must then end
+// with exit status 0.
+bool load_system_data(HostPaths& paths);

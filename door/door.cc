@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
 #include "console/console.h"
@@ -110,7 +112,8 @@ int read_menu_choice() {
 
 // Runs the menu until Q; returns kKeepRunning, or the exit status a screen
 // ended the run with.
-int run_menu() {
+int run_menu(const HostPaths& paths) {
+  const std::string& log = paths.sysop_log;
   int menu_key = '?';
   for (;;) {
     if (menu_key == '?') print_menu();
@@ -119,20 +122,20 @@ int run_menu() {
     int result = kKeepRunning;
     switch (menu_key) {
       case '1':
-        log_activity("   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics");
+        log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics");
         show_today_stats();
         break;
       case '2':
-        log_activity("   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics");
-        show_history();
+        log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics");
+        show_history(paths.zlog);
         break;
       case '3':
-        log_activity("   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics");
-        result = show_top_ten();
+        log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics");
+        result = show_top_ten(paths.user_list);
         break;
       case '4':
         if (current_node != 0) {
-          log_activity("   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics");
+          log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics");
           result = show_network_stats();
         }
         break;
@@ -164,16 +167,18 @@ int run_door(int argc, char** argv) {
   }
   console_open();
   print_banner();
-  if (!load_system_data()) return end_early(0);
+  // Every host file's path, resolved once; the screens are handed theirs.
+  HostPaths paths = make_host_paths(drop_info);
+  if (!load_system_data(paths)) return end_early(0);
   show_greeting();
   if (ask_yes_no("Would you care to view any of the extended information screens? ")) {
-    int result = run_menu();
+    int result = run_menu(paths);
     if (result != kKeepRunning) return end_early(result);
   }
   ColorBuffer blink, normal;
   out_printf("%sThank you for using Vethrask %s...%s\r\n", color_sequence(137, blink), kVersion,
              color_sequence(7, normal));
   out_flush();
-  log_activity("");
+  log_activity(paths.sysop_log, "");
   return end_early(0);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
 
 DropInfo drop_info;
 
@@ -81,8 +82,7 @@ DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
   info.remote_flag = parse_number(lines.text[14]);
   info.gfiles_dir = text_of(lines.text[16]);
   info.data_dir = text_of(lines.text[17]);
-  info.log_path = info.gfiles_dir;
-  info.log_path += text_of(lines.text[18]);
+  info.log_path = join_path(info.gfiles_dir, text_of(lines.text[18]));
   return info;
 }
 

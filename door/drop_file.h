@@ -14,7 +14,7 @@ struct DropInfo {
   int16_t remote_flag = 0;   // line 14
   std::string gfiles_dir;    // line 16
   std::string data_dir;      // line 17
-  std::string log_path;      // gfiles_dir followed directly by line 18
+  std::string log_path;      // gfiles_dir and line 18, joined by a separator if needed
 };
 
 extern DropInfo drop_info;

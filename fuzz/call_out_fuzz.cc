@@ -1,8 +1,12 @@
 // CALLOUT.NET: the parser checked against a plain reading of the marker
-// rules, the file loaded as the door does, the node look-up, the call-out
-// window test at many times of the week, and the report's rows and marks.
+// rules, whole and in pieces cut anywhere, the file loaded as the door does,
+// the node look-up, the call-out window test at many times of the week, and
+// the report's rows and marks.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,18 @@
 #include "netstatus/connection_report.h"
 
 namespace {
+
+// One entry as the marker rules make it, every field of it.
+struct CallOutEntry {
+  uint16_t node_number;
+  uint8_t percent_value;
+  uint16_t option_bits;
+  uint8_t slash_value;
+  uint8_t min_hour;
+  uint8_t max_hour;
+  std::array<char, 20> quoted_text;
+  uint8_t exclam_value;
+};
 
 // The marker rules read one byte at a time, numbers through strtol on a
 // terminated copy of the text.
@@ -38,14 +54,18 @@ std::vector<CallOutEntry> reference_parse(Input text) {
       entries.push_back(e);
       cur = &entries.back();
     } else if (c == '"') {
+      // To the closing quote or the line end, whatever its length; the
+      // first 19 bytes are stored.
       std::size_t start = i + 1, len = 0;
-      while (len < 19 && start + len < n && s[start + len] != '"') ++len;
+      while (start + len < n && s[start + len] != '"' && s[start + len] != '\r' &&
+             s[start + len] != '\n')
+        ++len;
       if (cur != nullptr) {
         cur->quoted_text.fill(0);
-        std::memcpy(cur->quoted_text.data(), s + start, len);
+        std::memcpy(cur->quoted_text.data(), s + start, std::min<std::size_t>(len, 19));
       }
       i = start + len;
-      if (i < n) ++i;  // the closing quote, or the 20th byte
+      if (i < n) ++i;  // the closing quote, or the line end
       continue;
     } else if (cur != nullptr) {
       const char* flags = "&-=+~;^";
@@ -72,21 +92,47 @@ std::vector<CallOutEntry> reference_parse(Input text) {
   return entries;
 }
 
-bool same(const CallOutEntry& a, const CallOutEntry& b) {
-  return a.node_number == b.node_number && a.percent_value == b.percent_value &&
-         a.option_bits == b.option_bits && a.slash_value == b.slash_value &&
-         a.min_hour == b.min_hour && a.max_hour == b.max_hour && a.quoted_text == b.quoted_text &&
-         a.exclam_value == b.exclam_value;
+// What a network keeps of the entries: each node's last one, by node.
+std::map<uint16_t, CallOutNode> last_of_each_node(const std::vector<CallOutEntry>& entries) {
+  std::map<uint16_t, CallOutNode> nodes;
+  for (const CallOutEntry& e : entries) {
+    nodes[e.node_number] = CallOutNode{e.node_number, e.option_bits, e.min_hour, e.max_hour};
+  }
+  return nodes;
 }
 
-void check_window(const CallOutEntry& e) {
+bool same(const CallOutNode& a, const CallOutNode& b) {
+  return a.node_number == b.node_number && a.option_bits == b.option_bits &&
+         a.min_hour == b.min_hour && a.max_hour == b.max_hour;
+}
+
+// The parser's nodes, the text fed in pieces ending at the cuts, against
+// the reference's.
+void check_pieces(CallOutParse& parse, Input text, std::span<const std::size_t> cuts,
+                  const std::map<uint16_t, CallOutNode>& expected) {
+  call_out_reset(parse);
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    call_out_feed(parse, text.subspan(from, cut - from));
+    from = cut;
+  }
+  call_out_feed(parse, text.subspan(from));
+  call_out_finish(parse);
+  fuzz_check(parse.seen_count == expected.size(), "a state for every node the rules begin");
+  std::size_t i = 0;
+  for (const auto& [node, state] : expected) {
+    fuzz_check(same(call_out_node(parse, i++), state), "each node as its last entry left it");
+  }
+}
+
+void check_window(const CallOutNode& e) {
   const bool never = (e.option_bits & (8 | 16)) != 0;
   const bool no_limits = (e.option_bits & (2 | 4 | 8 | 16)) == 0 &&
                          (e.min_hour >= 128 || e.max_hour >= 128 || e.min_hour == e.max_hour);
   for (int day = 0; day < 7; ++day) {
     for (int hour = 0; hour < 24; ++hour) {
       for (int minute : {0, 11, 12, 30, 31, 59}) {
-        int r = is_callable_at(e, LocalClock{day, hour, minute});
+        int r = is_callable_now(e, LocalClock{day, hour, minute});
         fuzz_check(r == 0 || r == 1, "the window test answers 0 or 1");
         fuzz_check(!never || r == 0, "bits 8 and 16 forbid every call");
         fuzz_check(!no_limits || r == 1, "without bits or a window every time is callable");
@@ -100,19 +146,24 @@ void check_window(const CallOutEntry& e) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input text(data, size);
   reset_door();
-  int64_t markers = count_call_out_markers(text);
-  int64_t ats = 0;
-  for (uint8_t b : text) ats += b == '@';
-  fuzz_check(markers == ats, "the counting pass counts every '@'");
+  const std::vector<CallOutEntry> entries = reference_parse(text);
+  const std::map<uint16_t, CallOutNode> expected = last_of_each_node(entries);
 
-  std::vector<CallOutEntry> table(static_cast<std::size_t>(markers) + 2);
-  int64_t begun = parse_call_out(text, table);
-  std::vector<CallOutEntry> expected = reference_parse(text);
-  fuzz_check(begun >= 0 && begun <= markers, "no more entries than '@' bytes");
-  fuzz_check(static_cast<std::size_t>(begun) == expected.size(), "as many entries as the rules begin");
-  for (int64_t i = 0; i < begun; ++i) {
-    fuzz_check(same(table[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)]),
-               "each entry as the marker rules make it");
+  // Whole, cut once at every offset (a sample of them in long texts), cut
+  // in three, and byte by byte.
+  static CallOutParse parse;
+  check_pieces(parse, text, {}, expected);
+  const std::size_t step = size <= 256 ? 1 : size / 128;
+  for (std::size_t cut = 0; cut <= size; cut += step) {
+    const std::size_t cuts[] = {cut};
+    check_pieces(parse, text, cuts, expected);
+    const std::size_t three[] = {cut / 2, cut};
+    check_pieces(parse, text, three, expected);
+  }
+  if (size <= 1024) {
+    std::vector<std::size_t> every;
+    for (std::size_t i = 1; i < size; ++i) every.push_back(i);
+    check_pieces(parse, text, every, expected);
   }
 
   // The door's own path: one network whose folder holds the file.
@@ -124,37 +175,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_network_table(record, true);
   network_table[0].net_dir = dir;
   select_network(0);
-  write_scratch("CALLOUT.NET", text);
-  fuzz_check(load_call_out() == LoadStatus::loaded, "the file loads");
+  const std::string path = write_scratch("CALLOUT.NET", text);
   NetworkEntry& net = network_table[0];
-  fuzz_check(net.call_out_table != nullptr && net.call_out_count == begun,
-             "the loaded table holds the entries begun");
-  for (int32_t i = 0; i < net.call_out_count; ++i) {
-    fuzz_check(same(net.call_out_table.get()[i], expected[static_cast<std::size_t>(i)]),
-               "the loaded entries are the parsed ones");
-  }
-
-  // The look-up finds the last entry of a node, for every node listed and
-  // for a few that are not.
-  for (std::size_t i = 0; i < expected.size() && i < 64; ++i) {
-    uint16_t node = expected[i].node_number;
-    for (uint16_t probe : {node, static_cast<uint16_t>(node + 1)}) {
-      int32_t last = -1;
-      for (int32_t j = 0; j < net.call_out_count; ++j) {
-        if (expected[static_cast<std::size_t>(j)].node_number == probe) last = j;
-      }
-      fuzz_check(find_call_out(net, probe) == last, "the look-up finds the last entry of a node");
+  fuzz_check(load_call_out(net, path) == LoadStatus::loaded, "the file loads");
+  fuzz_check(net.call_out_table != nullptr &&
+                 static_cast<std::size_t>(net.call_out_count) == expected.size(),
+             "the loaded table holds a state per node");
+  for (const auto& [node, state] : expected) {
+    const CallOutNode* found = find_call_out(net, node);
+    fuzz_check(found != nullptr && same(*found, state), "the look-up finds each node's state");
+    if (!expected.contains(static_cast<uint16_t>(node + 1))) {
+      fuzz_check(find_call_out(net, static_cast<uint16_t>(node + 1)) == nullptr,
+                 "a node without entries is not found");
     }
   }
-  for (std::size_t i = 0; i < expected.size() && i < 8; ++i) check_window(expected[i]);
+  std::size_t windows = 0;
+  for (const auto& [node, state] : expected) {
+    if (windows++ == 8) break;
+    check_window(state);
+  }
 
   // The report: one contact record with traffic pending for each of the
-  // first nodes; each gets a row, marked as the window test says now.
+  // first entries' nodes; each gets a row, marked as the window test says.
   std::vector<uint8_t> contacts;
-  std::size_t rows = std::min<std::size_t>(expected.size(), 16);
+  std::size_t rows = std::min<std::size_t>(entries.size(), 16);
   for (std::size_t i = 0; i < rows; ++i) {
     uint8_t r[34] = {};
-    uint16_t node = expected[i].node_number;
+    uint16_t node = entries[i].node_number;
     r[0] = static_cast<uint8_t>(node);
     r[1] = static_cast<uint8_t>(node >> 8);
     r[10] = 1;
@@ -179,8 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(lines == 3 + rows, "a row per contact whose node has an entry");
     std::size_t callable = 0;
     for (std::size_t i = 0; i < rows; ++i) {
-      int32_t match = find_call_out(net, expected[i].node_number);
-      callable += is_callable_at(expected[static_cast<std::size_t>(match)], local) != 0;
+      callable += is_callable_now(expected.at(entries[i].node_number), local) != 0;
     }
     fuzz_check(marked == callable, "rows are marked as the window test says");
   }

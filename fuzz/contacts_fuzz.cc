@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     remove_scratch("DEAD.NET");
   }
-  const std::string dir = scratch_dir();
+  const std::string& dir = scratch_dir();
   std::vector<uint8_t> table = network_record("Fuzznet", dir, 1);
   if (two) {
     std::vector<uint8_t> second = network_record("Othernet", dir, 2);
@@ -67,19 +67,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_check(show_connection_status(), "the report ends");
   std::string report = strip_colors(take_output());
 
-  // What the report must show, from the tables it loaded.
+  // What the report must show, from the tables it loaded: the records with
+  // bytes pending, as stored and in file order.
   std::size_t rows = 0;
   for (int16_t n = 0; n < network_count; ++n) {
     const NetworkEntry& net = network_table[static_cast<std::size_t>(n)];
     fuzz_check(net.contact_table != nullptr && net.call_out_table != nullptr, "both tables loaded");
-    fuzz_check(static_cast<std::size_t>(net.contact_count) == contacts.size() / 34,
-               "one record per whole 34 bytes");
-    for (int32_t i = 0; i < net.contact_count; ++i) {
-      const ContactEntry& c = net.contact_table.get()[i];
-      fuzz_check(std::memcmp(c.bytes.data(), contacts.data() + 34 * i, 34) == 0,
+    int32_t kept = 0;
+    for (std::size_t at = 0; at + 34 <= contacts.size(); at += 34) {
+      const ContactEntry want = decode_contact(contacts.subspan(at, 34));
+      if (want.bytes_pending == 0) continue;
+      fuzz_check(kept < net.contact_count, "every record with bytes pending is kept");
+      const ContactEntry& c = net.contact_table.get()[kept++];
+      fuzz_check(c.node_number == want.node_number && c.last_connect == want.last_connect &&
+                     c.last_transfer == want.last_transfer && c.last_attempt == want.last_attempt &&
+                     c.bytes_pending == want.bytes_pending,
                  "records as stored, in file order");
-      if (contact_bytes_pending(c) != 0 && find_call_out(net, contact_node_number(c)) >= 0) ++rows;
+      if (find_call_out(net, c.node_number) != nullptr) ++rows;
     }
+    fuzz_check(kept == net.contact_count, "only records with bytes pending are kept");
   }
   const std::size_t dead_lines = dead ? static_cast<std::size_t>(network_count) : 0;
   fuzz_check(count_lines(report) == 3 + rows + dead_lines, "a row per pending contact with an entry");

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The log entry goes to a file of this harness, never to the path read.
   drop_info.log_path = scratch_dir() + "SYSOP.LOG";
   remove_scratch("SYSOP.LOG");
-  log_activity("entry");
+  log_activity(drop_info.log_path, "entry");
   std::string log;
   if (std::FILE* f = std::fopen(drop_info.log_path.c_str(), "rb")) {
     char buf[16];

@@ -1,6 +1,7 @@
 // ZLOG.DAT, read from a file by the past 30 days screen.
 #include <string>
 
+#include "bbsdata/host_paths.h"
 #include "bbsdata/system_data.h"
 #include "door/drop_file.h"
 #include "fuzz/harness.h"
@@ -24,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_scratch("ZLOG.DAT", in);
 
   drop_info.ansi_flag = 1;
-  show_history();
+  show_history(find_host_file(drop_info.data_dir, "ZLOG.DAT"));
   std::string colored = strip_colors(take_output());
   drop_info.ansi_flag = 0;
-  show_history();
+  show_history(find_host_file(drop_info.data_dir, "ZLOG.DAT"));
   std::string plain = take_output();
   fuzz_check(strip_colors(plain) == colored, "without colour the text is the same");
 

@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
   const std::string tag = argv[3];
   const uint64_t now = std::strtoull(argv[4], nullptr, 10);
   Bytes chain, config, status, b;
-  if (read(board / "CHAIN.TXT", chain)) seed(out, "drop_file", tag, chain);
+  if (read(board / "CHAIN.TXT", chain) || read(board / "chain.txt", chain)) {
+    seed(out, "drop_file", tag, chain);
+  }
   if (read(board / "CONFIG.DAT", config) && read(board / "data/STATUS.DAT", status)) {
     Bytes s;
     put_le(s, status.size(), 2);
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     s.insert(s.end(), config.begin(), config.end());
     seed(out, "system_data", tag, s);
   }
+  if (read(board / "config.json", b)) seed(out, "config_json", tag, b);
   if (read(board / "data/NETWORKS.DAT", b)) seed(out, "networks", tag, b);
   if (read(board / "data/ZLOG.DAT", b)) seed(out, "history", tag, b);
   if (read(board / "data/USER.LST", b)) {

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   system_config.system_name = "Fuzz BBS";
   system_status.net_version = 38;
   write_scratch("NETWORKS.DAT", in);
-  load_network_table();
+  load_network_table(scratch_dir() + "NETWORKS.DAT");
   std::vector<Saved> loaded = saved_table();
 
   set_network_table(in, true);

@@ -10,7 +10,7 @@ seconds=${2:-60}
 workers=${3:-1}
 fork=()
 [ "$workers" -gt 1 ] && fork=(-fork="$workers")
-harnesses=(drop_file system_data networks history top_ten call_out contacts)
+harnesses=(drop_file system_data config_json networks history top_ten call_out contacts)
 now=1800000000  # boards are made for a fixed present, so their seeds are too
 
 boards=$build/fuzz-boards
@@ -25,6 +25,7 @@ board_options=(
   "--users 12 --days 8 --networks 0 --contacts 6 --callouts 6 --seed 3"
   "--users 30 --days 31 --networks 3 --contacts 30 --callouts 30 --dead-all --seed 4 --width 132"
   "--users 0 --days 0 --networks 1 --contacts 0 --callouts 0 --dead-bytes 0 --net-version 0 --seed 5"
+  "--users 5 --days 3 --networks 1 --contacts 3 --callouts 3 --seed 6 --wwiv5"
 )
 for i in "${!board_options[@]}"; do
   # shellcheck disable=SC2086

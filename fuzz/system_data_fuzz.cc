@@ -5,6 +5,7 @@
 // then CONFIG.DAT's bytes (the rest).
 #include <unistd.h>
 
+#include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
 #include "door/drop_file.h"
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drop_info.ansi_flag = 1;
   write_scratch("CONFIG.DAT", config);
   write_scratch("STATUS.DAT", status);
-  fuzz_check(load_system_data(), "both records exist, so loading goes on");
+  HostPaths paths = make_host_paths(drop_info);
+  fuzz_check(load_system_data(paths), "both records exist, so loading goes on");
   fuzz_check(same(system_config, decode_system_config(config)), "CONFIG.DAT read and decoded agree");
   fuzz_check(same(system_status, decode_system_status(status)), "STATUS.DAT read and decoded agree");
   for (const std::string* text : {&system_config.cfg_data_dir, &system_config.system_name,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
 #include "bbsdata/system_data.h"
 #include "door/drop_file.h"
 #include "fuzz/harness.h"
@@ -54,7 +55,7 @@ void check_lists(const TopTenLists& lists, std::size_t records) {
 
 std::string screen(const char* keys) {
   script_keys(keys);
-  fuzz_check(show_top_ten() == kKeepRunning, "the screen returns to the menu");
+  fuzz_check(show_top_ten(find_host_file(drop_info.data_dir, "USER.LST")) == kKeepRunning, "the screen returns to the menu");
   return take_output();
 }
 

@@ -6,56 +6,66 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "bbsdata/networks.h"
 #include "netstatus/load_status.h"
 
-// A 16-bit field kept as two bytes, so that an entry is exactly its fields
-// laid end to end (29 bytes, which size the table requests) while every
-// field stays safely addressable.
-struct Field16 {
-  uint8_t low;
-  uint8_t high;
-  constexpr operator uint16_t() const { return static_cast<uint16_t>(low | (high << 8)); }
-  constexpr Field16& operator=(uint16_t v) {
-    low = static_cast<uint8_t>(v);
-    high = static_cast<uint8_t>(v >> 8);
-    return *this;
-  }
+// What the report and the window test read of a node: its last entry in
+// the file decides, so one state per node is all a network keeps.
+struct CallOutNode {
+  uint16_t node_number = 0;  // '@'
+  uint16_t option_bits = 0;  // '&' 1, '-' 2, '=' 4, '+' 8, '~' 16, '!' 32, ';' 64, '^' 128
+  uint8_t min_hour = 255;    // '(' ; 255: no limit
+  uint8_t max_hour = 255;    // ')' ; 255: no limit
 };
 
-struct CallOutEntry {
-  Field16 node_number;               // '@'
-  uint8_t percent_value;             // '%'
-  Field16 option_bits;               // '&' 1, '-' 2, '=' 4, '+' 8, '~' 16, '!' 32, ';' 64, '^' 128
-  uint8_t slash_value;               // '/'
-  uint8_t min_hour;                  // '(' ; 255: no limit
-  uint8_t max_hour;                  // ')' ; 255: no limit
-  std::array<char, 20> quoted_text;  // at most 19 characters and a NUL
-  uint8_t exclam_value;              // '!' ; never 0 once set
+// What a call-out text has given so far, read in pieces of any size: a
+// number or a quoted text cut by the end of one piece goes on in the next,
+// so the file never has to be whole in memory. It is large (a state for
+// every possible node), so keep one and reuse it.
+struct CallOutState {
+  uint16_t option_bits;
+  uint8_t min_hour;
+  uint8_t max_hour;
 };
-static_assert(sizeof(CallOutEntry) == 29 && alignof(CallOutEntry) == 1);
-
-// One slot of a network's lookup index: for each node that has entries, in
-// ascending node order, the last (highest) entry index of that node.
-struct CallOutIndex {
-  uint16_t node_number;
-  int32_t entry_index;
+struct CallOutNumber {   // a number being read after the marker that wants it
+  uint8_t marker = 0;    // 0: none
+  bool digits = false;   // past its white space and its sign
+  bool negative = false;
+  bool sign = false;
+  bool overflow = false;
+  uint64_t magnitude = 0;
+};
+struct CallOutParse {
+  // The entry being read is kept aside and stored when the next begins (or
+  // the text ends): the scan then touches the large table only by stores,
+  // and asks only the small bit map, which stays in the cache, what it saw.
+  std::array<CallOutState, 65536> state{};
+  std::array<uint64_t, 1024> present{};
+  std::array<uint16_t, 65536> seen{};  // the nodes present, first sight first
+  std::size_t seen_count = 0;
+  int32_t current = -1;   // the node of the latest '@'; none before the first
+  CallOutState entry{};   // its state so far
+  CallOutNumber number;   // cut by the end of the last piece
+  bool in_quote = false;  // likewise
 };
 
-// The number of '@' bytes in text: an upper bound on the entries it begins.
-int64_t count_call_out_markers(std::span<const uint8_t> text);
+// Feed every piece in order, then finish; reset makes the record ready for
+// another text.
+void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece);
+void call_out_finish(CallOutParse& parse);
+void call_out_reset(CallOutParse& parse);
+// After finish: the nodes seen (parse.seen_count of them), in ascending
+// node order, each in the state of its last entry.
+CallOutNode call_out_node(const CallOutParse& parse, std::size_t i);
 
-// Parses text into table, beginning at most table.size() entries; returns the
-// number of entries begun. Only entries [0, result) are written.
-int64_t parse_call_out(std::span<const uint8_t> text, std::span<CallOutEntry> table);
+// Reads CALLOUT.NET at path into net's node table, replacing any it had.
+// absent when the file cannot be opened; out_of_memory after the memory
+// report when the small table of nodes cannot be had.
+LoadStatus load_call_out(NetworkEntry& net, const std::string& path);
+// Releases net's table; afterwards it is absent, count 0.
+void free_call_out(NetworkEntry& net);
 
-// Reads the current network's CALLOUT.NET into its table, replacing any it
-// had. absent when the file cannot be opened for reading and writing;
-// out_of_memory after alloc_buffer's report.
-LoadStatus load_call_out();
-// Releases the current network's table; afterwards it is absent, count 0.
-void free_call_out();
-
-// The last entry (highest index) of net's table for node, or -1 when none.
-int32_t find_call_out(const NetworkEntry& net, uint16_t node);
+// The state of node in net's table, or nullptr when the node has none.
+const CallOutNode* find_call_out(const NetworkEntry& net, uint16_t node);

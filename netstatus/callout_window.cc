@@ -1,10 +1,8 @@
 #include "netstatus/callout_window.h"
 
-#include "bbsdata/networks.h"
-#include "console/clock.h"
 #include "netstatus/call_out.h"
 
-int is_callable_at(const CallOutEntry& entry, LocalClock when) {
+int is_callable_now(const CallOutNode& entry, LocalClock when) {
   const unsigned bits = entry.option_bits;
   const unsigned start = entry.min_hour;
   const unsigned end = entry.max_hour;
@@ -46,9 +44,4 @@ int is_callable_at(const CallOutEntry& entry, LocalClock when) {
   if (hour == start && minute < 12) result = 0;
   if (hour == end - 1 && minute > 30) result = 0;
   return result;
-}
-
-int is_callable_now(int32_t entry_index) {
-  const NetworkEntry& net = *current_entry();  // the caller passes a valid index
-  return is_callable_at(net.call_out_table.get()[entry_index], clock_local());
 }

@@ -1,16 +1,10 @@
-// Whether a node of the current network may be called at this moment, from
-// its call-out entry's option bits and hours.
+// Whether a node of a network may be called at a given moment, from its
+// call-out state's option bits and hours.
 #pragma once
-
-#include <cstdint>
 
 #include "console/console.h"
 
-struct CallOutEntry;
+struct CallOutNode;
 
-// 1 when the entry allows a call at the given day and time, else 0.
-int is_callable_at(const CallOutEntry& entry, LocalClock when);
-
-// The same for entry entry_index of the current network's call-out table
-// (a valid index), at the local time read now.
-int is_callable_now(int32_t entry_index);
+// 1 when the node allows a call at the local day and time now, else 0.
+int is_callable_now(const CallOutNode& node, LocalClock now);

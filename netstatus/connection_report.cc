@@ -2,9 +2,11 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "console/clock.h"
 #include "console/output.h"
@@ -44,40 +46,98 @@ void print_headings(bool several) {
   }
 }
 
-// The current network's rows; false when memory ran out loading its tables.
-bool print_rows(bool several, const RowColors& c, int64_t now, bool& shown) {
-  NetworkEntry& net = *current_entry();  // the caller has just selected it
-  if (!net.call_out_table && load_call_out() == LoadStatus::out_of_memory) return false;
-  if (!net.contact_table && load_contacts() == LoadStatus::out_of_memory) return false;
+// Row text, written by hand rather than through printf: the report may
+// have hundreds of thousands of rows, and the format's interpretation was
+// most of their cost. The bytes are those of the row formats.
+struct RowWriter {
+  char* p;
+  void text(const char* s, std::size_t n) {
+    std::memcpy(p, s, n);
+    p += n;
+  }
+  void pad(std::size_t n) {
+    std::memset(p, ' ', n);
+    p += n;
+  }
+  // A decimal right-justified in width columns ("%5d", "%8ld").
+  void number(int64_t v, std::size_t width) {
+    char digits[24];
+    std::size_t n = 0;
+    uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+      digits[n++] = static_cast<char>('0' + m % 10);
+      m /= 10;
+    } while (m != 0);
+    if (v < 0) digits[n++] = '-';
+    if (n < width) pad(width - n);
+    while (n > 0) *p++ = digits[--n];
+  }
+  // An age right-justified in 16 columns ("%16s").
+  void age(uint32_t stamp, int64_t now) {
+    char buf[sizeof(ElapsedBuffer)];
+    std::size_t n = write_elapsed(buf, stamp, now);
+    if (n < 16) pad(16 - n);
+    text(buf, n);
+  }
+};
+
+// net's rows; false when memory ran out loading its tables.
+bool print_rows(NetworkEntry& net, bool several, const RowColors& c, int64_t now,
+                LocalClock local, bool& shown) {
+  if (!net.call_out_table || !net.contact_table) {
+    const NetworkFiles files = network_files(net.net_dir);
+    constexpr LoadStatus kNoMemory = LoadStatus::out_of_memory;
+    if (!net.call_out_table && load_call_out(net, files.call_out.path) == kNoMemory) return false;
+    if (!net.contact_table && load_contacts(net, files.contacts.path) == kNoMemory) return false;
+  }
+  const char* name = net.net_name.c_str();
+  const std::size_t name_length = std::strlen(name);
+  const std::size_t mark_length = std::strlen(c.mark.data()), name_color = std::strlen(c.name.data()),
+                    bytes_color = std::strlen(c.bytes.data()),
+                    connect_color = std::strlen(c.connect.data()),
+                    transfer_color = std::strlen(c.transfer.data()),
+                    attempt_color = std::strlen(c.attempt.data());
+  // Six colours of at most 15 bytes, three ages of at most 47, the name,
+  // and fewer than 40 bytes besides.
+  std::string line_buffer(6 * 15 + 3 * 47 + 40 + name_length, '\0');
+  char* const line = line_buffer.data();
   for (int32_t i = 0; i < net.contact_count; ++i) {
     const ContactEntry& contact = net.contact_table.get()[i];
-    int32_t pending = contact_bytes_pending(contact);
-    if (pending == 0) continue;
-    int32_t match = find_call_out(net, contact_node_number(contact));
-    if (match < 0) continue;
-    char mark = is_callable_now(match) != 0 ? '*' : ' ';
-    int node = static_cast<int16_t>(contact_node_number(contact));
-    ElapsedBuffer connect, transfer, attempt;
-    format_elapsed_at(connect, contact_last_connect(contact), now);
-    format_elapsed_at(transfer, contact_last_transfer(contact), now);
-    format_elapsed_at(attempt, contact_last_attempt(contact), now);
+    if (contact.bytes_pending == 0) continue;
+    const CallOutNode* match = find_call_out(net, contact.node_number);
+    if (match == nullptr) continue;
     shown = true;
+    RowWriter w{line};
+    w.text(c.mark.data(), mark_length);
+    *w.p++ = is_callable_now(*match, local) != 0 ? '*' : ' ';
+    if (several) *w.p++ = ' ';
+    w.text(c.name.data(), name_color);
     if (several) {
-      out_printf("%s%c %s%-10s %5d %s%8ld  %s%16s %s%16s %s%16s\r\n", c.mark.data(), mark,
-                 c.name.data(), current_net_name, node, c.bytes.data(), static_cast<long>(pending),
-                 c.connect.data(), connect.data(), c.transfer.data(), transfer.data(),
-                 c.attempt.data(), attempt.data());
-    } else {
-      out_printf("%s%c%s%5d %s%8ld  %s%16s %s%16s %s%16s\r\n", c.mark.data(), mark, c.name.data(),
-                 node, c.bytes.data(), static_cast<long>(pending), c.connect.data(), connect.data(),
-                 c.transfer.data(), transfer.data(), c.attempt.data(), attempt.data());
+      w.text(name, name_length);
+      if (name_length < 10) w.pad(10 - name_length);
+      *w.p++ = ' ';
     }
+    w.number(static_cast<int16_t>(contact.node_number), 5);
+    *w.p++ = ' ';
+    w.text(c.bytes.data(), bytes_color);
+    w.number(contact.bytes_pending, 8);
+    w.pad(2);
+    w.text(c.connect.data(), connect_color);
+    w.age(contact.last_connect, now);
+    *w.p++ = ' ';
+    w.text(c.transfer.data(), transfer_color);
+    w.age(contact.last_transfer, now);
+    *w.p++ = ' ';
+    w.text(c.attempt.data(), attempt_color);
+    w.age(contact.last_attempt, now);
+    w.text("\r\n", 2);
+    out_write(line, static_cast<std::size_t>(w.p - line));
   }
   return true;
 }
 
 void print_dead_line(bool several, bool& shown) {
-  FilePtr f = open_file(std::string(current_net_dir) + "DEAD.NET", "rb");
+  FilePtr f = open_file(find_host_file(current_net_dir, "DEAD.NET").path, "rb");
   if (!f) return;
   int64_t length = file_length(f.get());
   f.reset();
@@ -102,14 +162,17 @@ bool show_connection_status() {
   out_printf("\n\r");
   print_headings(several);
 
-  // One present for the whole report, so that every row is aged alike.
+  // One present for the whole report, so that every row is aged and
+  // marked alike.
   const int64_t now = clock_now();
+  const LocalClock local = clock_local();
   const RowColors colors;
   bool shown = false;
   for (int16_t i = 0; i < network_count; ++i) {
     select_network(i);
     if (current_node == 0) continue;
-    if (!print_rows(several, colors, now, shown)) return false;
+    NetworkEntry& net = network_table[static_cast<std::size_t>(i)];
+    if (!print_rows(net, several, colors, now, local, shown)) return false;
   }
   for (int16_t i = 0; i < network_count; ++i) {
     select_network(i);

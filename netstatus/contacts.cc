@@ -1,36 +1,53 @@
 #include "netstatus/contacts.h"
 
-#include <algorithm>
-#include <string>
+#include <cstring>
 
 #include "bbsdata/alloc.h"
+#include "bbsdata/file_io.h"
 
-void free_contacts() {
-  NetworkEntry* net = current_entry();
-  if (net == nullptr) return;
-  net->contact_table.reset();
-  net->contact_count = 0;
+ContactEntry decode_contact(std::span<const uint8_t> record) {
+  return ContactEntry{get_u16(record, 0), get_u32(record, 10), get_u32(record, 14),
+                      get_u32(record, 18), get_i32(record, 30)};
 }
 
-LoadStatus load_contacts() {
-  free_contacts();
-  NetworkEntry* entry = current_entry();
-  if (entry == nullptr) return LoadStatus::absent;
-  NetworkEntry& net = *entry;
-  std::string path = net.net_dir + "CONTACT.NET";
-  // Opened for writing too, though never written: see load_call_out.
-  FilePtr f = open_file(path, "r+b");
+void free_contacts(NetworkEntry& net) {
+  net.contact_table.reset();
+  net.contact_count = 0;
+}
+
+LoadStatus load_contacts(NetworkEntry& net, const std::string& path) {
+  free_contacts(net);
+  FilePtr f = open_file(path, "rb");
   if (!f) return LoadStatus::absent;
-  constexpr auto kRecord = static_cast<int64_t>(kContactRecordSize);
-  int64_t records = std::max<int64_t>(file_length(f.get()), 0) / kRecord;
-  MallocPtr<ContactEntry> table(static_cast<ContactEntry*>(alloc_records(records, kRecord)));
+  // Read in whole records, never mapped: the BBS truncates and rewrites
+  // this file while a door runs, and a mapped file that shrinks raises
+  // SIGBUS. A file that shrank gives fewer records, never undefined ones.
+  const std::span<uint8_t> buffer =
+      read_buffer().first(kReadBufferSize / kContactRecordSize * kContactRecordSize);
+  std::setvbuf(f.get(), nullptr, _IONBF, 0);
+  MallocPtr<ContactEntry> table(static_cast<ContactEntry*>(alloc_buffer(0)));
   if (!table) return LoadStatus::out_of_memory;
-  auto* bytes = reinterpret_cast<uint8_t*>(table.get());
-  std::size_t got =
-      read_fully(f.get(), {bytes, static_cast<std::size_t>(records) * kContactRecordSize});
-  // Only whole records actually read count: a file that shrank since it was
-  // measured gives fewer records, never undefined ones.
-  net.contact_count = static_cast<int32_t>(got / kContactRecordSize);
+  int64_t count = 0, room = 0;
+  for (;;) {
+    const std::size_t got = read_fully(f.get(), buffer);
+    for (std::size_t at = 0; at + kContactRecordSize <= got; at += kContactRecordSize) {
+      const std::span<const uint8_t> record = buffer.subspan(at, kContactRecordSize);
+      if (get_i32(record, 30) == 0) continue;  // nothing pending: never a row
+      if (count == INT32_MAX) continue;        // more than a count can hold
+      if (count == room) {
+        const int64_t more = room == 0 ? 64 : std::min<int64_t>(room * 2, INT32_MAX);
+        MallocPtr<ContactEntry> bigger(static_cast<ContactEntry*>(
+            alloc_buffer(more * static_cast<int64_t>(sizeof(ContactEntry)))));
+        if (!bigger) return LoadStatus::out_of_memory;
+        std::memcpy(bigger.get(), table.get(), static_cast<std::size_t>(count) * sizeof(ContactEntry));
+        table = std::move(bigger);
+        room = more;
+      }
+      table.get()[count++] = decode_contact(record);
+    }
+    if (got < buffer.size()) break;
+  }
   net.contact_table = std::move(table);
+  net.contact_count = static_cast<int32_t>(count);
   return LoadStatus::loaded;
 }

@@ -1,30 +1,32 @@
-// CONTACT.NET: one 34-byte record per node of a network, kept exactly as
-// stored; the fields are read from the record's bytes by offset.
+// CONTACT.NET: one 34-byte record per node of a network. A network keeps
+// only the records with bytes pending, the only ones the report can show.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 
-#include "bbsdata/file_io.h"
 #include "bbsdata/networks.h"
 #include "netstatus/load_status.h"
 
 constexpr std::size_t kContactRecordSize = 34;
 
+// The fields of a record that the report reads. Time stamps are unsigned:
+// only 0 means never, and stamps after January 2038 are like any other.
 struct ContactEntry {
-  std::array<uint8_t, kContactRecordSize> bytes;
+  uint16_t node_number = 0;    // offset 0
+  uint32_t last_connect = 0;   // offset 10
+  uint32_t last_transfer = 0;  // offset 14
+  uint32_t last_attempt = 0;   // offset 18
+  int32_t bytes_pending = 0;   // offset 30
 };
-static_assert(sizeof(ContactEntry) == kContactRecordSize);
 
-inline uint16_t contact_node_number(const ContactEntry& c) { return get_u16(c.bytes, 0); }
-inline int32_t contact_last_connect(const ContactEntry& c) { return get_i32(c.bytes, 10); }
-inline int32_t contact_last_transfer(const ContactEntry& c) { return get_i32(c.bytes, 14); }
-inline int32_t contact_last_attempt(const ContactEntry& c) { return get_i32(c.bytes, 18); }
-inline int32_t contact_bytes_pending(const ContactEntry& c) { return get_i32(c.bytes, 30); }
+// The fields of one stored record (kContactRecordSize bytes).
+ContactEntry decode_contact(std::span<const uint8_t> record);
 
-// Reads the current network's CONTACT.NET into its table, replacing any it
-// had. absent when the file cannot be opened for reading and writing;
-// out_of_memory after alloc_buffer's report.
-LoadStatus load_contacts();
-// Releases the current network's table; afterwards it is absent, count 0.
-void free_contacts();
+// Reads CONTACT.NET at path into net's table, replacing any it had: its
+// whole records with bytes pending, in file order. absent when the file
+// cannot be opened; out_of_memory after the memory report.
+LoadStatus load_contacts(NetworkEntry& net, const std::string& path);
+// Releases net's table; afterwards it is absent, count 0.
+void free_contacts(NetworkEntry& net);

@@ -1,8 +1,9 @@
-// What loading one of a network's tables came to, and the memory request
-// that both tables share.
+// What loading one of a network's tables came to, and the read buffer that
+// both tables' loaders share.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 enum class LoadStatus {
   loaded,         // the file was read; the table is attached (perhaps empty)
@@ -10,11 +11,7 @@ enum class LoadStatus {
   out_of_memory,  // the report has been printed; the door must end with status 1
 };
 
-// The counts of the tables are 32-bit; a table needs room for its records
-// plus two.
-constexpr int64_t kMaxTableRecords = INT32_MAX - 2;
-
-// A table of records + 2 slots of record_size bytes from alloc_buffer, or
-// nullptr after its "Not enough memory" report. A count past
-// kMaxTableRecords is reported the same way: no such table can be held.
-void* alloc_records(int64_t records, int64_t record_size);
+// Host files are read through this one buffer, piece by piece, whatever
+// their size: 1 MiB, reused by every load of the run.
+constexpr std::size_t kReadBufferSize = std::size_t{1} << 20;
+std::span<uint8_t> read_buffer();

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
 #include "bbsdata/system_data.h"
 #include "console/output.h"
-#include "door/drop_file.h"
 #include "screens/today_stats.h"
 #include "text/clock_text.h"
 #include "text/color.h"
@@ -46,11 +46,10 @@ void print_row(std::span<const uint8_t> record, std::string_view date) {
 
 }  // namespace
 
-void show_history() {
-  std::string path = drop_info.data_dir + "ZLOG.DAT";
-  FilePtr f = open_file(path, "rb");
+void show_history(const HostFile& zlog) {
+  FilePtr f = open_file(zlog.path, "rb");
   if (!f) {
-    out_printf("%s not found.\r\n", path.c_str());
+    out_printf("%s not found.\r\n", zlog.shown.c_str());
     return;
   }
   bool heading_shown = false;

@@ -7,7 +7,6 @@
 #include "bbsdata/system_data.h"
 #include "console/keys.h"
 #include "console/output.h"
-#include "door/drop_file.h"
 #include "screens/screen.h"
 #include "text/color.h"
 
@@ -177,11 +176,10 @@ void print_top_ten_pages(const TopTenLists& lists) {
   }
 }
 
-int show_top_ten() {
-  std::string path = drop_info.data_dir + "USER.LST";
-  FilePtr f = open_file(path, "rb");
+int show_top_ten(const HostFile& user_list) {
+  FilePtr f = open_file(user_list.path, "rb");
   if (!f) {
-    out_printf("%s not found.\r\n", path.c_str());
+    out_printf("%s not found.\r\n", user_list.shown.c_str());
     return 0;
   }
   // The scan reads whole blocks into its own buffer; stdio needs none.

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "bbsdata/host_paths.h"
+
 // USER.LST: one 1024-byte record per user number, record 0 unused.
 constexpr std::size_t kUserRecordSize = 1024;
 constexpr std::size_t kTopTenPlaces = 10;
@@ -53,4 +55,4 @@ void scan_user_bytes(std::span<const uint8_t> file, uint16_t total_users, TopTen
 void print_top_ten_pages(const TopTenLists& lists);
 
 // kKeepRunning, or 0 after the "not found" message when USER.LST is missing.
-int show_top_ten();
+int show_top_ten(const HostFile& user_list);

@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "bbsdata/networks.h"
-#include "console/clock.h"
 #include "netstatus/call_out.h"
 
 namespace {
 
 enum Day { kSun, kMon, kTue, kWed, kThu, kFri, kSat };
 
-CallOutEntry entry(uint16_t bits, uint8_t start, uint8_t end) {
-  CallOutEntry e{};
+CallOutNode entry(uint16_t bits, uint8_t start, uint8_t end) {
+  CallOutNode e{};
   e.option_bits = bits;
   e.min_hour = start;
   e.max_hour = end;
@@ -32,7 +28,7 @@ struct Case {
 template <std::size_t N>
 void check(const Case (&cases)[N]) {
   for (const Case& c : cases) {
-    EXPECT_EQ(is_callable_at(entry(c.bits, c.start, c.end), LocalClock{c.day, c.hour, c.minute}),
+    EXPECT_EQ(is_callable_now(entry(c.bits, c.start, c.end), LocalClock{c.day, c.hour, c.minute}),
               c.callable)
         << "day " << c.day << " " << c.hour << ":" << c.minute << " bits " << c.bits << " hours "
         << int{c.start} << "-" << int{c.end};
@@ -126,22 +122,6 @@ TEST(CallOutWindow, HourWindows) {
       {kSat, 23, 0, 0, 30, 5, 0},
   };
   check(cases);
-}
-
-TEST(CallOutWindow, NowReadsTheClockForTheCurrentNetwork) {
-  std::vector<uint8_t> record(100, 0);
-  record[86] = 1;
-  set_network_table(record, true);
-  network_table[0].call_out_table.reset(
-      static_cast<CallOutEntry*>(std::calloc(2, sizeof(CallOutEntry))));
-  network_table[0].call_out_table.get()[1] = entry(0, 8, 17);
-  network_table[0].call_out_count = 2;
-  set_clock_for_testing(1000, LocalClock{kTue, 8, 11});
-  EXPECT_EQ(is_callable_now(1), 0);
-  set_clock_for_testing(1000, LocalClock{kTue, 8, 12});
-  EXPECT_EQ(is_callable_now(1), 1);
-  clear_clock_for_testing();
-  clear_network_table();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "netstatus/connection_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "netstatus/contacts.h"
 #include "netstatus/load_status.h"
 #include "temp_dir.h"
+#include "text/color.h"
 
 namespace {
 
@@ -49,43 +52,68 @@ class OneNetwork : public ::testing::Test {
     return capture.text();
   }
   NetworkEntry& net() { return network_table[0]; }
+  LoadStatus load() { return load_contacts(net(), dir.path("CONTACT.NET")); }
   TempDir dir;
 };
 
-TEST_F(OneNetwork, ContactRecordsAreWholeRecordsInFileOrder) {
+TEST_F(OneNetwork, KeepsWholeRecordsWithBytesPendingInFileOrder) {
   struct Case {
     std::size_t size;
-    int32_t records;
-  } cases[] = {{0, 0}, {33, 0}, {34, 1}, {67, 1}, {68, 2}};
+    std::vector<uint16_t> kept;
+  } cases[] = {{0, {}}, {33, {}}, {34, {1}}, {67, {1}}, {68, {1}}, {102, {1, 3}}, {136, {1, 3, 4}}};
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes;
     for (uint16_t node = 1; bytes.size() < c.size; ++node) {
-      std::vector<uint8_t> r = contact(node, 0, 0, 0, 1);
+      std::vector<uint8_t> r = contact(node, 0, 0, 0, node == 2 ? 0 : node);
       bytes.insert(bytes.end(), r.begin(), r.end());
     }
     bytes.resize(c.size);
     dir.write("CONTACT.NET", bytes);
-    ASSERT_EQ(load_contacts(), LoadStatus::loaded);
+    ASSERT_EQ(load(), LoadStatus::loaded);
     EXPECT_TRUE(net().contact_table) << c.size;  // loaded, even without a record
-    ASSERT_EQ(net().contact_count, c.records) << c.size;
-    for (int32_t i = 0; i < c.records; ++i) {
-      EXPECT_EQ(contact_node_number(net().contact_table.get()[i]), i + 1);
+    ASSERT_EQ(net().contact_count, static_cast<int32_t>(c.kept.size())) << c.size;
+    for (std::size_t i = 0; i < c.kept.size(); ++i) {
+      EXPECT_EQ(net().contact_table.get()[i].node_number, c.kept[i]) << c.size;
     }
   }
-  free_contacts();
+  // Read-only, as the door never writes it.
+  ASSERT_EQ(chmod(dir.path("CONTACT.NET").c_str(), 0444), 0);
+  EXPECT_EQ(load(), LoadStatus::loaded);
+  EXPECT_EQ(net().contact_count, 3);
+  free_contacts(net());
   EXPECT_FALSE(net().contact_table);
   EXPECT_EQ(net().contact_count, 0);
 }
 
+// Many more records than one read holds, two of every three pending.
+TEST_F(OneNetwork, ContactsAcrossManyReads) {
+  std::vector<uint8_t> bytes;
+  const int records = static_cast<int>(3 * kReadBufferSize / 34 + 7);
+  for (int i = 0; i < records; ++i) {
+    std::vector<uint8_t> r = contact(static_cast<uint16_t>(i), 0, 0, 0, i % 3 == 0 ? 0 : i);
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  dir.write("CONTACT.NET", bytes);
+  ASSERT_EQ(load(), LoadStatus::loaded);
+  ASSERT_EQ(net().contact_count, records - (records + 2) / 3);
+  int32_t k = 0;
+  for (int i = 0; i < records; ++i) {
+    if (i % 3 == 0) continue;
+    ASSERT_EQ(net().contact_table.get()[k].bytes_pending, i);
+    ASSERT_EQ(net().contact_table.get()[k].node_number, static_cast<uint16_t>(i));
+    ++k;
+  }
+}
+
 TEST_F(OneNetwork, ContactFieldsAtTheirOffsets) {
   dir.write("CONTACT.NET", contact(0xBEEF, 11, -22, 33, -44));
-  ASSERT_EQ(load_contacts(), LoadStatus::loaded);
+  ASSERT_EQ(load(), LoadStatus::loaded);
   const ContactEntry& c = net().contact_table.get()[0];
-  EXPECT_EQ(contact_node_number(c), 0xBEEF);
-  EXPECT_EQ(contact_last_connect(c), 11);
-  EXPECT_EQ(contact_last_transfer(c), -22);
-  EXPECT_EQ(contact_last_attempt(c), 33);
-  EXPECT_EQ(contact_bytes_pending(c), -44);
+  EXPECT_EQ(c.node_number, 0xBEEF);
+  EXPECT_EQ(c.last_connect, 11u);
+  EXPECT_EQ(c.last_transfer, 0xFFFFFFEAu);  // unsigned: only 0 is never
+  EXPECT_EQ(c.last_attempt, 33u);
+  EXPECT_EQ(c.bytes_pending, -44);
 }
 
 TEST_F(OneNetwork, TablesAreReadOnceAndMissingOnesRetried) {
@@ -137,10 +165,104 @@ TEST(ConnectionReport, NetworksWithoutANodeOfTheirOwn) {
             "--NONE--\r\n");
 }
 
-TEST(TableMemory, CountsBeyond32BitsAreReportedNotWrapped) {
-  Capture capture;
-  EXPECT_EQ(alloc_records(int64_t{INT32_MAX} - 1, 29), nullptr);
-  EXPECT_EQ(capture.text(), "\r\nNot enough memory, needed 62277025792 bytes.\r\n\r\n");
+// The rows are written by hand; they must be the bytes the row formats
+// give through snprintf, for one network and for several, with and without
+// colour, over the edges of every column and every form of age.
+TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
+  TempDir dir;
+  const uint16_t nodes[] = {0, 1, 9999, 32767, 32768, 65535};
+  const int32_t pendings[] = {INT32_MIN, -1234567, -1, 1, 9999999, 99999999, 100000000, INT32_MAX};
+  for (int64_t now : {int64_t{1'800'000'000}, int64_t{4'000'000'000}}) {
+    const std::vector<uint32_t> stamps = {
+        0,           1,           static_cast<uint32_t>(now - 1), static_cast<uint32_t>(now),
+        UINT32_MAX,  static_cast<uint32_t>(now - 90061),
+        static_cast<uint32_t>(now - int64_t{86400} * 9999 - 35999), static_cast<uint32_t>(now - 86399),
+        static_cast<uint32_t>(now - 36000)};
+    std::vector<uint8_t> contacts;
+    std::vector<ContactEntry> want;
+    std::size_t k = 0;
+    for (uint16_t node : nodes) {
+      for (int32_t pending : pendings) {
+        ContactEntry c{node, stamps[k % stamps.size()], stamps[(k + 1) % stamps.size()],
+                       stamps[(k + 3) % stamps.size()], pending};
+        ++k;
+        std::vector<uint8_t> r =
+            contact(node, static_cast<int32_t>(c.last_connect), static_cast<int32_t>(c.last_transfer),
+                    static_cast<int32_t>(c.last_attempt), pending);
+        contacts.insert(contacts.end(), r.begin(), r.end());
+        want.push_back(c);
+      }
+    }
+    dir.write("CONTACT.NET", contacts);
+    std::string call_out;
+    for (uint16_t node : nodes) call_out += "@" + std::to_string(node) + (node % 2 ? " +" : "") + "\r\n";
+    dir.write("CALLOUT.NET", call_out);
+    set_clock_for_testing(now, LocalClock{6, 12, 0});
+
+    auto age = [now](uint32_t stamp) {
+      char buf[64];
+      if (stamp == 0) return std::string(" - NEVER - ");
+      if (stamp >= now) return std::string("Time corrupted");
+      int64_t d = now - stamp;
+      std::snprintf(buf, sizeof buf, "%lld days %2d:%02d:%02d", static_cast<long long>(d / 86400),
+                    static_cast<int>(d % 86400 / 3600), static_cast<int>(d % 3600 / 60),
+                    static_cast<int>(d % 60));
+      return std::string(buf);
+    };
+    for (const char* name : {"N", "Testnet", "Sixteen_Letters_"}) {
+      for (int networks : {1, 2}) {
+        for (bool ansi : {false, true}) {
+          drop_info = DropInfo{};
+          drop_info.ansi_flag = ansi ? 1 : 0;
+          std::vector<uint8_t> table(100 * static_cast<std::size_t>(networks), 0);
+          put_text(table, 1, name);
+          put_text(table, 17, dir.dir());
+          put_u16(table, 86, 1);
+          set_network_table(table, true);
+          Capture capture;
+          ASSERT_TRUE(show_connection_status());
+          const std::string text = capture.text();
+          clear_network_table();
+
+          ColorBuffer c12, c2, c10, c11, c14, c13;
+          color_sequence(12, c12);
+          color_sequence(2, c2);
+          color_sequence(10, c10);
+          color_sequence(11, c11);
+          color_sequence(14, c14);
+          color_sequence(13, c13);
+          std::string rows;
+          for (const ContactEntry& c : want) {
+            char line[512];
+            const char mark = c.node_number % 2 ? ' ' : '*';
+            const int node = static_cast<int16_t>(c.node_number);
+            const long pending = c.bytes_pending;
+            if (networks > 1) {
+              std::snprintf(line, sizeof line, "%s%c %s%-10s %5d %s%8ld  %s%16s %s%16s %s%16s\r\n",
+                            c12.data(), mark, c2.data(), name, node, c10.data(), pending,
+                            c11.data(), age(c.last_connect).c_str(), c14.data(),
+                            age(c.last_transfer).c_str(), c13.data(), age(c.last_attempt).c_str());
+            } else {
+              std::snprintf(line, sizeof line, "%s%c%s%5d %s%8ld  %s%16s %s%16s %s%16s\r\n",
+                            c12.data(), mark, c2.data(), node, c10.data(), pending, c11.data(),
+                            age(c.last_connect).c_str(), c14.data(), age(c.last_transfer).c_str(),
+                            c13.data(), age(c.last_attempt).c_str());
+            }
+            rows += line;
+          }
+          const std::string heading_end = "Attempt\r\n";
+          const std::size_t start = text.find(heading_end);
+          ASSERT_NE(start, std::string::npos);
+          // The rows, up to the report's last line end (no DEAD.NET here).
+          const std::string got = text.substr(start + heading_end.size(),
+                                              text.size() - 2 - start - heading_end.size());
+          EXPECT_EQ(got, rows) << name << " networks " << networks << " ansi " << ansi << " now "
+                               << now;
+        }
+      }
+    }
+  }
+  clear_clock_for_testing();
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(NetworkTable, DefaultNetworkWithoutAWholeRecord) {
   for (int size : {-1, 0, 99}) {  // -1: no file at all
     SCOPED_TRACE(size);
     if (size >= 0) write_networks(std::vector<uint8_t>(static_cast<std::size_t>(size), 'x'));
-    load_network_table();
+    load_network_table(dir.path("NETWORKS.DAT"));
     ASSERT_EQ(network_count, 1);
     EXPECT_EQ(network_table[0].net_name, "WWIVnet");
     EXPECT_EQ(network_table[0].net_dir, dir.dir());
@@ -47,14 +47,14 @@ TEST_F(NetworkTable, DefaultNetworkWithoutAWholeRecord) {
     EXPECT_STREQ(current_net_name, "WWIVnet");
   }
   system_config.cfg_node_number = 0;
-  load_network_table();
+  load_network_table(dir.path("NETWORKS.DAT"));
   EXPECT_EQ(current_node, 0);
 }
 
 TEST_F(NetworkTable, DefaultKeepsALongDataDirectoryWhole) {
   std::string long_dir(90, 'd');
   system_config.cfg_data_dir = long_dir + "/";
-  load_network_table();
+  load_network_table(dir.path("NETWORKS.DAT"));
   EXPECT_EQ(std::string(current_net_dir), long_dir + "/");
 }
 
@@ -66,7 +66,7 @@ TEST_F(NetworkTable, RecordsFromTheFile) {
   file.insert(file.end(), second.begin(), second.end());
   file.resize(250, 'z');  // a partial third record is ignored
   write_networks(file);
-  load_network_table();
+  load_network_table(dir.path("NETWORKS.DAT"));
 
   ASSERT_EQ(network_count, 2);
   EXPECT_EQ(network_table[0].net_name, "WWIVnet");
@@ -95,7 +95,7 @@ TEST_F(NetworkTable, RecordsFromTheFile) {
 
 TEST_F(NetworkTable, ExactlyOneRecordMakesNoDefault) {
   write_networks(network_record("Onenet", "net/one/", 7));
-  load_network_table();
+  load_network_table(dir.path("NETWORKS.DAT"));
   ASSERT_EQ(network_count, 1);
   EXPECT_EQ(network_table[0].net_name, "Onenet");
   EXPECT_EQ(current_node, 7);
@@ -107,7 +107,7 @@ TEST_F(NetworkTable, UnterminatedTextsStayInTheirFields) {
   put_text(r, 17, std::string(69, 'D'));
   put_u16(r, 86, 0x4141);  // would run into the directory if it were not cut
   write_networks(r);
-  load_network_table();
+  load_network_table(dir.path("NETWORKS.DAT"));
   EXPECT_EQ(network_table[0].net_name, std::string(16, 'N'));
   EXPECT_EQ(network_table[0].net_dir, std::string(69, 'D'));
   EXPECT_EQ(network_table[0].node_number, 0x4141);
@@ -121,7 +121,7 @@ TEST_F(NetworkTable, AtMost127Networks) {
     file.insert(file.end(), r.begin(), r.end());
   }
   write_networks(file);
-  load_network_table();
+  load_network_table(dir.path("NETWORKS.DAT"));
   ASSERT_EQ(network_count, 127);
   EXPECT_EQ(network_table[126].net_name, "n126");
 }

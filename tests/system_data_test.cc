@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "bbsdata/system_data.h"
@@ -84,6 +85,96 @@ TEST(SystemRecords, ShortAndUnterminated) {
   SystemConfig cfg = decode_system_config(c.b);
   EXPECT_EQ(cfg.sysop_name.size(), 5660u - 836u);
   EXPECT_EQ(decode_system_config({}).system_name, "");
+}
+
+TEST(ConfigJson, MembersAsWwivWritesThem) {
+  const std::string text = R"({
+    "version": 1,
+    "config": {
+        "header": {"config_revision_number": 6},
+        "datadir": "data",
+        "systemname": "Vethrask Test BBS",
+        "sysopname": "Mara Voss",
+        "sysoplowtime": 1230,
+        "sysophightime": 1395,
+        "maxusers": 200
+    }
+})";
+  SystemConfig c = decode_config_json(text);
+  EXPECT_EQ(c.cfg_data_dir, "data");
+  EXPECT_EQ(c.system_name, "Vethrask Test BBS");
+  EXPECT_EQ(c.sysop_name, "Mara Voss");
+  EXPECT_EQ(c.max_users, 200);
+  EXPECT_EQ(c.chat_start, 1230);
+  EXPECT_EQ(c.chat_end, 1395);
+  EXPECT_EQ(c.cfg_node_number, 0);
+  EXPECT_EQ(c.event_time, 0);
+  EXPECT_EQ(c.net_start, 0);
+  EXPECT_EQ(c.net_end, 0);
+}
+
+TEST(ConfigJson, AWrongMemberLeavesOnlyItsField) {
+  // Each case spoils one member; the others are still read.
+  struct Case {
+    const char* members;
+    std::string SystemConfig::*text;
+    uint16_t SystemConfig::*number;
+  } cases[] = {
+      {R"("systemname": 7)", &SystemConfig::system_name, nullptr},
+      {R"("sysopname": null)", &SystemConfig::sysop_name, nullptr},
+      {R"("datadir": ["data"])", &SystemConfig::cfg_data_dir, nullptr},
+      {R"("maxusers": 65536)", nullptr, &SystemConfig::max_users},
+      {R"("maxusers": -1)", nullptr, &SystemConfig::max_users},
+      {R"("maxusers": 200.0)", nullptr, &SystemConfig::max_users},
+      {R"("sysoplowtime": "1230")", nullptr, &SystemConfig::chat_start},
+      {R"("sysophightime": true)", nullptr, &SystemConfig::chat_end},
+  };
+  const std::string good = R"("systemname": "S", "sysopname": "O", "datadir": "d",
+      "maxusers": 9, "sysoplowtime": 10, "sysophightime": 65535)";
+  for (const Case& c : cases) {
+    // A later duplicate member wins, as in WWIV's reader.
+    SystemConfig d = decode_config_json(std::string(R"({"config": {)") + good + ", " +
+                                        c.members + "}}");
+    SystemConfig want;
+    want.system_name = "S";
+    want.sysop_name = "O";
+    want.cfg_data_dir = "d";
+    want.max_users = 9;
+    want.chat_start = 10;
+    want.chat_end = 65535;
+    if (c.text != nullptr) want.*c.text = "";
+    if (c.number != nullptr) want.*c.number = 0;
+    EXPECT_EQ(d.system_name, want.system_name) << c.members;
+    EXPECT_EQ(d.sysop_name, want.sysop_name) << c.members;
+    EXPECT_EQ(d.cfg_data_dir, want.cfg_data_dir) << c.members;
+    EXPECT_EQ(d.max_users, want.max_users) << c.members;
+    EXPECT_EQ(d.chat_start, want.chat_start) << c.members;
+    EXPECT_EQ(d.chat_end, want.chat_end) << c.members;
+  }
+}
+
+TEST(ConfigJson, NoConfigurationLeavesEveryFieldEmpty) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string not_utf8 = "{\"config\": {\"systemname\": \"\xff\xfe\"}}";
+  const std::string cases[] = {
+      "",
+      "{",
+      R"({"config": {"systemname": "S",)",
+      R"({"config": "S"})",
+      R"({"Config": {"systemname": "S"}})",
+      R"([{"config": {"systemname": "S"}}])",
+      R"({"config": {"systemname": "S"}} trailing)",
+      not_utf8,
+      R"({"config": {"systemname": "S"}, "x": )" + deep + "}",
+  };
+  for (const std::string& text : cases) {
+    SystemConfig c = decode_config_json(text);
+    EXPECT_EQ(c.system_name, "") << text.substr(0, 40);
+    EXPECT_EQ(c.cfg_data_dir, "");
+    EXPECT_EQ(c.max_users, 0);
+  }
+  // A NUL inside a text ends it, as it would in CONFIG.DAT.
+  EXPECT_EQ(decode_config_json(R"({"config": {"systemname": "A\u0000B"}})").system_name, "A");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "door/drop_file.h"
@@ -63,28 +64,52 @@ TEST(FormatClock, WithAndWithoutSuffix) {
 TEST(FormatElapsed, Ages) {
   const int64_t now = 1'800'000'000;
   struct Case {
-    int64_t stamp;
+    uint32_t stamp;
     const char* text;
   } cases[] = {
       {now - 1, "0 days  0:00:01"},
       {now - 90061, "1 days  1:01:01"},
-      {now - 86400 * 400 - 36000 - 59, "400 days 10:00:59"},
+      {now - int64_t{86400} * 400 - 36000 - 59, "400 days 10:00:59"},
       {now, "Time corrupted"},
       {now + 5, "Time corrupted"},
       {0, " - NEVER - "},
-      {-1, " - NEVER - "},
-      {INT32_MIN, " - NEVER - "},
+      // Stamps are unsigned: what a signed reading took for "never" is a
+      // stamp after 2038, not yet come.
+      {0xFFFFFFFF, "Time corrupted"},
+      {0x80000000, "Time corrupted"},
+      {1, "20833 days  7:59:59"},
   };
   for (const Case& c : cases) {
     ElapsedBuffer buf;
-    EXPECT_STREQ(format_elapsed_at(buf, static_cast<int32_t>(c.stamp), now), c.text) << c.stamp;
+    EXPECT_STREQ(format_elapsed_at(buf, c.stamp, now), c.text) << c.stamp;
   }
 }
 
 TEST(FormatElapsed, StaysRightAfter2038) {
   ElapsedBuffer buf;
-  const int64_t after_2038 = int64_t{INT32_MAX} + 86400 * 10 + 3661;
-  EXPECT_STREQ(format_elapsed_at(buf, INT32_MAX, after_2038), "10 days  1:01:01");
+  const int64_t after_2038 = int64_t{0xF0000000} + int64_t{86400} * 10 + 3661;
+  EXPECT_STREQ(format_elapsed_at(buf, 0xF0000000, after_2038), "10 days  1:01:01");
+  EXPECT_STREQ(format_elapsed_at(buf, 0xFFFFFFFF, after_2038), "Time corrupted");
+}
+
+// Written by hand, the texts must be those of "%lld days %2d:%02d:%02d",
+// whatever the age: each field at its widths' edges, ages of 64 bits.
+TEST(FormatElapsed, TheBytesOfTheFormat) {
+  const int64_t ages[] = {1,     59,        60,         3599,        3600,        35999,
+                          36000, 86399,     86400,      86401,       863999999,   4294967295,
+                          90061, 864000000, INT64_MAX - 5000000000LL};
+  for (int64_t age : ages) {
+    for (uint32_t stamp : {uint32_t{1}, uint32_t{5000000}, uint32_t{0x7FFFFFFF}, uint32_t{0xFFFFFFFF}}) {
+      if (age > INT64_MAX - stamp) continue;
+      const int64_t now = stamp + age;
+      char want[64];
+      std::snprintf(want, sizeof want, "%lld days %2d:%02d:%02d", static_cast<long long>(age / 86400),
+                    static_cast<int>(age % 86400 / 3600), static_cast<int>(age % 3600 / 60),
+                    static_cast<int>(age % 60));
+      ElapsedBuffer buf;
+      EXPECT_STREQ(format_elapsed_at(buf, stamp, now), want) << age << " " << stamp;
+    }
+  }
 }
 
 }  // namespace

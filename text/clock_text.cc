@@ -1,5 +1,6 @@
 #include "text/clock_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/clock.h"
@@ -20,22 +21,48 @@ const char* format_clock(ClockBuffer& buf, uint16_t minutes, bool with_suffix) {
   return buf.data();
 }
 
-const char* format_elapsed_at(ElapsedBuffer& buf, int32_t stamp, int64_t now) {
-  if (stamp <= 0) {
-    std::snprintf(buf.data(), buf.size(), " - NEVER - ");
-  } else if (stamp >= now) {
-    std::snprintf(buf.data(), buf.size(), "Time corrupted");
-  } else {
-    // 64-bit so that ages stay right after January 2038.
-    int64_t d = now - stamp;
-    long long days = d / 86400;
-    int r = static_cast<int>(d % 86400);
-    std::snprintf(buf.data(), buf.size(), "%lld days %2d:%02d:%02d", days, r / 3600, r % 3600 / 60,
-                  r % 60);
+std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now) {
+  // By hand, not through snprintf: the network report writes three of these
+  // on every row, and the format's interpretation cost most of its time.
+  if (stamp == 0) {
+    std::copy_n(" - NEVER - ", 11, out);
+    return 11;
   }
+  if (stamp >= now) {
+    std::copy_n("Time corrupted", 14, out);
+    return 14;
+  }
+  // 64-bit, so that ages stay right after January 2038.
+  const uint64_t d = static_cast<uint64_t>(now - stamp);
+  uint64_t days = d / 86400;
+  const auto r = static_cast<unsigned>(d % 86400);
+  char digits[20];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + days % 10);
+    days /= 10;
+  } while (days != 0);
+  char* p = out;
+  while (n > 0) *p++ = digits[--n];
+  std::copy_n(" days ", 6, p);
+  p += 6;
+  const unsigned hours = r / 3600, minutes = r % 3600 / 60, seconds = r % 60;
+  *p++ = hours >= 10 ? static_cast<char>('0' + hours / 10) : ' ';
+  *p++ = static_cast<char>('0' + hours % 10);
+  *p++ = ':';
+  *p++ = static_cast<char>('0' + minutes / 10);
+  *p++ = static_cast<char>('0' + minutes % 10);
+  *p++ = ':';
+  *p++ = static_cast<char>('0' + seconds / 10);
+  *p++ = static_cast<char>('0' + seconds % 10);
+  return static_cast<std::size_t>(p - out);
+}
+
+const char* format_elapsed_at(ElapsedBuffer& buf, uint32_t stamp, int64_t now) {
+  buf[write_elapsed(buf.data(), stamp, now)] = '\0';
   return buf.data();
 }
 
-const char* format_elapsed(ElapsedBuffer& buf, int32_t stamp) {
+const char* format_elapsed(ElapsedBuffer& buf, uint32_t stamp) {
   return format_elapsed_at(buf, stamp, clock_now());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 using ClockBuffer = std::array<char, 9>;     // " 1:05 am" and its terminator
@@ -11,8 +12,12 @@ using ElapsedBuffer = std::array<char, 48>;  // "1 days  1:01:01", room for any 
 // 12-hour clock. Hours count modulo 60, as the BBS's own screens do.
 const char* format_clock(ClockBuffer& buf, uint16_t minutes, bool with_suffix);
 
-// The time since stamp: "D days HH:MM:SS", " - NEVER - " for a stamp of 0 or
-// less, "Time corrupted" for one that is not in the past.
-const char* format_elapsed(ElapsedBuffer& buf, int32_t stamp);
+// The time since stamp (unsigned seconds since 1970): "D days HH:MM:SS",
+// " - NEVER - " for a stamp of 0, "Time corrupted" for one that is not in
+// the past.
+const char* format_elapsed(ElapsedBuffer& buf, uint32_t stamp);
 // The same against a given present, for callers that hold the clock still.
-const char* format_elapsed_at(ElapsedBuffer& buf, int32_t stamp, int64_t now);
+const char* format_elapsed_at(ElapsedBuffer& buf, uint32_t stamp, int64_t now);
+// The same text written at out, unterminated; returns its length (at most
+// sizeof(ElapsedBuffer) - 1). For the report's rows, formatted by hand.
+std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now);

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: make_board DIR [options]\n"
     "Writes a sample WWIV board into DIR (created when missing); run the door in DIR\n"
-    "with CHAIN.TXT as its argument.\n"
+    "with CHAIN.TXT (chain.txt with --wwiv5) as its argument.\n"
     "  --users N        user records after the blank record 0 (default 300, 0..1000000)\n"
     "  --days N         ZLOG.DAT records, a few of them empty (default 40, 0..65535)\n"
     "  --networks N     NETWORKS.DAT records (default 2, 0..127); 0 writes no NETWORKS.DAT\n"
@@ -41,6 +41,11 @@ constexpr const char* kUsage =
     "  --lf             drop file with LF line ends instead of CR LF\n"
     "  --ansi 0|1       drop file ANSI flag (default 1)\n"
     "  --width N        drop file screen width (default 80, 0..32767)\n"
+    "  --wwiv5          the layout of a board that WWIV 5 wrote on Linux: lower-case file\n"
+    "                   names, config.json and no config.dat, directory texts without a\n"
+    "                   trailing separator (drop file lines 16 and 17 absolute), and the\n"
+    "                   drop file chain.txt: 37 lines, LF line ends but CR LF after line 19,\n"
+    "                   sysop log gfiles/inst-001.log; run the door with chain.txt\n"
     "  --help           this text\n"
     "Call-out entry i of every network gets options by i mod 8: 0 none (always callable),\n"
     "1 '+' and 5 '~' (never), 2 '-', 3 a window over midnight ((22)6 for i < 8), 4 '=',\n"
@@ -67,6 +72,7 @@ struct Options {
   bool lf = false;
   long long ansi = 1;
   long long width = 80;
+  bool wwiv5 = false;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -121,6 +127,8 @@ Options parse_options(int argc, char** argv) {
     }
     if (arg == "--lf") {
       o.lf = true;
+    } else if (arg == "--wwiv5") {
+      o.wwiv5 = true;
     } else if (arg == "--dead-all") {
       o.dead_all = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -219,6 +227,16 @@ std::string date_text(long long now, int days_back) {
 
 // ---- Board-wide facts shared by several files ----
 
+std::string lower_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A host file's name as the board's layout spells it.
+std::string host_name(const Options& o, const char* upper) {
+  return o.wwiv5 ? lower_case(upper) : std::string(upper);
+}
+
 struct Network {
   std::string name;
   std::string dir;  // relative to the board, ends with '/'
@@ -244,10 +262,11 @@ std::vector<Network> make_networks(const Options& o) {
     Network n;
     n.name = names[i % kNames];
     if (i >= kNames) n.name += std::to_string(i / kNames + 1);
-    std::string lower = n.name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = lower_case(n.name);
     // Without NETWORKS.DAT the door falls back to WWIVnet in the data directory.
     n.dir = o.networks == 0 ? "data/" : "net/" + lower + "/";
+    // WWIV 5 keeps its directory texts without a trailing separator.
+    if (o.wwiv5) n.dir.pop_back();
     n.node = static_cast<uint16_t>(rng.range(1, 32767));
     n.node_base = static_cast<uint32_t>(rng.range(0, 65534));
     // Real nodes sit below 32768; only boards too big for that range use
@@ -293,6 +312,34 @@ void write_config(const Options& o, const fs::path& dir, const Network& first) {
   write_file(dir / "CONFIG.DAT", b);
 }
 
+// config.json as WWIV 5.6 and later write it: pretty-printed with four
+// blanks, LF line ends, no final line end. It holds no node number, event
+// time or network-only window.
+void write_config_json(const Options& o, const fs::path& dir) {
+  long long max_users = o.users < 400 ? 500 : o.users + 100;
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "{\n"
+                "    \"version\": 1,\n"
+                "    \"config\": {\n"
+                "        \"header\": {\n"
+                "            \"config_revision_number\": 6,\n"
+                "            \"written_by_wwiv_num_version\": 520\n"
+                "        },\n"
+                "        \"gfilesdir\": \"gfiles\",\n"
+                "        \"datadir\": \"data\",\n"
+                "        \"systemname\": \"%s\",\n"
+                "        \"sysopname\": \"%s\",\n"
+                "        \"sysoplowtime\": %u,\n"
+                "        \"sysophightime\": %u,\n"
+                "        \"maxusers\": %lld\n"
+                "    }\n"
+                "}",
+                kSystemName, kSysopName, unsigned{hm(18, 0)}, unsigned{hm(23, 0)},
+                max_users > 65535 ? 65535 : max_users);
+  write_file(dir / "config.json", std::string(text));
+}
+
 // Returns the calls of all logged days, so the all-time total can exceed them.
 uint32_t write_zlog(const Options& o, const fs::path& data) {
   Rng rng(o.seed, 2);
@@ -318,7 +365,7 @@ uint32_t write_zlog(const Options& o, const fs::path& data) {
     put16(r, 19, static_cast<uint32_t>(rng.range(0, calls / 4)));
     total_calls += calls;
   }
-  write_file(data / "ZLOG.DAT", b);
+  write_file(data / host_name(o, "ZLOG.DAT"), b);
   return total_calls;
 }
 
@@ -342,7 +389,7 @@ void write_status(const Options& o, const fs::path& data, uint32_t active_users,
   put32(b.data(), 94, 14000 + logged_calls + static_cast<uint32_t>(rng.range(0, 999)) + calls);
   put16(b.data(), 100, 451);
   put16(b.data(), 102, static_cast<uint32_t>(o.net_version));
-  write_file(data / "STATUS.DAT", b);
+  write_file(data / host_name(o, "STATUS.DAT"), b);
 }
 
 // ---- USER.LST ----
@@ -368,7 +415,7 @@ std::string handle(Rng& rng, long k) {
 
 // Writes record 0 and o.users user records one at a time; returns the active count.
 uint32_t write_users(const Options& o, const fs::path& data) {
-  fs::path path = data / "USER.LST";
+  fs::path path = data / host_name(o, "USER.LST");
   FILE* f = std::fopen(path.string().c_str(), "wb");
   if (!f) io_error(path);
   std::vector<char> iobuf(1 << 20);
@@ -417,7 +464,7 @@ uint32_t write_users(const Options& o, const fs::path& data) {
 
 // ---- Networks ----
 
-void write_networks_dat(const std::vector<Network>& nets, const fs::path& data) {
+void write_networks_dat(const Options& o, const std::vector<Network>& nets, const fs::path& data) {
   Bytes b(nets.size() * 100, 0);
   for (size_t i = 0; i < nets.size(); ++i) {
     unsigned char* r = b.data() + i * 100;
@@ -425,7 +472,7 @@ void write_networks_dat(const std::vector<Network>& nets, const fs::path& data) 
     put_text(r, 17, 69, nets[i].dir);
     put16(r, 86, nets[i].node);
   }
-  write_file(data / "NETWORKS.DAT", b);
+  write_file(data / host_name(o, "NETWORKS.DAT"), b);
 }
 
 std::string password(Rng& rng) {
@@ -473,7 +520,7 @@ void write_callout(const Options& o, const Network& net, size_t index, const fs:
     if (fixed || rng.chance(85)) text += " \"" + password(rng) + "\"";
     text += "\r\n";
   }
-  write_file(dir / "CALLOUT.NET", text);
+  write_file(dir / host_name(o, "CALLOUT.NET"), text);
 }
 
 // An age in seconds, mostly recent: from seconds up to about a month.
@@ -510,11 +557,11 @@ void write_contacts(const Options& o, const Network& net, size_t index, const fs
     long long bytes = rng.range(1, sizes[rng.range(0, 2)]);
     put_i32(r, 30, pending ? static_cast<int32_t>(bytes) : 0);
   }
-  write_file(dir / "CONTACT.NET", b);
+  write_file(dir / host_name(o, "CONTACT.NET"), b);
 }
 
 void write_dead(const Options& o, const fs::path& dir) {
-  fs::path path = dir / "DEAD.NET";
+  fs::path path = dir / host_name(o, "DEAD.NET");
   FILE* f = std::fopen(path.string().c_str(), "wb");
   if (!f) io_error(path);
   Rng rng(o.seed, 5);
@@ -533,6 +580,9 @@ void write_dead(const Options& o, const fs::path& dir) {
 
 void write_chain(const Options& o, const fs::path& dir) {
   long secs = static_cast<long>(o.now % 86400);
+  // WWIV 5 names its directories absolutely, without a trailing separator.
+  const std::string root = fs::absolute(dir).lexically_normal().generic_string();
+  const std::string base = !root.empty() && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
   const std::string lines[] = {
       "2",  // user number
       kCallerName,
@@ -550,9 +600,9 @@ void write_chain(const Options& o, const fs::path& dir) {
       std::to_string(o.ansi),
       "1",  // remote
       "3540.000",  // seconds left
-      "gfiles/",
-      "data/",
-      "SYSOP.LOG",
+      o.wwiv5 ? base + "/gfiles" : "gfiles/",
+      o.wwiv5 ? base + "/data" : "data/",
+      o.wwiv5 ? "inst-001.log" : "SYSOP.LOG",
       "38400",
       "1",  // com port
       kSystemName,
@@ -566,9 +616,16 @@ void write_chain(const Options& o, const fs::path& dir) {
       "8N1",
       "38400",
       "1",  // instance
+      "N", "N", "N", "0", "0",  // WWIV 5's own last five lines
   };
   std::string text;
-  for (const std::string& line : lines) text += line + (o.lf ? "\n" : "\r\n");
+  if (o.wwiv5) {
+    // LF line ends, except the CR LF that WWIV 5 leaves after the speed.
+    for (size_t i = 0; i < std::size(lines); ++i) text += lines[i] + (i == 19 ? "\r\n" : "\n");
+    write_file(dir / "chain.txt", text);
+    return;
+  }
+  for (size_t i = 0; i < std::size(lines) - 5; ++i) text += lines[i] + (o.lf ? "\n" : "\r\n");
   write_file(dir / "CHAIN.TXT", text);
 }
 
@@ -581,6 +638,12 @@ void write_sysop_log(const Options& o, const fs::path& gfiles) {
                            "\r\n   IRON DRUID #57 logged on (14400 baud, 41 min)" +
                            "\r\n   Uploaded SKULLDEM.ZIP (212k)" +
                            "\r\n   Network callout to @7 failed, will retry";
+  if (o.wwiv5) {
+    // WWIV 5's instance log: each entry three blanks, its text and CR LF.
+    write_file(gfiles / "inst-001.log", std::string("   WANDERER #2 logged on\r\n") +
+                                            "   !Ran \"Vethrask\"\r\n");
+    return;
+  }
   write_file(gfiles / "SYSOP.LOG", text);
 }
 
@@ -595,7 +658,11 @@ int main(int argc, char** argv) {
   make_dir(gfiles);
 
   const std::vector<Network> nets = make_networks(o);
-  write_config(o, dir, nets[0]);
+  if (o.wwiv5) {
+    write_config_json(o, dir);
+  } else {
+    write_config(o, dir, nets[0]);
+  }
   const uint32_t logged_calls = write_zlog(o, data);
   const uint32_t active = write_users(o, data);
   write_status(o, data, active, logged_calls);
@@ -603,9 +670,9 @@ int main(int argc, char** argv) {
   write_sysop_log(o, gfiles);
 
   if (o.networks > 0)
-    write_networks_dat(nets, data);
+    write_networks_dat(o, nets, data);
   else
-    remove_file(data / "NETWORKS.DAT");
+    remove_file(data / host_name(o, "NETWORKS.DAT"));
   for (size_t i = 0; i < nets.size(); ++i) {
     const fs::path nd = dir / nets[i].dir;
     make_dir(nd);
@@ -614,7 +681,7 @@ int main(int argc, char** argv) {
     if (o.dead_bytes > 0 && (i == 0 || o.dead_all))
       write_dead(o, nd);
     else
-      remove_file(nd / "DEAD.NET");
+      remove_file(nd / host_name(o, "DEAD.NET"));
   }
   return 0;
 }

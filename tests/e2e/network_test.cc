@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ Bytes contact(uint16_t node, int32_t connect, int32_t transfer, int32_t attempt,
   r.u32(18, static_cast<uint32_t>(attempt)).u32(30, static_cast<uint32_t>(pending));
   return r;
 }
+
+std::string as_text(const Bytes& b) { return std::string(b.data.begin(), b.data.end()); }
 
 class NetworkScreen : public ::testing::Test {
  protected:
@@ -112,8 +115,9 @@ TEST_F(NetworkScreen, OneNetworkWholeScreen) {
             kNever16 + " " + C13 + " 0 days  0:01:40\r\n" +
             C12 + "*" + C2 + "   40 " + C10 + "      50  " + C11 + " 0 days  2:00:00 " + C14 +
             " 3 days  0:00:05 " + C13 + "  Time corrupted\r\n" +
+            // Stamps are unsigned: 0xFFFFFFFF is a stamp yet to come.
             C12 + "*" + C2 + "-25536 " + C10 + "      77  " + C11 + kNever16 + " " + C14 +
-            kNever16 + " " + C13 + kNever16 + "\r\n" +
+            "  Time corrupted " + C13 + kNever16 + "\r\n" +
             C12 + "*" + C2 + "   10 " + C10 + "       3  " + C11 + "20831 days 11:59:59 " + C14 +
             kNever16 + " " + C13 + " 0 days  0:00:01\r\n" +
             "  " + C9 + "DEAD " + C10 + "    2048\r\n"
@@ -216,18 +220,15 @@ TEST_F(NetworkScreen, FilesAreLeftUntouched) {
   EXPECT_NE(r.output.find("* "), std::string::npos);  // the board has rows to show
 }
 
-TEST_F(NetworkScreen, ReadOnlyTablesCountAsAbsent) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may open a read-only file for writing";
+TEST_F(NetworkScreen, ReadOnlyTablesAreRead) {
   write_board({{"Alphanet", "net/a/", 1}}, false);
   board.write("net/a/CALLOUT.NET", "@2\r\n");
   board.write("net/a/CONTACT.NET", contact(2, 0, 0, 0, 10));
   for (const char* name : {"net/a/CALLOUT.NET", "net/a/CONTACT.NET"}) {
-    SCOPED_TRACE(name);
     ASSERT_EQ(chmod(board.path(name).c_str(), 0444), 0);
-    DoorRun r = run("Y4Q");
-    EXPECT_NE(r.output.find("Attempt\r\n--NONE--\r\n"), std::string::npos) << r.output;
-    ASSERT_EQ(chmod(board.path(name).c_str(), 0644), 0);
   }
+  DoorRun r = run("Y4Q");
+  EXPECT_NE(r.output.find("Attempt\r\n*    2       10"), std::string::npos) << r.output;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -238,49 +239,85 @@ TEST_F(NetworkScreen, ReadOnlyTablesCountAsAbsent) {
 #endif
 #endif
 
-TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
+// CALLOUT.NET is read in constant memory, and of CONTACT.NET only the
+// records with bytes pending are kept: files of 1.5 GiB fit in a 512 MB
+// address space. Memory still runs out where many records are pending.
+TEST_F(NetworkScreen, BigFilesInBoundedMemory) {
 #ifdef VETHRASK_ASAN
   GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
 #endif
   if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
-  constexpr long kLimit = 1L << 30;
+  constexpr off_t kBig = off_t{3} << 29;  // 1.5 GiB
   struct Case {
     const char* what;
-    const char* file;       // made sparse at the given size, or filled with '@'
-    off_t size;
-    bool at_signs;
-    const char* needed;
+    bool sparse_call_out, sparse_contacts;
   } cases[] = {
-      // Length + 512 for the text of CALLOUT.NET.
-      {"call-out text", "net/a/CALLOUT.NET", off_t{3} << 30, false, "3221225984"},
-      // The text fits; (40,000,000 + 2) x 29 bytes of table do not.
-      {"call-out table", "net/a/CALLOUT.NET", 40'000'000, true, "1160000058"},
-      // (94,741,925 whole records + 2) x 34 bytes of contact table.
-      {"contact table", "net/a/CONTACT.NET", off_t{3} << 30, false, "3221225518"},
+      {"call-out entries after 1.5 GiB of NULs", true, false},
+      {"contact records after 1.5 GiB of empty ones", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     board.remove("net");
     write_board({{"Alphanet", "net/a/", 1}}, false);
     board.write("net/a/CALLOUT.NET", "");
-    board.write(c.file, c.at_signs ? std::string(static_cast<std::size_t>(c.size), '@') : "");
-    if (!c.at_signs) {
-      ASSERT_EQ(truncate(board.path(c.file).c_str(), c.size), 0);
+    if (c.sparse_call_out) {
+      ASSERT_EQ(truncate(board.path("net/a/CALLOUT.NET").c_str(), kBig), 0);
     }
+    std::ofstream(board.path("net/a/CALLOUT.NET"), std::ios::binary | std::ios::app) << "@7 \"pw\"\r\n";
+    board.write("net/a/CONTACT.NET", "");
+    if (c.sparse_contacts) {
+      ASSERT_EQ(truncate(board.path("net/a/CONTACT.NET").c_str(), kBig - kBig % 34), 0);
+    }
+    std::ofstream(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::app)
+        << as_text(contact(7, 0, 0, 0, 10));
 
     DoorOptions o;
     o.dir = board.dir();
     o.input = "Y4Q";
     o.frozen_time = kFrozenTime;
-    o.address_limit = kLimit;
+    o.address_limit = 512L << 20;
     DoorRun r = run_door_binary(o);
-    EXPECT_EQ(r.exit_status, 1);
-    const std::string tail = std::string("Attempt\r\n\r\nNot enough memory, needed ") + c.needed +
-                             " bytes.\r\n\r\n";
-    ASSERT_GE(r.output.size(), tail.size()) << r.output;
-    EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
-    EXPECT_EQ(r.output.find("Thank you"), std::string::npos);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.output.find("Attempt\r\n*    7       10"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("memory"), std::string::npos);
+    EXPECT_NE(r.output.find("Thank you"), std::string::npos);
   }
+}
+
+TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
+#ifdef VETHRASK_ASAN
+  GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+  if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
+  // Two million records with bytes pending: more than 64 MB can keep.
+  write_board({{"Alphanet", "net/a/", 1}}, false);
+  board.write("net/a/CALLOUT.NET", "@7\r\n");
+  const std::string record = as_text(contact(7, 0, 0, 0, 10));
+  {
+    std::ofstream out(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::trunc);
+    std::string block;
+    for (int i = 0; i < 10000; ++i) block += record;
+    for (int i = 0; i < 200; ++i) out << block;
+  }
+  DoorOptions o;
+  o.dir = board.dir();
+  o.input = "Y4Q";
+  o.frozen_time = kFrozenTime;
+  o.address_limit = 64L << 20;
+  DoorRun r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 1);
+  // The table grows by doubling: the refused request is a power of two
+  // times 64 records of 20 bytes.
+  const std::string head = "Attempt\r\n\r\nNot enough memory, needed ";
+  const std::size_t at = r.output.find(head);
+  ASSERT_NE(at, std::string::npos) << r.output;
+  const std::string rest = r.output.substr(at + head.size());
+  ASSERT_NE(rest.find(" bytes.\r\n\r\n"), std::string::npos) << rest;
+  const long long needed = std::stoll(rest);
+  EXPECT_EQ(needed % 1280, 0) << needed;
+  EXPECT_TRUE(((needed / 1280) & (needed / 1280 - 1)) == 0) << needed;
+  EXPECT_EQ(rest.substr(rest.find(" bytes.")), " bytes.\r\n\r\n");
+  EXPECT_EQ(r.output.find("Thank you"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "bbsdata/host_paths.h"
+
+#include <sys/stat.h>
+
+#include "bbsdata/system_data.h"
+#include "door/drop_file.h"
+
+namespace {
+
+bool path_exists(const std::string& path) {
+#ifdef _WIN32
+  struct _stat64 st {};
+  return _stat64(path.c_str(), &st) == 0;
+#else
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+#endif
+}
+
+std::string lower_case(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+}  // namespace
+
+bool is_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+std::string join_path(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  bool needs_separator = !dir.empty() && !is_separator(dir.back());
+#ifdef _WIN32
+  // "C:name" is a name in the drive's current directory, as the host means it.
+  if (dir.size() == 2 && dir[1] == ':') needs_separator = false;
+  if (needs_separator) path += '\\';
+#else
+  if (needs_separator) path += '/';
+#endif
+  path += name;
+  return path;
+}
+
+HostFile find_host_file(std::string_view dir, std::string_view upper_name) {
+  HostFile file;
+  file.shown = join_path(dir, upper_name);
+  file.path = file.shown;
+  if (!path_exists(file.shown)) {
+    std::string lower = join_path(dir, lower_case(upper_name));
+    if (path_exists(lower)) file.path = std::move(lower);
+  }
+  return file;
+}
+
+HostPaths make_host_paths(const DropInfo& drop) {
+  HostPaths paths;
+  paths.config = find_host_file("", "CONFIG.DAT");
+  paths.config_json = "config.json";
+  paths.status = find_host_file(drop.data_dir, "STATUS.DAT");
+  paths.zlog = find_host_file(drop.data_dir, "ZLOG.DAT");
+  paths.user_list = find_host_file(drop.data_dir, "USER.LST");
+  paths.sysop_log = drop.log_path;
+  return paths;
+}
+
+void add_config_paths(HostPaths& paths, const SystemConfig& config) {
+  paths.networks = find_host_file(config.cfg_data_dir, "NETWORKS.DAT");
+}
+
+NetworkFiles network_files(std::string_view net_dir) {
+  return {find_host_file(net_dir, "CALLOUT.NET"), find_host_file(net_dir, "CONTACT.NET"),
+          find_host_file(net_dir, "DEAD.NET")};
+}

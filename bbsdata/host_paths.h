@@ -1,0 +1,55 @@
+// Where the BBS's files are. Hosts differ in how they spell a file's name
+// (upper case on older boards, lower case on WWIV 5 for Linux) and in
+// whether their directory texts end in a separator; every reader is handed
+// a path resolved here, so no reader builds one itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct DropInfo;
+struct SystemConfig;
+
+// A host file: the path to open, and the path a "not found" message names
+// (the upper-case spelling, which is what a board without the file was
+// looked at for first).
+struct HostFile {
+  std::string path;
+  std::string shown;
+};
+
+// True for the platform's directory separators: '/' (and '\\' on Windows).
+bool is_separator(char c);
+
+// dir followed by name, with one separator in between when dir is not empty
+// and does not already end in one (on Windows a bare drive such as "C:"
+// gets none). An empty dir gives the bare name.
+std::string join_path(std::string_view dir, std::string_view name);
+
+// The file upper_name in dir: its upper-case spelling when that exists,
+// else its lower-case one when that exists, else the upper-case spelling.
+HostFile find_host_file(std::string_view dir, std::string_view upper_name);
+
+// Every host file the door reads or appends to, resolved once per run.
+struct HostPaths {
+  HostFile config;          // CONFIG.DAT in the working directory
+  std::string config_json;  // read when no CONFIG.DAT exists
+  HostFile status;          // STATUS.DAT, ZLOG.DAT, USER.LST in the drop file's data dir
+  HostFile zlog;
+  HostFile user_list;
+  HostFile networks;        // NETWORKS.DAT in the configuration's data dir
+  std::string sysop_log;    // the drop file's GFILES dir and log name
+};
+
+// The paths the drop file decides; networks stays empty until the
+// configuration is known (add_config_paths).
+HostPaths make_host_paths(const DropInfo& drop);
+void add_config_paths(HostPaths& paths, const SystemConfig& config);
+
+// A network's own files, in its directory.
+struct NetworkFiles {
+  HostFile call_out;
+  HostFile contacts;
+  HostFile dead;
+};
+NetworkFiles network_files(std::string_view net_dir);

@@ -1,0 +1,263 @@
+// Boards as WWIV 5 writes them: lower-case file names, directories without a
+// trailing separator, config.json in place of CONFIG.DAT, its drop file. The
+// door must show them exactly as it shows the same board in the classic
+// layout, and log where the BBS reads its instance log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/board.h"
+#include "support/door_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFrozenTime = "2027-01-13 12:00:00";
+// Every screen: the top ten's four pages each take a key, the network
+// screen, a refused key, the menu again, and out.
+const std::string kKeys = "y123abcd4x_q";
+
+void make_board(const TestBoard& board, const std::string& options) {
+  std::string command = std::string(make_board_binary()) + " " + board.dir() +
+                        " --seed 7 --now 1799841600 " + options + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Every file of the board but the sysop log, by its path in the board.
+std::map<std::string, std::string> snapshot(const TestBoard& board, const std::string& log) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(board.dir())) {
+    if (!e.is_regular_file()) continue;
+    std::string name = fs::relative(e.path(), board.dir()).generic_string();
+    if (name != log) files[name] = board.read(name);
+  }
+  return files;
+}
+
+DoorRun run(const TestBoard& board, const std::string& chain, const std::string& keys = kKeys) {
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {chain};
+  o.input = keys;
+  if (have_faketime()) o.frozen_time = kFrozenTime;
+  return run_door_binary(o);
+}
+
+TEST(Wwiv5Layout, SameScreensAndLogAsTheClassicLayout) {
+  struct Case {
+    const char* options;
+    const char* mark;  // shows that the run reached the screen that differs most
+  } cases[] = {
+      {"--ansi 1", "Network Statistics for"},
+      {"--ansi 0 --networks 3 --dead-all", "DEAD "},
+      // No NETWORKS.DAT: the default network lives in the data directory,
+      // "data" without a separator; config.json gives it no node.
+      {"--ansi 1 --networks 0", "Top Ten Downloaders"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    TestBoard classic, wwiv5;
+    ASSERT_NO_FATAL_FAILURE(make_board(classic, c.options));
+    ASSERT_NO_FATAL_FAILURE(make_board(wwiv5, std::string(c.options) + " --wwiv5"));
+    ASSERT_FALSE(wwiv5.exists("CONFIG.DAT") || wwiv5.exists("config.dat"));
+    // config.json has no node number, event time or network-only window;
+    // WWIV 5 leaves them 0 in CONFIG.DAT too.
+    Bytes config(0);
+    const std::string image = classic.read("CONFIG.DAT");
+    config.data.assign(image.begin(), image.end());
+    config.u16(954, 0).u16(986, 0).u16(4702, 0).u16(4704, 0);
+    classic.write("CONFIG.DAT", config);
+
+    const auto classic_before = snapshot(classic, "gfiles/SYSOP.LOG");
+    const auto wwiv5_before = snapshot(wwiv5, "gfiles/inst-001.log");
+    const std::string classic_log = classic.read("gfiles/SYSOP.LOG");
+    const std::string wwiv5_log = wwiv5.read("gfiles/inst-001.log");
+
+    DoorRun a = run(classic, "CHAIN.TXT");
+    DoorRun b = run(wwiv5, "chain.txt");
+    EXPECT_EQ(a.exit_status, 0);
+    EXPECT_EQ(b.exit_status, 0);
+    for (const char* mark : {c.mark, "Calls Today", "Past 30 Days Activity", "Thank you for using"}) {
+      EXPECT_NE(b.output.find(mark), std::string::npos) << mark << "\n" << b.output;
+    }
+    EXPECT_EQ(b.output.find("not found"), std::string::npos);
+    EXPECT_TRUE(a.output == b.output) << "classic:\n" << a.output << "\nWWIV 5:\n" << b.output;
+
+    // The entries land in the GFILES directory, after the BBS's own.
+    const std::string added = classic.read("gfiles/SYSOP.LOG").substr(classic_log.size());
+    EXPECT_NE(added.find("viewed Today's Statistics"), std::string::npos);
+    EXPECT_EQ(wwiv5.read("gfiles/inst-001.log"), wwiv5_log + added);
+    EXPECT_TRUE(snapshot(classic, "gfiles/SYSOP.LOG") == classic_before);
+    EXPECT_TRUE(snapshot(wwiv5, "gfiles/inst-001.log") == wwiv5_before);
+  }
+}
+
+TEST(Wwiv5Layout, MissingFilesNamedAsTheirUpperCaseSpelling) {
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  board.remove("data/user.lst");
+  board.remove("data/zlog.dat");
+  DoorRun r = run(board, "chain.txt", "y23q");
+  // The door's own separator: Windows joins with a backslash.
+  const std::string data = board.dir() + (door_is_windows() ? "/data\\" : "/data/");
+  EXPECT_NE(r.output.find(data + "ZLOG.DAT not found.\r\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(data + "USER.LST not found.\r\n"), std::string::npos);
+
+  board.remove("data/status.dat");
+  r = run(board, "chain.txt");
+  EXPECT_NE(r.output.find(data + "STATUS.DAT not found!  Program Aborted!\r\n"), std::string::npos);
+  EXPECT_EQ(r.exit_status, 0);
+
+  // Without config.dat the configuration is config.json; without either,
+  // the message is the one a classic board gets.
+  board.remove("config.json");
+  r = run(board, "chain.txt");
+  EXPECT_NE(r.output.find("CONFIG.DAT not found!  Program Aborted!\r\n"), std::string::npos);
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+// On Windows a backslash ends a directory as well as a slash does.
+TEST(Wwiv5Layout, WindowsDirectoriesEndingInABackslash) {
+  if (!door_is_windows()) GTEST_SKIP() << "a backslash is a separator on Windows only";
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  std::string chain = board.read("chain.txt");
+  for (const char* dir : {"/gfiles\n", "/data\n"}) {
+    std::size_t at = chain.find(dir);
+    ASSERT_NE(at, std::string::npos) << dir;
+    chain.insert(at + std::string(dir).size() - 1, "\\");
+  }
+  board.write("chain.txt", chain);
+  const std::string log = board.read("gfiles/inst-001.log");
+  DoorRun r = run(board, "chain.txt", "y23abcdq");
+  EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Top Ten Downloaders"), std::string::npos);
+  EXPECT_NE(board.read("gfiles/inst-001.log").find("viewed Top Ten Statistics", log.size()),
+            std::string::npos);
+}
+
+TEST(Wwiv5Layout, ConfigDatWinsOverConfigJson) {
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  Bytes config(5660);
+  config.text(204, "data").text(772, "From Config Dat");
+  for (const char* name : {"config.dat", "CONFIG.DAT"}) {
+    SCOPED_TRACE(name);
+    board.write(name, config);
+    DoorRun r = run(board, "chain.txt", "y1q");
+    EXPECT_NE(r.output.find("From Config Dat"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("The Crypt of Vethrask"), std::string::npos);
+    board.remove(name);
+  }
+}
+
+TEST(Wwiv5Layout, BadConfigJsonLeavesTheConfigurationEmpty) {
+  const std::string good = R"({"config": {"systemname": "Named", "datadir": "data"}})";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"not UTF-8", R"({"config": {"systemname": "\xff\xfe", "datadir": "data"}})"},
+      {"deeply nested", "[" + std::string(200000, '[') + std::string(200000, ']') + "]"},
+      // Valid, but past the 1 MiB that is read: no configuration either.
+      {"huge", std::string(1 << 20, ' ') + good},
+      {"no config object", R"({"version": 1, "systemname": "Named"})"},
+  };
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5 --ansi 0"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board.write("config.json", c.text);
+    DoorRun r = run(board, "chain.txt", "y1q");
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.output.find("  -[  Statistics for "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Thank you for using"), std::string::npos);
+  }
+  board.write("config.json", std::string(1 << 20, ' ').substr(good.size()) + good);
+  EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "), std::string::npos);
+
+  // A folder in config.json's place is no file: as if there were none.
+  board.remove("config.json");
+  board.make_dir("config.json");
+  DoorRun r = run(board, "chain.txt");
+  EXPECT_NE(r.output.find("CONFIG.DAT not found!  Program Aborted!\r\n"), std::string::npos);
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+// The board that a real WWIV 5.9 wrote, in the folder the project's
+// checkout sits beside; a user's clone has none.
+class RealBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+      GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+    }
+    fs::copy(WWIV5_BOARD_DIR, board.dir(), fs::copy_options::recursive |
+                                               fs::copy_options::overwrite_existing);
+    // The copy must be writable for the log and to be removed afterwards.
+    for (const auto& e : fs::recursive_directory_iterator(board.dir())) {
+      fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+    }
+    std::string chain = board.read("e/1/temp/chain-telnet.txt");
+    const std::string root = "/srv/wwiv";
+    for (std::size_t at = chain.find(root); at != std::string::npos; at = chain.find(root, at)) {
+      chain.replace(at, root.size(), board.dir());
+      at += board.dir().size();
+    }
+    board.write("e/1/temp/chain.txt", chain);
+  }
+
+  TestBoard board;
+};
+
+TEST_F(RealBoard, EveryScreenWithConfigJsonAloneOrWithConfigDat) {
+  for (bool keep_config_dat : {false, true}) {
+    SCOPED_TRACE(keep_config_dat ? "config.dat and config.json" : "config.json alone");
+    if (!keep_config_dat) {
+      board.remove("config.dat");
+    } else if (!board.exists("config.dat")) {
+      fs::copy_file(fs::path(WWIV5_BOARD_DIR) / "config.dat", board.path("config.dat"));
+    }
+    board.remove("gfiles/inst-001.log");
+    const auto before = snapshot(board, "gfiles/inst-001.log");
+
+    DoorRun r = run(board, board.path("e/1/temp/chain.txt"));
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Vethrask Test BBS Statistics for"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Chat Between    :\x1b[0;1;37;40m  8:30 pm"), std::string::npos);
+    for (const char* mark : {"TestNet Node", "@1 (NET53)", "OtherNet Node", "@7 (NET53)",
+                             "Past 30 Days Activity", "MARA VOSS", "ROOK", "Thank you for using"}) {
+      EXPECT_NE(r.output.find(mark), std::string::npos) << mark;
+    }
+    // @2 has bytes waiting and a call-out entry: its row is in the report.
+    EXPECT_NE(r.output.find("TestNet        2 "), std::string::npos) << r.output;
+
+    const std::string log = board.read("gfiles/inst-001.log");
+    EXPECT_EQ(log.rfind("\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics", 0), 0u)
+        << log;
+    EXPECT_NE(log.find("viewed Network Statistics"), std::string::npos);
+    EXPECT_FALSE(board.exists("gfilesinst-001.log"));
+    EXPECT_TRUE(snapshot(board, "gfiles/inst-001.log") == before);
+  }
+}
+
+// The sysop's name shows on the greeting of a busy day only.
+TEST_F(RealBoard, SysopNameFromConfigJson) {
+  board.remove("config.dat");
+  Bytes status(0);
+  const std::string image = board.read("data/status.dat");
+  status.data.assign(image.begin(), image.end());
+  board.write("data/status.dat", status.u16(75, 51));
+  DoorRun r = run(board, board.path("e/1/temp/chain.txt"), "n");
+  EXPECT_NE(r.output.find("Welcome to Vethrask Test BBS!"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Mara Voss is overcome"), std::string::npos);
+}
+
+}  // namespace

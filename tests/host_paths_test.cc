@@ -1,0 +1,73 @@
+#include "bbsdata/host_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bbsdata/system_data.h"
+#include "door/drop_file.h"
+#include "temp_dir.h"
+
+namespace {
+
+TEST(HostPaths, JoinAddsOneSeparatorOnlyWhenMissing) {
+  struct Case {
+    const char* dir;
+    const char* want;
+  } cases[] = {
+      {"", "STATUS.DAT"},
+      {"data", "data/STATUS.DAT"},
+      {"data/", "data/STATUS.DAT"},
+      {"/srv/wwiv/data", "/srv/wwiv/data/STATUS.DAT"},
+      {"/", "/STATUS.DAT"},
+      // Not a separator on Linux: a name of its own, as the host would read it.
+      {"C:\\WWIV\\DATA\\", "C:\\WWIV\\DATA\\/STATUS.DAT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(join_path(c.dir, "STATUS.DAT"), c.want) << c.dir;
+}
+
+TEST(HostPaths, UpperCaseFirstThenLowerCase) {
+  TempDir dir;
+  const std::string d = dir.path("data");  // no trailing separator, as WWIV 5 writes it
+  HostFile none = find_host_file(d, "USER.LST");
+  EXPECT_EQ(none.path, d + "/USER.LST");
+  EXPECT_EQ(none.shown, d + "/USER.LST");
+
+  dir.write("data/user.lst", "x");
+  HostFile lower = find_host_file(d, "USER.LST");
+  EXPECT_EQ(lower.path, d + "/user.lst");
+  EXPECT_EQ(lower.shown, d + "/USER.LST");  // messages keep naming the upper-case file
+
+  dir.write("data/USER.LST", "y");
+  EXPECT_EQ(find_host_file(d, "USER.LST").path, d + "/USER.LST");
+}
+
+TEST(HostPaths, EveryFileOfTheBoard) {
+  TempDir dir;
+  DropInfo drop;
+  drop.data_dir = dir.path("data");
+  drop.log_path = "gfiles/inst-001.log";
+  dir.write("data/zlog.dat", "");
+  HostPaths paths = make_host_paths(drop);
+  EXPECT_EQ(paths.config.shown, "CONFIG.DAT");
+  EXPECT_EQ(paths.config_json, "config.json");
+  EXPECT_EQ(paths.status.path, drop.data_dir + "/STATUS.DAT");
+  EXPECT_EQ(paths.zlog.path, drop.data_dir + "/zlog.dat");
+  EXPECT_EQ(paths.user_list.path, drop.data_dir + "/USER.LST");
+  EXPECT_EQ(paths.sysop_log, "gfiles/inst-001.log");
+
+  SystemConfig config;
+  config.cfg_data_dir = drop.data_dir;
+  dir.write("data/networks.dat", "");
+  add_config_paths(paths, config);
+  EXPECT_EQ(paths.networks.path, drop.data_dir + "/networks.dat");
+
+  dir.write("net/callout.net", "");
+  dir.write("net/CONTACT.NET", "");
+  NetworkFiles net = network_files(dir.path("net"));
+  EXPECT_EQ(net.call_out.path, dir.path("net/callout.net"));
+  EXPECT_EQ(net.contacts.path, dir.path("net/CONTACT.NET"));
+  EXPECT_EQ(net.dead.path, dir.path("net/DEAD.NET"));
+}
+
+}  // namespace
