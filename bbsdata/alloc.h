@@ -11,10 +11,18 @@ struct FreeDeleter {
 template <class T>
 using MallocPtr = std::unique_ptr<T, FreeDeleter>;
 
-// A zero-filled block of size bytes, or nullptr after
+// A zero-filled block of size bytes, or null after
 // "Insufficient memory (N bytes) for LABEL.\n".
-void* alloc_table(int64_t size, const char* label);
+MallocPtr<uint8_t> alloc_table(int64_t size, const char* label);
 
 // A block of size + 1 bytes, not cleared, or nullptr after the
-// "Not enough memory, needed N bytes." report.
+// "Not enough memory, needed N bytes." report. Reached through
+// alloc_records, which names the type.
 void* alloc_buffer(int64_t size);
+
+// Room for count records of T (trivially copyable, left uninitialised),
+// or null after alloc_buffer's report.
+template <class T>
+MallocPtr<T> alloc_records(int64_t count) {
+  return MallocPtr<T>(static_cast<T*>(alloc_buffer(count * static_cast<int64_t>(sizeof(T)))));
+}

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "bbsdata/system_data.h"
-#include "door/drop_file.h"
 
 namespace {
 
@@ -60,14 +59,13 @@ HostFile find_host_file(std::string_view dir, std::string_view upper_name) {
   return file;
 }
 
-HostPaths make_host_paths(const DropInfo& drop) {
+HostPaths make_host_paths(std::string_view data_dir) {
   HostPaths paths;
   paths.config = find_host_file("", "CONFIG.DAT");
   paths.config_json = "config.json";
-  paths.status = find_host_file(drop.data_dir, "STATUS.DAT");
-  paths.zlog = find_host_file(drop.data_dir, "ZLOG.DAT");
-  paths.user_list = find_host_file(drop.data_dir, "USER.LST");
-  paths.sysop_log = drop.log_path;
+  paths.status = find_host_file(data_dir, "STATUS.DAT");
+  paths.zlog = find_host_file(data_dir, "ZLOG.DAT");
+  paths.user_list = find_host_file(data_dir, "USER.LST");
   return paths;
 }
 

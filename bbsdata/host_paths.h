@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-struct DropInfo;
 struct SystemConfig;
 
 // A host file: the path to open, and the path a "not found" message names
@@ -30,7 +29,7 @@ std::string join_path(std::string_view dir, std::string_view name);
 // else its lower-case one when that exists, else the upper-case spelling.
 HostFile find_host_file(std::string_view dir, std::string_view upper_name);
 
-// Every host file the door reads or appends to, resolved once per run.
+// Every host file the door reads, resolved once per run.
 struct HostPaths {
   HostFile config;          // CONFIG.DAT in the working directory
   std::string config_json;  // read when no CONFIG.DAT exists
@@ -38,12 +37,11 @@ struct HostPaths {
   HostFile zlog;
   HostFile user_list;
   HostFile networks;        // NETWORKS.DAT in the configuration's data dir
-  std::string sysop_log;    // the drop file's GFILES dir and log name
 };
 
-// The paths the drop file decides; networks stays empty until the
-// configuration is known (add_config_paths).
-HostPaths make_host_paths(const DropInfo& drop);
+// The paths the drop file's data dir decides; networks stays empty until
+// the configuration is known (add_config_paths).
+HostPaths make_host_paths(std::string_view data_dir);
 void add_config_paths(HostPaths& paths, const SystemConfig& config);
 
 // A network's own files, in its directory.

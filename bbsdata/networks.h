@@ -1,12 +1,13 @@
-// NETWORKS.DAT: the message networks the BBS takes part in, and the one
-// currently selected. Each network carries its call-out and contact tables
-// once they have been loaded.
+// NETWORKS.DAT: the message networks the BBS takes part in. Each network
+// carries its call-out and contact tables once they have been loaded.
+// Layout: doc/formats.md.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bbsdata/alloc.h"
 
@@ -28,22 +29,13 @@ struct NetworkEntry {
   int32_t contact_count = 0;
 };
 
-extern std::array<NetworkEntry, kMaxNetworks> network_table;
-extern int16_t network_count;
-extern int16_t current_network;
-extern const char* current_net_name;  // nullptr until a network is selected
-extern const char* current_net_dir;
-extern uint16_t current_node;
-
-// Decodes NETWORKS.DAT's bytes into the table (at most kMaxNetworks records);
-// with no whole record, makes up the single default network. Selects entry 0.
-void set_network_table(std::span<const uint8_t> file_bytes, bool have_file);
-// Reads NETWORKS.DAT at path and calls set_network_table.
-void load_network_table(const std::string& path);
-// Empties the table and the selection (the state of a BBS without networks).
-void clear_network_table();
-
-// Makes entry index the current network; an index outside the table is ignored.
-void select_network(int16_t index);
-// The current network's entry, or nullptr while the table is empty.
-NetworkEntry* current_entry();
+// NETWORKS.DAT's bytes as a table (at most kMaxNetworks records). With no
+// whole record, the single default network "WWIVnet" in default_dir, with
+// this system's node default_node (CONFIG.DAT's data dir and node number).
+std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
+                                               std::string_view default_dir,
+                                               uint16_t default_node);
+// Reads NETWORKS.DAT at path and decodes it; a file that cannot be opened
+// or held in memory gives the default network.
+std::vector<NetworkEntry> load_network_table(const std::string& path, std::string_view default_dir,
+                                             uint16_t default_node);

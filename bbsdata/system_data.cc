@@ -5,13 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bbsdata/board.h"
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "console/output.h"
-
-SystemConfig system_config;
-SystemStatus system_status;
 
 namespace {
 
@@ -141,21 +139,25 @@ SystemConfig decode_config_json(std::string_view text) {
   }
 }
 
-bool load_system_data(HostPaths& paths) {
-  if (!load_config(paths, system_config)) {
-    report_missing(paths.config);
-    return false;
+LoadStatus load_system_data(std::string_view data_dir, Board& board) {
+  board.paths = make_host_paths(data_dir);
+  if (!load_config(board.paths, board.config)) {
+    report_missing(board.paths.config);
+    return LoadStatus::absent;
   }
-  add_config_paths(paths, system_config);
+  add_config_paths(board.paths, board.config);
 
   std::array<uint8_t, kStatusRecordSize> status{};
   std::size_t got = 0;
-  if (!read_file_prefix(paths.status.path, status, got)) {
-    report_missing(paths.status);
-    return false;
+  if (!read_file_prefix(board.paths.status.path, status, got)) {
+    report_missing(board.paths.status);
+    return LoadStatus::absent;
   }
-  system_status = decode_system_status(status);
+  board.status = decode_system_status(status);
 
-  if (system_status.net_version != 0) load_network_table(paths.networks.path);
-  return true;
+  if (board.status.net_version != 0) {
+    board.networks = load_network_table(board.paths.networks.path, board.config.cfg_data_dir,
+                                        board.config.cfg_node_number);
+  }
+  return LoadStatus::loaded;
 }

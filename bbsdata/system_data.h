@@ -1,5 +1,6 @@
 // CONFIG.DAT (the BBS's configuration) and STATUS.DAT (its running figures):
 // the fields the screens show, decoded from the files' fixed-size records.
+// Layout: doc/formats.md.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-struct HostPaths;
+#include "bbsdata/load_status.h"
+
+struct Board;
 
 // CONFIG.DAT's record; the door reads its first 5660 bytes.
 constexpr std::size_t kConfigRecordSize = 5660;
@@ -43,9 +46,6 @@ struct SystemStatus {
   uint16_t net_version = 0;           // 102, 0: the BBS runs no network
 };
 
-extern SystemConfig system_config;
-extern SystemStatus system_status;
-
 // Decode a record image; bytes beyond the image read as zero, and texts
 // without a terminator end at the end of the record.
 SystemConfig decode_system_config(std::span<const uint8_t> image);
@@ -60,9 +60,9 @@ constexpr std::size_t kConfigJsonMaxBytes = 1 << 20;
 // that does not parse, or has no "config" object, leaves every field so.
 SystemConfig decode_config_json(std::string_view text);
 
-// Loads CONFIG.DAT (config.json when there is no CONFIG.DAT) and STATUS.DAT,
-// then the network table when the BBS runs a network; completes paths with
-// the configuration's data directory. False, after the "not found" message,
+// Fills board: its host paths for the drop file's data_dir, CONFIG.DAT
+// (config.json when there is no CONFIG.DAT), STATUS.DAT, then the network
+// table when the BBS runs a network. absent, after the "not found" message,
 // when the configuration or STATUS.DAT is missing: the run must then end
 // with exit status 0.
-bool load_system_data(HostPaths& paths);
+LoadStatus load_system_data(std::string_view data_dir, Board& board);

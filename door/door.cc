@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "bbsdata/host_paths.h"
-#include "bbsdata/networks.h"
-#include "bbsdata/system_data.h"
+#include <optional>
+
+#include "bbsdata/board.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/output.h"
@@ -15,7 +15,6 @@
 #include "screens/greeting.h"
 #include "screens/history.h"
 #include "screens/network_stats.h"
-#include "screens/screen.h"
 #include "screens/today_stats.h"
 #include "screens/top_ten.h"
 #include "text/color.h"
@@ -59,7 +58,7 @@ bool ask_yes_no(const char* prompt) {
   }
 }
 
-void print_banner() {
+void print_banner(int screen_width) {
   struct BannerLine {
     unsigned color;
     const char* text;
@@ -76,31 +75,64 @@ void print_banner() {
     std::snprintf(buffer, sizeof buffer, "%s", line.text);
     ColorBuffer color;
     out_printf("%s%s\r\n", color_sequence(line.color, color),
-               center_text(buffer, drop_info.screen_width));
+               center_text(buffer, screen_width));
   }
 }
 
 namespace {
 
-void print_menu() {
+// What a menu item's screen tells the loop: nothing, or the exit status
+// that ends the run at once (no farewell).
+using ScreenResult = std::optional<int>;
+
+struct MenuItem {
+  char key;
+  const char* title;
+  const char* log_text;  // the sysop log's entry for the screen
+  ScreenResult (*show)(Board& board);
+  bool needs_node;  // offered only while the selected network has a node
+};
+
+constexpr MenuItem kMenu[] = {
+    {'1', "Today's Statistics",
+     "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics",
+     [](Board& board) -> ScreenResult {
+       show_today_stats(board);
+       return std::nullopt;
+     },
+     false},
+    {'2', "Past 30 Day's Statistics",
+     "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics",
+     [](Board& board) -> ScreenResult {
+       show_history(board);
+       return std::nullopt;
+     },
+     false},
+    {'3', "Top Ten Users Statistics",
+     "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics",
+     [](Board& board) { return show_top_ten(board); }, false},
+    {'4', "Network Statistics",
+     "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics",
+     [](Board& board) { return show_network_stats(board); }, true},
+};
+
+void print_menu(bool have_node) {
   ColorBuffer frame, digit;
   color_sequence(2, frame);
   color_sequence(15, digit);
   out_printf("\r\n");
-  out_printf("%s[%s1%s] Today's Statistics\r\n", frame.data(), digit.data(), frame.data());
-  out_printf("%s[%s2%s] Past 30 Day's Statistics\r\n", frame.data(), digit.data(), frame.data());
-  out_printf("%s[%s3%s] Top Ten Users Statistics\r\n", frame.data(), digit.data(), frame.data());
-  if (current_node != 0) {
-    out_printf("%s[%s4%s] Network Statistics\r\n", frame.data(), digit.data(), frame.data());
+  for (const MenuItem& item : kMenu) {
+    if (item.needs_node && !have_node) continue;
+    out_printf("%s[%s%c%s] %s\r\n", frame.data(), digit.data(), item.key, frame.data(), item.title);
   }
 }
 
 // Reads menu keys until one is accepted. End of input reads as Q, so a
 // caller who hangs up ends the run the normal way.
-int read_menu_choice() {
+int read_menu_choice(bool have_node) {
   ColorBuffer color;
   for (;;) {
-    out_printf(current_node != 0 ? "%sWhich option [1-4,Q]: " : "%sWhich option [1-3,Q]: ",
+    out_printf(have_node ? "%sWhich option [1-4,Q]: " : "%sWhich option [1-3,Q]: ",
                color_sequence(13, color));
     int key = read_key();
     out_printf("\r\n");
@@ -110,41 +142,31 @@ int read_menu_choice() {
   }
 }
 
-// Runs the menu until Q; returns kKeepRunning, or the exit status a screen
-// ended the run with.
-int run_menu(const HostPaths& paths) {
-  const std::string& log = paths.sysop_log;
+// The node number of the selected network: the first network's at start,
+// the last one's after the network screen, which walks them all and leaves
+// the last selected. 0 (no item 4) while the BBS runs no network.
+uint16_t selected_node(const Board& board, bool after_network_screen) {
+  if (board.networks.empty()) return 0;
+  return (after_network_screen ? board.networks.back() : board.networks.front()).node_number;
+}
+
+// Runs the menu until Q; returns the exit status a screen ended the run
+// with, if one did.
+ScreenResult run_menu(Board& board, const ActivityLog& log) {
+  uint16_t node = selected_node(board, false);
   int menu_key = '?';
   for (;;) {
-    if (menu_key == '?') print_menu();
+    if (menu_key == '?') print_menu(node != 0);
     out_printf("\r\n");
-    menu_key = read_menu_choice();
-    int result = kKeepRunning;
-    switch (menu_key) {
-      case '1':
-        log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics");
-        show_today_stats();
-        break;
-      case '2':
-        log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics");
-        show_history(paths.zlog);
-        break;
-      case '3':
-        log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics");
-        result = show_top_ten(paths.user_list);
-        break;
-      case '4':
-        if (current_node != 0) {
-          log_activity(log, "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics");
-          result = show_network_stats();
-        }
-        break;
-      case 'Q':
-        return kKeepRunning;
-      default:
-        break;
+    menu_key = read_menu_choice(node != 0);
+    if (menu_key == 'Q') return std::nullopt;
+    for (const MenuItem& item : kMenu) {
+      if (item.key != menu_key || (item.needs_node && node == 0)) continue;
+      log_activity(log, item.log_text);
+      ScreenResult result = item.show(board);
+      if (item.needs_node) node = selected_node(board, true);
+      if (result) return result;
     }
-    if (result != kKeepRunning) return result;
   }
 }
 
@@ -161,24 +183,25 @@ int run_door(int argc, char** argv) {
     out_printf("Useage: %s [path to BBS drop file]\n", argc > 0 && argv[0] ? argv[0] : "vethrask");
     return end_early(1);
   }
-  if (read_drop_file(argv[1]) == -1) {
+  const std::optional<DropInfo> drop = read_drop_file(argv[1]);
+  if (!drop) {
     out_printf("Can't open %s\n", argv[1]);
     return end_early(1);
   }
+  set_color_flag(drop->ansi_flag);
+  const ActivityLog log = make_activity_log(*drop);
   console_open();
-  print_banner();
-  // Every host file's path, resolved once; the screens are handed theirs.
-  HostPaths paths = make_host_paths(drop_info);
-  if (!load_system_data(paths)) return end_early(0);
-  show_greeting();
+  print_banner(drop->screen_width);
+  Board board;
+  if (load_system_data(drop->data_dir, board) != LoadStatus::loaded) return end_early(0);
+  show_greeting(board, drop->user_name);
   if (ask_yes_no("Would you care to view any of the extended information screens? ")) {
-    int result = run_menu(paths);
-    if (result != kKeepRunning) return end_early(result);
+    if (ScreenResult result = run_menu(board, log)) return end_early(*result);
   }
   ColorBuffer blink, normal;
   out_printf("%sThank you for using Vethrask %s...%s\r\n", color_sequence(137, blink), kVersion,
              color_sequence(7, normal));
   out_flush();
-  log_activity(paths.sysop_log, "");
+  log_activity(log, "");
   return end_early(0);
 }

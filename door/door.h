@@ -15,8 +15,8 @@ int run_door(int argc, char** argv);
 inline constexpr std::size_t kBannerMax = 82;
 char* center_text(char* text, int width);
 
-// The three banner lines, each centred in drop_info.screen_width.
-void print_banner();
+// The three banner lines, each centred in screen_width (the drop file's).
+void print_banner(int screen_width);
 
 // Asks a Y/N question answered by one key: true for Y; N, Enter, end of
 // input or a hang-up count as No.

@@ -6,8 +6,6 @@
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 
-DropInfo drop_info;
-
 namespace {
 
 constexpr int kMaxLines = 50;
@@ -86,11 +84,10 @@ DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
   return info;
 }
 
-int read_drop_file(const std::string& path) {
+std::optional<DropInfo> read_drop_file(const std::string& path) {
   std::array<uint8_t, kDropFileMaxBytes> bytes{};
   FilePtr f = open_drop_file(path);
-  if (!f) return -1;
+  if (!f) return std::nullopt;
   std::size_t got = read_fully(f.get(), bytes);
-  drop_info = parse_drop_file(std::span<const uint8_t>(bytes.data(), got));
-  return 0;
+  return parse_drop_file(std::span<const uint8_t>(bytes.data(), got));
 }

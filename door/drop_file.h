@@ -1,8 +1,11 @@
 // The drop file the BBS writes for each call (its chain file): one value per
-// line, lines numbered from 0. Only the lines below are used.
+// line, lines numbered from 0. Only the lines below are used. Layout:
+// doc/formats.md. Only door/ sees a DropInfo; everything else is handed
+// the values it uses.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,14 +20,11 @@ struct DropInfo {
   std::string log_path;      // gfiles_dir and line 18, joined by a separator if needed
 };
 
-extern DropInfo drop_info;
-
 // Only the first this many bytes of a drop file are read.
 constexpr std::size_t kDropFileMaxBytes = 1024;
 
 // Decodes the bytes of a drop file (at most the first kDropFileMaxBytes).
 DropInfo parse_drop_file(std::span<const uint8_t> bytes);
 
-// Reads the drop file at path into drop_info: 0, or -1 when it cannot be
-// opened (drop_info is then left as it was).
-int read_drop_file(const std::string& path);
+// Reads and decodes the drop file at path; nothing when it cannot be opened.
+std::optional<DropInfo> read_drop_file(const std::string& path);

@@ -13,9 +13,9 @@
 #include "bbsdata/alloc.h"
 #include "bbsdata/networks.h"
 #include "console/clock.h"
-#include "door/drop_file.h"
 #include "fuzz/harness.h"
 #include "netstatus/call_out.h"
+#include "netstatus/call_out_parse.h"
 #include "netstatus/callout_window.h"
 #include "netstatus/connection_report.h"
 
@@ -167,16 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The door's own path: one network whose folder holds the file.
-  std::vector<uint8_t> record(100, 0);
-  std::memcpy(record.data() + 1, "Fuzznet", 7);
-  std::string dir = scratch_dir();
-  std::memcpy(record.data() + 17, dir.data(), std::min<std::size_t>(dir.size(), 68));
-  record[86] = 1;
-  set_network_table(record, true);
-  network_table[0].net_dir = dir;
-  select_network(0);
+  std::vector<NetworkEntry> networks(1);
+  NetworkEntry& net = networks[0];
+  net.net_name = "Fuzznet";
+  net.net_dir = scratch_dir();
+  net.node_number = 1;
   const std::string path = write_scratch("CALLOUT.NET", text);
-  NetworkEntry& net = network_table[0];
   fuzz_check(load_call_out(net, path) == LoadStatus::loaded, "the file loads");
   fuzz_check(net.call_out_table != nullptr &&
                  static_cast<std::size_t>(net.call_out_count) == expected.size(),
@@ -214,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LocalClock local = local_clock_at(now);
     set_clock_for_testing(now, local);
     take_output();
-    fuzz_check(show_connection_status(), "the report ends");
+    fuzz_check(show_connection_status(networks) == LoadStatus::loaded, "the report ends");
     std::string report = take_output();
     std::size_t lines = 0, marked = 0;
     for (std::size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at + 2)) {

@@ -8,13 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "bbsdata/host_paths.h"
-#include "bbsdata/networks.h"
-#include "bbsdata/system_data.h"
-#include "door/drop_file.h"
+#include "bbsdata/board.h"
 #include "fuzz/harness.h"
 #include "screens/greeting.h"
 #include "screens/today_stats.h"
+#include "text/color.h"
 
 namespace {
 
@@ -26,9 +24,10 @@ bool contains(Input in, std::string_view word) {
 // (nor of an escape that could spell it), its field must stay empty.
 bool may_name(Input in, std::string_view key) { return contains(in, key) || contains(in, "\\u"); }
 
-std::string screens(unsigned draw) {
-  show_greeting_for(draw % 32768u, static_cast<int>(draw % 24), static_cast<int>(draw % 60));
-  show_today_stats();
+std::string screens(const Board& board, unsigned draw) {
+  show_greeting_for(board, "", draw % 32768u, static_cast<int>(draw % 24),
+                    static_cast<int>(draw % 60));
+  show_today_stats(board);
   return take_output();
 }
 
@@ -42,15 +41,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   reset_door();
-  drop_info.data_dir = scratch_dir();
-  drop_info.ansi_flag = 1;
+  set_color_flag(1);
   remove_scratch("CONFIG.DAT");
   remove_scratch("config.dat");
   write_scratch("config.json", in);
   const uint8_t status[151] = {'0', '1', '/', '0', '2', '/', '2', '7'};
   write_scratch("STATUS.DAT", status);
-  HostPaths paths = make_host_paths(drop_info);
-  fuzz_check(load_system_data(paths), "config.json and STATUS.DAT exist, so loading goes on");
+  Board board;
+  fuzz_check(load_system_data(scratch_dir(), board) == LoadStatus::loaded,
+             "config.json and STATUS.DAT exist, so loading goes on");
+  const SystemConfig& system_config = board.config;
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const SystemConfig decoded = decode_config_json(text);
@@ -74,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!may_name(in, "systemname")) fuzz_check(system_config.system_name.empty(), "no systemname, no name");
   if (!may_name(in, "maxusers")) fuzz_check(system_config.max_users == 0, "no maxusers, no count");
-  fuzz_check(network_count == 0, "no network table while the BBS runs none");
+  fuzz_check(board.networks.empty(), "no network table while the BBS runs none");
 
   const unsigned draw = static_cast<unsigned>(size * 2654435761u);
-  std::string colored = strip_colors(screens(draw));
-  drop_info.ansi_flag = 0;
-  fuzz_check(strip_colors(screens(draw)) == colored, "without colour the text is the same");
+  std::string colored = strip_colors(screens(board, draw));
+  set_color_flag(0);
+  fuzz_check(strip_colors(screens(board, draw)) == colored, "without colour the text is the same");
   return 0;
 }

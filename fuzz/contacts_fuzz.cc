@@ -11,7 +11,7 @@
 
 #include "bbsdata/networks.h"
 #include "console/clock.h"
-#include "door/drop_file.h"
+#include "text/color.h"
 #include "fuzz/harness.h"
 #include "netstatus/call_out.h"
 #include "netstatus/connection_report.h"
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_door(now);
   const bool two = (flags & 1) != 0;
   const bool dead = (flags & 2) != 0;
-  drop_info.ansi_flag = (flags & 4) != 0 ? 1 : 0;
+  set_color_flag((flags & 4) != 0 ? 1 : 0);
   write_scratch("CALLOUT.NET", call_out);
   write_scratch("CONTACT.NET", contacts);
   if (dead) {
@@ -61,17 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> second = network_record("Othernet", dir, 2);
     table.insert(table.end(), second.begin(), second.end());
   }
-  set_network_table(table, true);
-  for (int16_t i = 0; i < network_count; ++i) network_table[static_cast<std::size_t>(i)].net_dir = dir;
+  std::vector<NetworkEntry> networks = decode_network_table(table, "", 0);
+  for (NetworkEntry& net : networks) net.net_dir = dir;
 
-  fuzz_check(show_connection_status(), "the report ends");
+  fuzz_check(show_connection_status(networks) == LoadStatus::loaded, "the report ends");
   std::string report = strip_colors(take_output());
 
   // What the report must show, from the tables it loaded: the records with
   // bytes pending, as stored and in file order.
   std::size_t rows = 0;
-  for (int16_t n = 0; n < network_count; ++n) {
-    const NetworkEntry& net = network_table[static_cast<std::size_t>(n)];
+  for (const NetworkEntry& net : networks) {
     fuzz_check(net.contact_table != nullptr && net.call_out_table != nullptr, "both tables loaded");
     int32_t kept = 0;
     for (std::size_t at = 0; at + 34 <= contacts.size(); at += 34) {
@@ -87,16 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz_check(kept == net.contact_count, "only records with bytes pending are kept");
   }
-  const std::size_t dead_lines = dead ? static_cast<std::size_t>(network_count) : 0;
+  const std::size_t dead_lines = dead ? networks.size() : 0;
   fuzz_check(count_lines(report) == 3 + rows + dead_lines, "a row per pending contact with an entry");
   fuzz_check((report.find("--NONE--") != std::string::npos) == (rows + dead_lines == 0),
              "--NONE-- exactly when nothing was shown");
-  fuzz_check(current_network == network_count - 1, "the last network stays selected");
 
   // Shown again, the report uses the tables it holds, files or no files.
   remove_scratch("CALLOUT.NET");
   remove_scratch("CONTACT.NET");
-  fuzz_check(show_connection_status(), "the report ends again");
+  fuzz_check(show_connection_status(networks) == LoadStatus::loaded, "the report ends again");
   fuzz_check(strip_colors(take_output()) == report, "the tables are kept for the run");
   return 0;
 }

@@ -2,12 +2,13 @@
 // the banner, the greeting and the sysop log.
 #include <cstring>
 
-#include "bbsdata/system_data.h"
+#include "bbsdata/board.h"
 #include "door/activity_log.h"
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "fuzz/harness.h"
 #include "screens/greeting.h"
+#include "text/color.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ bool clean_line(const std::string& text) {
                                                   std::string::npos;
 }
 
-std::string screens(unsigned draw) {
-  print_banner();
-  show_greeting_for(draw % 32768u, static_cast<int>(draw % 24), static_cast<int>(draw % 60));
+std::string screens(const Board& board, const DropInfo& drop, unsigned draw) {
+  print_banner(drop.screen_width);
+  show_greeting_for(board, drop.user_name, draw % 32768u, static_cast<int>(draw % 24),
+                    static_cast<int>(draw % 60));
   return take_output();
 }
 
@@ -37,21 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_door();
   DropInfo decoded = parse_drop_file(in);
   std::string path = write_scratch("CHAIN.TXT", in);
-  fuzz_check(read_drop_file(path) == 0, "a drop file that exists is read");
-  fuzz_check(same(drop_info, decoded), "the file read and its bytes decoded agree");
-  for (const std::string* text : {&drop_info.user_name, &drop_info.gfiles_dir,
-                                  &drop_info.data_dir, &drop_info.log_path}) {
-    fuzz_check(clean_line(*text) || text == &drop_info.log_path, "a text holds one line");
+  const std::optional<DropInfo> read = read_drop_file(path);
+  fuzz_check(read.has_value(), "a drop file that exists is read");
+  DropInfo drop = *read;
+  fuzz_check(same(drop, decoded), "the file read and its bytes decoded agree");
+  set_color_flag(drop.ansi_flag);
+  for (const std::string* text : {&drop.user_name, &drop.gfiles_dir,
+                                  &drop.data_dir, &drop.log_path}) {
+    fuzz_check(clean_line(*text) || text == &drop.log_path, "a text holds one line");
   }
-  fuzz_check(drop_info.log_path.compare(0, drop_info.gfiles_dir.size(), drop_info.gfiles_dir) == 0,
+  fuzz_check(drop.log_path.compare(0, drop.gfiles_dir.size(), drop.gfiles_dir) == 0,
              "the log path begins with the gfiles directory");
 
-  system_config.system_name = "Fuzz BBS";
-  system_config.sysop_name = "Sysop";
-  system_status.calls_today = static_cast<uint16_t>(size % 60);
-  system_status.total_calls = static_cast<uint32_t>(size);
+  Board board;
+  board.config.system_name = "Fuzz BBS";
+  board.config.sysop_name = "Sysop";
+  board.status.calls_today = static_cast<uint16_t>(size % 60);
+  board.status.total_calls = static_cast<uint32_t>(size);
   const unsigned draw = static_cast<unsigned>(size * 2654435761u);
-  std::string shown = screens(draw);
+  std::string shown = screens(board, drop, draw);
   // The banner: three lines, none wider than 82 columns whatever the width.
   std::string plain = strip_colors(shown);
   std::size_t start = 0;
@@ -61,25 +67,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(end - start <= kBannerMax, "a banner line fits 82 columns");
     start = end + 2;
   }
-  if (system_status.calls_today <= 50) {
-    fuzz_check(shown.find(drop_info.user_name) != std::string::npos, "the greeting names the caller");
+  if (board.status.calls_today <= 50) {
+    fuzz_check(shown.find(drop.user_name) != std::string::npos, "the greeting names the caller");
   }
-  if (drop_info.ansi_flag != 0) {
-    drop_info.ansi_flag = 0;
-    fuzz_check(strip_colors(screens(draw)) == plain, "without colour the text is the same");
+  if (drop.ansi_flag != 0) {
+    set_color_flag(0);
+    fuzz_check(strip_colors(screens(board, drop, draw)) == plain,
+               "without colour the text is the same");
   }
 
   // The log entry goes to a file of this harness, never to the path read.
-  drop_info.log_path = scratch_dir() + "SYSOP.LOG";
+  drop.log_path = scratch_dir() + "SYSOP.LOG";
   remove_scratch("SYSOP.LOG");
-  log_activity(drop_info.log_path, "entry");
+  log_activity(make_activity_log(drop), "entry");
   std::string log;
-  if (std::FILE* f = std::fopen(drop_info.log_path.c_str(), "rb")) {
+  if (std::FILE* f = std::fopen(drop.log_path.c_str(), "rb")) {
     char buf[16];
     log.assign(buf, std::fread(buf, 1, sizeof buf, f));
     std::fclose(f);
   }
-  bool logging = !(drop_info.cosysop_flag != 0 && drop_info.remote_flag == 0);
+  bool logging = !(drop.cosysop_flag != 0 && drop.remote_flag == 0);
   fuzz_check(log == (logging ? "\r\nentry" : ""), "the log entry follows the two flags");
   return 0;
 }

@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "bbsdata/networks.h"
-#include "bbsdata/system_data.h"
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/output.h"
-#include "door/drop_file.h"
+#include "text/color.h"
 
 namespace {
 
@@ -69,10 +67,7 @@ std::string write_scratch(const std::string& name, Input bytes) {
 void remove_scratch(const std::string& name) { unlink((scratch_dir() + name).c_str()); }
 
 void reset_door(int64_t now) {
-  drop_info = DropInfo{};
-  system_config = SystemConfig{};
-  system_status = SystemStatus{};
-  clear_network_table();
+  set_color_flag(0);
   set_clock_for_testing(now, local_clock_at(now));
   keys.clear();
   next_key = 0;

@@ -18,9 +18,10 @@ const std::string& scratch_dir();
 std::string write_scratch(const std::string& name, Input bytes);
 void remove_scratch(const std::string& name);
 
-// Puts every program-wide record back to its start-up state: drop file,
-// system records, network table, clock pinned to `now`, output captured
-// into a fresh string, no keys (every key read meets the end of input).
+// Puts the door's process-wide settings back to their start-up state:
+// colour off, clock pinned to `now`, output captured into a fresh string,
+// no keys (every key read meets the end of input). The records a harness
+// reads are its own locals.
 void reset_door(int64_t now = 1'800'000'000);
 // Keys for the next reads; after them every read meets the end of input.
 void script_keys(std::string_view keys);

@@ -1,11 +1,10 @@
 // ZLOG.DAT, read from a file by the past 30 days screen.
 #include <string>
 
-#include "bbsdata/host_paths.h"
-#include "bbsdata/system_data.h"
-#include "door/drop_file.h"
+#include "bbsdata/board.h"
 #include "fuzz/harness.h"
 #include "screens/history.h"
+#include "text/color.h"
 
 namespace {
 
@@ -20,15 +19,16 @@ std::size_t count(const std::string& text, const std::string& what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   reset_door();
-  drop_info.data_dir = scratch_dir();
-  system_config.system_name = "Fuzz BBS";
   write_scratch("ZLOG.DAT", in);
+  Board board;
+  board.config.system_name = "Fuzz BBS";
+  board.paths = make_host_paths(scratch_dir());
 
-  drop_info.ansi_flag = 1;
-  show_history(find_host_file(drop_info.data_dir, "ZLOG.DAT"));
+  set_color_flag(1);
+  show_history(board);
   std::string colored = strip_colors(take_output());
-  drop_info.ansi_flag = 0;
-  show_history(find_host_file(drop_info.data_dir, "ZLOG.DAT"));
+  set_color_flag(0);
+  show_history(board);
   std::string plain = take_output();
   fuzz_check(strip_colors(plain) == colored, "without colour the text is the same");
 

@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/networks.h"
-#include "bbsdata/system_data.h"
-#include "door/drop_file.h"
+#include "bbsdata/board.h"
 #include "fuzz/harness.h"
 #include "screens/network_stats.h"
-#include "screens/screen.h"
+#include "text/color.h"
 
 namespace {
 
@@ -18,12 +16,9 @@ struct Saved {
   uint16_t node;
 };
 
-std::vector<Saved> saved_table() {
+std::vector<Saved> saved_table(const std::vector<NetworkEntry>& table) {
   std::vector<Saved> t;
-  for (int16_t i = 0; i < network_count; ++i) {
-    const NetworkEntry& e = network_table[static_cast<std::size_t>(i)];
-    t.push_back({e.net_name, e.net_dir, e.node_number});
-  }
+  for (const NetworkEntry& e : table) t.push_back({e.net_name, e.net_dir, e.node_number});
   return t;
 }
 
@@ -42,9 +37,8 @@ void write_network_files() {
   write_scratch("net/DEAD.NET", {contacts.data(), 7});
 }
 
-std::string screen() {
-  fuzz_check(show_network_stats() == kKeepRunning, "the network screen ends");
-  fuzz_check(current_network == network_count - 1, "the last network stays selected");
+std::string screen(Board& board) {
+  fuzz_check(!show_network_stats(board), "the network screen ends");
   return take_output();
 }
 
@@ -53,16 +47,18 @@ std::string screen() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   reset_door();
-  system_config.cfg_data_dir = scratch_dir();
-  system_config.cfg_node_number = 7;
-  system_config.system_name = "Fuzz BBS";
-  system_status.net_version = 38;
+  Board board;
+  board.config.cfg_data_dir = scratch_dir();
+  board.config.cfg_node_number = 7;
+  board.config.system_name = "Fuzz BBS";
+  board.status.net_version = 38;
   write_scratch("NETWORKS.DAT", in);
-  load_network_table(scratch_dir() + "NETWORKS.DAT");
-  std::vector<Saved> loaded = saved_table();
+  std::vector<Saved> loaded = saved_table(
+      load_network_table(scratch_dir() + "NETWORKS.DAT", scratch_dir(), 7));
 
-  set_network_table(in, true);
-  std::vector<Saved> decoded = saved_table();
+  board.networks = decode_network_table(in, scratch_dir(), 7);
+  std::vector<Saved> decoded = saved_table(board.networks);
+  const std::size_t network_count = board.networks.size();
   fuzz_check(loaded.size() == decoded.size(), "the file read and its bytes decoded agree");
   for (std::size_t i = 0; i < loaded.size(); ++i) {
     fuzz_check(loaded[i].name == decoded[i].name && loaded[i].dir == decoded[i].dir &&
@@ -71,32 +67,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::size_t records = size / 100;
   fuzz_check(network_count >= 1 && network_count <= 127, "one to 127 networks");
-  fuzz_check(static_cast<std::size_t>(network_count) == (records == 0 ? 1 : std::min<std::size_t>(records, 127)),
+  fuzz_check(network_count == (records == 0 ? 1 : std::min<std::size_t>(records, 127)),
              "one network per whole record");
-  fuzz_check(current_network == 0 && current_node == network_table[0].node_number,
-             "the first network is selected");
   for (const Saved& s : decoded) {
     // A field without its terminator ends with the field.
     fuzz_check(s.name.size() <= 16 && s.name.find_first_of(std::string(" \0", 2)) == std::string::npos,
                "a name is one word within its 16 bytes");
-    fuzz_check(s.dir.size() <= 69 || (records == 0 && s.dir == system_config.cfg_data_dir),
+    fuzz_check(s.dir.size() <= 69 || (records == 0 && s.dir == board.config.cfg_data_dir),
                "a directory stays in its field");
     fuzz_check(s.dir.find('\0') == std::string::npos, "a directory holds no terminator");
   }
-  for (const NetworkEntry& e : network_table) {
+  for (const NetworkEntry& e : board.networks) {
     fuzz_check(!e.call_out_table && !e.contact_table && e.call_out_count == 0 && e.contact_count == 0,
                "reserved bytes never show up as tables");
   }
 
   write_network_files();
-  for (int16_t i = 0; i < network_count; ++i) {
-    network_table[static_cast<std::size_t>(i)].net_dir = scratch_dir() + "net/";
-  }
-  select_network(0);
-  drop_info.ansi_flag = 1;
-  std::string colored = strip_colors(screen());
+  for (NetworkEntry& e : board.networks) e.net_dir = scratch_dir() + "net/";
+  set_color_flag(1);
+  std::string colored = strip_colors(screen(board));
   // The tables stay loaded: the second showing reads them again from memory.
-  drop_info.ansi_flag = 0;
-  fuzz_check(strip_colors(screen()) == colored, "without colour the text is the same");
+  set_color_flag(0);
+  fuzz_check(strip_colors(screen(board)) == colored, "without colour the text is the same");
   return 0;
 }

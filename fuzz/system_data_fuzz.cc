@@ -5,15 +5,12 @@
 // then CONFIG.DAT's bytes (the rest).
 #include <unistd.h>
 
-#include "bbsdata/host_paths.h"
-#include "bbsdata/networks.h"
-#include "bbsdata/system_data.h"
-#include "door/drop_file.h"
+#include "bbsdata/board.h"
 #include "fuzz/harness.h"
 #include "screens/greeting.h"
 #include "screens/network_stats.h"
-#include "screens/screen.h"
 #include "screens/today_stats.h"
+#include "text/color.h"
 
 namespace {
 
@@ -39,10 +36,14 @@ bool clean_text(const std::string& text, std::size_t room) {
   return text.size() <= room && text.find('\0') == std::string::npos;
 }
 
-std::string screens(unsigned draw) {
-  show_greeting_for(draw % 32768u, static_cast<int>(draw % 24), static_cast<int>(draw % 60));
-  show_today_stats();
-  if (current_node != 0) fuzz_check(show_network_stats() == kKeepRunning, "the network screen ends");
+std::string screens(Board& board, unsigned draw) {
+  show_greeting_for(board, "", draw % 32768u, static_cast<int>(draw % 24),
+                    static_cast<int>(draw % 60));
+  show_today_stats(board);
+  // The menu offers the network screen by the first network's node.
+  if (!board.networks.empty() && board.networks.front().node_number != 0) {
+    fuzz_check(!show_network_stats(board), "the network screen ends");
+  }
   return take_output();
 }
 
@@ -60,12 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input config = in.subspan(status.size());
 
   reset_door();
-  drop_info.data_dir = scratch_dir();
-  drop_info.ansi_flag = 1;
+  set_color_flag(1);
   write_scratch("CONFIG.DAT", config);
   write_scratch("STATUS.DAT", status);
-  HostPaths paths = make_host_paths(drop_info);
-  fuzz_check(load_system_data(paths), "both records exist, so loading goes on");
+  Board board;
+  fuzz_check(load_system_data(scratch_dir(), board) == LoadStatus::loaded,
+             "both records exist, so loading goes on");
+  const SystemConfig& system_config = board.config;
+  const SystemStatus& system_status = board.status;
   fuzz_check(same(system_config, decode_system_config(config)), "CONFIG.DAT read and decoded agree");
   fuzz_check(same(system_status, decode_system_status(status)), "STATUS.DAT read and decoded agree");
   for (const std::string* text : {&system_config.cfg_data_dir, &system_config.system_name,
@@ -76,18 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string* text : {&system_status.last_active_date, &system_status.gfiles_date}) {
     fuzz_check(clean_text(*text, kStatusRecordSize), "a STATUS.DAT text stays in its record");
   }
-  fuzz_check((system_status.net_version != 0) == (network_count > 0),
+  fuzz_check((system_status.net_version != 0) == !board.networks.empty(),
              "a network table exactly when the BBS runs a network");
 
   // The network table's default entry lives in cfg_data_dir, wherever the
   // record says that is; the report's files are looked for in this
   // harness's folder instead, where there are none.
-  for (int16_t i = 0; i < network_count; ++i) network_table[static_cast<std::size_t>(i)].net_dir = scratch_dir();
-  select_network(0);
+  for (NetworkEntry& net : board.networks) net.net_dir = scratch_dir();
   const unsigned draw = static_cast<unsigned>(size * 2654435761u);
-  std::string colored = strip_colors(screens(draw));
-  drop_info.ansi_flag = 0;
-  select_network(0);
-  fuzz_check(strip_colors(screens(draw)) == colored, "without colour the text is the same");
+  std::string colored = strip_colors(screens(board, draw));
+  set_color_flag(0);
+  fuzz_check(strip_colors(screens(board, draw)) == colored, "without colour the text is the same");
   return 0;
 }

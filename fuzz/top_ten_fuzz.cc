@@ -5,13 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "bbsdata/board.h"
 #include "bbsdata/file_io.h"
-#include "bbsdata/host_paths.h"
-#include "bbsdata/system_data.h"
-#include "door/drop_file.h"
 #include "fuzz/harness.h"
-#include "screens/screen.h"
 #include "screens/top_ten.h"
+#include "screens/top_ten_lists.h"
+#include "text/color.h"
 
 namespace {
 
@@ -53,9 +52,9 @@ void check_lists(const TopTenLists& lists, std::size_t records) {
   }
 }
 
-std::string screen(const char* keys) {
+std::string screen(const Board& board, const char* keys) {
   script_keys(keys);
-  fuzz_check(show_top_ten(find_host_file(drop_info.data_dir, "USER.LST")) == kKeepRunning, "the screen returns to the menu");
+  fuzz_check(!show_top_ten(board), "the screen returns to the menu");
   return take_output();
 }
 
@@ -65,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   uint16_t total_users = take_u16(in);
   reset_door();
-  drop_info.data_dir = scratch_dir();
-  system_status.total_users = total_users;
+  Board board;
+  board.paths = make_host_paths(scratch_dir());
+  board.status.total_users = total_users;
   std::string path = write_scratch("USER.LST", in);
 
   TopTenLists from_bytes;
@@ -78,13 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scan_users(f.get(), total_users, from_file);
   fuzz_check(same(from_bytes, from_file), "the scans of the file and of its bytes agree");
 
-  drop_info.ansi_flag = 1;
-  std::string colored = strip_colors(screen("1234"));
-  drop_info.ansi_flag = 0;
-  std::string plain = screen("1234");
+  set_color_flag(1);
+  std::string colored = strip_colors(screen(board, "1234"));
+  set_color_flag(0);
+  std::string plain = screen(board, "1234");
   fuzz_check(strip_colors(plain) == colored, "without colour the text is the same");
   // The end of input at every page: the pages still finish.
-  std::string ended = screen("");
+  std::string ended = screen(board, "");
   std::size_t pages = 0;
   for (std::size_t at = ended.find("Hit a key to continue"); at != std::string::npos;
        at = ended.find("Hit a key to continue", at + 1)) {

@@ -1,64 +1,13 @@
-// CALLOUT.NET: the nodes of a network that the BBS calls out to, with the
-// options and hours of each. Only fourteen marker characters mean anything;
-// every other byte of the text is passed over.
+// A network's call-out table: CALLOUT.NET's nodes, one state each, loaded
+// into the network's entry and looked up by node number.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 
+#include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
-#include "netstatus/load_status.h"
-
-// What the report and the window test read of a node: its last entry in
-// the file decides, so one state per node is all a network keeps.
-struct CallOutNode {
-  uint16_t node_number = 0;  // '@'
-  uint16_t option_bits = 0;  // '&' 1, '-' 2, '=' 4, '+' 8, '~' 16, '!' 32, ';' 64, '^' 128
-  uint8_t min_hour = 255;    // '(' ; 255: no limit
-  uint8_t max_hour = 255;    // ')' ; 255: no limit
-};
-
-// What a call-out text has given so far, read in pieces of any size: a
-// number or a quoted text cut by the end of one piece goes on in the next,
-// so the file never has to be whole in memory. It is large (a state for
-// every possible node), so keep one and reuse it.
-struct CallOutState {
-  uint16_t option_bits;
-  uint8_t min_hour;
-  uint8_t max_hour;
-};
-struct CallOutNumber {   // a number being read after the marker that wants it
-  uint8_t marker = 0;    // 0: none
-  bool digits = false;   // past its white space and its sign
-  bool negative = false;
-  bool sign = false;
-  bool overflow = false;
-  uint64_t magnitude = 0;
-};
-struct CallOutParse {
-  // The entry being read is kept aside and stored when the next begins (or
-  // the text ends): the scan then touches the large table only by stores,
-  // and asks only the small bit map, which stays in the cache, what it saw.
-  std::array<CallOutState, 65536> state{};
-  std::array<uint64_t, 1024> present{};
-  std::array<uint16_t, 65536> seen{};  // the nodes present, first sight first
-  std::size_t seen_count = 0;
-  int32_t current = -1;   // the node of the latest '@'; none before the first
-  CallOutState entry{};   // its state so far
-  CallOutNumber number;   // cut by the end of the last piece
-  bool in_quote = false;  // likewise
-};
-
-// Feed every piece in order, then finish; reset makes the record ready for
-// another text.
-void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece);
-void call_out_finish(CallOutParse& parse);
-void call_out_reset(CallOutParse& parse);
-// After finish: the nodes seen (parse.seen_count of them), in ascending
-// node order, each in the state of its last entry.
-CallOutNode call_out_node(const CallOutParse& parse, std::size_t i);
+#include "netstatus/call_out_parse.h"
 
 // Reads CALLOUT.NET at path into net's node table, replacing any it had.
 // absent when the file cannot be opened; out_of_memory after the memory

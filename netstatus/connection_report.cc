@@ -136,8 +136,8 @@ bool print_rows(NetworkEntry& net, bool several, const RowColors& c, int64_t now
   return true;
 }
 
-void print_dead_line(bool several, bool& shown) {
-  FilePtr f = open_file(find_host_file(current_net_dir, "DEAD.NET").path, "rb");
+void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
+  FilePtr f = open_file(find_host_file(net.net_dir, "DEAD.NET").path, "rb");
   if (!f) return;
   int64_t length = file_length(f.get());
   f.reset();
@@ -147,7 +147,7 @@ void print_dead_line(bool several, bool& shown) {
   color_sequence(9, label);
   color_sequence(10, size);
   if (several) {
-    out_printf("  %s%-10s  %sDEAD %s%8" PRId64 "\r\n", name.data(), current_net_name, label.data(),
+    out_printf("  %s%-10s  %sDEAD %s%8" PRId64 "\r\n", name.data(), net.net_name.c_str(), label.data(),
                size.data(), length);
   } else {
     out_printf("  %sDEAD %s%8" PRId64 "\r\n", label.data(), size.data(), length);
@@ -156,9 +156,9 @@ void print_dead_line(bool several, bool& shown) {
 
 }  // namespace
 
-bool show_connection_status() {
-  if (network_count == 1 && network_table[0].node_number == 0) return true;
-  const bool several = network_count > 1;
+LoadStatus show_connection_status(std::span<NetworkEntry> networks) {
+  if (networks.size() == 1 && networks[0].node_number == 0) return LoadStatus::loaded;
+  const bool several = networks.size() > 1;
   out_printf("\n\r");
   print_headings(several);
 
@@ -168,18 +168,14 @@ bool show_connection_status() {
   const LocalClock local = clock_local();
   const RowColors colors;
   bool shown = false;
-  for (int16_t i = 0; i < network_count; ++i) {
-    select_network(i);
-    if (current_node == 0) continue;
-    NetworkEntry& net = network_table[static_cast<std::size_t>(i)];
-    if (!print_rows(net, several, colors, now, local, shown)) return false;
+  for (NetworkEntry& net : networks) {
+    if (net.node_number == 0) continue;
+    if (!print_rows(net, several, colors, now, local, shown)) return LoadStatus::out_of_memory;
   }
-  for (int16_t i = 0; i < network_count; ++i) {
-    select_network(i);
-    if (current_node == 0) continue;
-    print_dead_line(several, shown);
+  for (const NetworkEntry& net : networks) {
+    if (net.node_number != 0) print_dead_line(net, several, shown);
   }
   if (!shown) out_printf("--NONE--");
   out_printf("\r\n");
-  return true;
+  return LoadStatus::loaded;
 }

@@ -3,7 +3,12 @@
 // size of each network's DEAD.NET.
 #pragma once
 
-// Prints the report, loading each network's tables on first use. false when
-// memory ran out loading one (its report printed): the door must end with
-// exit status 1.
-bool show_connection_status();
+#include <span>
+
+#include "bbsdata/load_status.h"
+#include "bbsdata/networks.h"
+
+// Prints the report, loading each network's tables into its entry on first
+// use. out_of_memory when memory ran out loading one (its report printed):
+// the door must end with exit status 1; else loaded.
+LoadStatus show_connection_status(std::span<NetworkEntry> networks);

@@ -25,7 +25,7 @@ LoadStatus load_contacts(NetworkEntry& net, const std::string& path) {
   const std::span<uint8_t> buffer =
       read_buffer().first(kReadBufferSize / kContactRecordSize * kContactRecordSize);
   std::setvbuf(f.get(), nullptr, _IONBF, 0);
-  MallocPtr<ContactEntry> table(static_cast<ContactEntry*>(alloc_buffer(0)));
+  MallocPtr<ContactEntry> table = alloc_records<ContactEntry>(0);
   if (!table) return LoadStatus::out_of_memory;
   int64_t count = 0, room = 0;
   for (;;) {
@@ -36,8 +36,7 @@ LoadStatus load_contacts(NetworkEntry& net, const std::string& path) {
       if (count == INT32_MAX) continue;        // more than a count can hold
       if (count == room) {
         const int64_t more = room == 0 ? 64 : std::min<int64_t>(room * 2, INT32_MAX);
-        MallocPtr<ContactEntry> bigger(static_cast<ContactEntry*>(
-            alloc_buffer(more * static_cast<int64_t>(sizeof(ContactEntry)))));
+        MallocPtr<ContactEntry> bigger = alloc_records<ContactEntry>(more);
         if (!bigger) return LoadStatus::out_of_memory;
         std::memcpy(bigger.get(), table.get(), static_cast<std::size_t>(count) * sizeof(ContactEntry));
         table = std::move(bigger);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bbsdata/networks.h"
-#include "netstatus/load_status.h"
+#include "bbsdata/load_status.h"
 
 constexpr std::size_t kContactRecordSize = 34;
 

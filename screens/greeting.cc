@@ -1,9 +1,8 @@
 #include "screens/greeting.h"
 
-#include "bbsdata/system_data.h"
+#include "bbsdata/board.h"
 #include "console/clock.h"
 #include "console/output.h"
-#include "door/drop_file.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 
@@ -27,9 +26,9 @@ const char* ordinal_suffix(unsigned long x) {
 
 namespace {
 
-void print_entrance_message(int n) {
+void print_entrance_message(int n, const std::string& system_name) {
   ColorBuffer a, b, c;
-  const char* name = system_config.system_name.c_str();
+  const char* name = system_name.c_str();
   switch (n) {
     case 1:
       out_printf("%sAn %sunseen%s force opens the portal with a creek as you approach...\r\n",
@@ -93,17 +92,18 @@ void print_entrance_message(int n) {
 
 }  // namespace
 
-void show_greeting_for(unsigned draw, int hour, int minute) {
+void show_greeting_for(const Board& board, const std::string& user_name, unsigned draw, int hour,
+                       int minute) {
   int n = static_cast<int>((draw % 32768u) * 15u / 32768u) + 1;
   ColorBuffer a, b, c;
   out_printf("\r\n");
-  uint16_t calls_today = system_status.calls_today;
+  uint16_t calls_today = board.status.calls_today;
   if (calls_today <= 50) {
-    print_entrance_message(n);
+    print_entrance_message(n, board.config.system_name);
     out_printf("\r\n");
     const char* greeting = hour < 12 ? "Good morning, " : hour < 17 ? "Good afternoon, " : "Good evening, ";
     ClockBuffer clock;
-    out_printf("%s%s%s, it's %s.\r\n", color_sequence(10, a), greeting, drop_info.user_name.c_str(),
+    out_printf("%s%s%s, it's %s.\r\n", color_sequence(10, a), greeting, user_name.c_str(),
                format_clock(clock, static_cast<uint16_t>(hour * 60 + minute), true));
     if (calls_today <= 1) {
       out_printf("%sYou are the %s1st%s to dare enter today!\r\n", color_sequence(6, a),
@@ -114,17 +114,17 @@ void show_greeting_for(unsigned draw, int hour, int minute) {
                  ordinal_suffix(calls_today), a.data());
     }
   } else {
-    out_printf("%sWelcome to %s!\r\n", color_sequence(14, a), system_config.system_name.c_str());
+    out_printf("%sWelcome to %s!\r\n", color_sequence(14, a), board.config.system_name.c_str());
     out_printf("%s%s is overcome... More than 50 adventurers have visited here today!\r\n",
-               color_sequence(11, a), system_config.sysop_name.c_str());
+               color_sequence(11, a), board.config.sysop_name.c_str());
   }
-  unsigned long total = system_status.total_calls;
+  unsigned long total = board.status.total_calls;
   out_printf("%sYou are the %s%lu%s%s person to visit to date.\r\n", color_sequence(10, a),
              color_sequence(15, c), total, ordinal_suffix(total), a.data());
   out_printf("\r\n");
 }
 
-void show_greeting() {
+void show_greeting(const Board& board, const std::string& user_name) {
   LocalClock now = clock_local();
-  show_greeting_for(draw_random(clock_now()), now.hour, now.minute);
+  show_greeting_for(board, user_name, draw_random(clock_now()), now.hour, now.minute);
 }

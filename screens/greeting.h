@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// Seeds the generator from the clock and greets the caller.
-void show_greeting();
+struct Board;
+
+// Seeds the generator from the clock and greets the caller by user_name.
+void show_greeting(const Board& board, const std::string& user_name);
 
 // The greeting for a given draw (0..32767) and time of day.
-void show_greeting_for(unsigned draw, int hour, int minute);
+void show_greeting_for(const Board& board, const std::string& user_name, unsigned draw, int hour,
+                       int minute);
 
 // Draws one value 0..32767 from a generator seeded with seed; the same on
 // every platform, so a pinned clock gives the same message everywhere.

@@ -3,8 +3,7 @@
 #include <array>
 
 #include "bbsdata/file_io.h"
-#include "bbsdata/host_paths.h"
-#include "bbsdata/system_data.h"
+#include "bbsdata/board.h"
 #include "console/output.h"
 #include "screens/today_stats.h"
 #include "text/clock_text.h"
@@ -18,12 +17,12 @@ namespace {
 constexpr std::size_t kDayRecordSize = 21;
 constexpr int kMaxRows = 30;
 
-void print_heading() {
+void print_heading(const std::string& system_name) {
   ColorBuffer title, columns;
   color_sequence(6, columns);
   out_printf("\r\n");
   out_printf("%s -[ Past 30 Days Activity for %s ]-\r\n", color_sequence(14, title),
-             system_config.system_name.c_str());
+             system_name.c_str());
   out_printf("\r\n");
   out_printf("%s  Date      Total  System Activity  Message/Mail Statistics  Files\r\n",
              columns.data());
@@ -46,7 +45,8 @@ void print_row(std::span<const uint8_t> record, std::string_view date) {
 
 }  // namespace
 
-void show_history(const HostFile& zlog) {
+void show_history(const Board& board) {
+  const HostFile& zlog = board.paths.zlog;
   FilePtr f = open_file(zlog.path, "rb");
   if (!f) {
     out_printf("%s not found.\r\n", zlog.shown.c_str());
@@ -57,7 +57,7 @@ void show_history(const HostFile& zlog) {
   std::array<uint8_t, kDayRecordSize> record{};
   while (rows < kMaxRows && read_fully(f.get(), record) == record.size()) {
     if (!heading_shown) {
-      print_heading();
+      print_heading(board.config.system_name);
       heading_shown = true;
     }
     std::string_view date = get_text(record, 0, 9);

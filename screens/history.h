@@ -1,7 +1,8 @@
 // Menu choice 2: the past 30 days from the BBS's daily log, ZLOG.DAT.
+// Layout: doc/formats.md.
 #pragma once
 
-#include "bbsdata/host_paths.h"
+struct Board;
 
-// The days of the ZLOG.DAT given, or its "not found" message.
-void show_history(const HostFile& zlog);
+// The days of the board's ZLOG.DAT, or its "not found" message.
+void show_history(const Board& board);

@@ -1,6 +1,6 @@
 #include "screens/today_stats.h"
 
-#include "bbsdata/system_data.h"
+#include "bbsdata/board.h"
 #include "console/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
@@ -23,9 +23,9 @@ void print_window(const char* label, uint16_t start, uint16_t end) {
 
 }  // namespace
 
-void show_today_stats() {
-  const SystemConfig& c = system_config;
-  const SystemStatus& s = system_status;
+void show_today_stats(const Board& board) {
+  const SystemConfig& c = board.config;
+  const SystemStatus& s = board.status;
   ColorBuffer label, value, bright;
   color_sequence(11, label);
   color_sequence(10, value);

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-void show_today_stats();
+struct Board;
+
+void show_today_stats(const Board& board);
 
 // A day's active minutes as a percentage of the day, computed in the order
 // the BBS's screens always have (so 41.875 and the like round the same way).

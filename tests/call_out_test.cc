@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bbsdata/networks.h"
+#include "netstatus/call_out_parse.h"
 #include "temp_dir.h"
 
 namespace {
@@ -144,16 +145,14 @@ TEST(CallOutParse, ReusedRecordForgetsThePreviousText) {
 class CallOutLoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<uint8_t> record(100);
-    put_text(record, 1, "Testnet");
-    put_text(record, 17, dir.dir());
-    put_u16(record, 86, 1);
-    set_network_table(record, true);
+    network.net_name = "Testnet";
+    network.net_dir = dir.dir();
+    network.node_number = 1;
   }
-  void TearDown() override { clear_network_table(); }
-  NetworkEntry& net() { return network_table[0]; }
+  NetworkEntry& net() { return network; }
   LoadStatus load() { return load_call_out(net(), dir.path("CALLOUT.NET")); }
   TempDir dir;
+  NetworkEntry network;
 };
 
 TEST_F(CallOutLoad, KeepsTheLastStateOfEachNode) {

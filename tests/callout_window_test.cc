@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "netstatus/call_out.h"
+#include "netstatus/call_out_parse.h"
 
 namespace {
 

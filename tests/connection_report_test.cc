@@ -10,9 +10,8 @@
 #include "bbsdata/networks.h"
 #include "capture.h"
 #include "console/clock.h"
-#include "door/drop_file.h"
 #include "netstatus/contacts.h"
-#include "netstatus/load_status.h"
+#include "bbsdata/load_status.h"
 #include "temp_dir.h"
 #include "text/color.h"
 
@@ -34,26 +33,24 @@ std::vector<uint8_t> contact(uint16_t node, int32_t connect, int32_t transfer, i
 class OneNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
-    drop_info = DropInfo{};  // colour off
+    set_color_flag(0);
     std::vector<uint8_t> record(100, 0);
     put_text(record, 1, "Testnet");
     put_text(record, 17, dir.dir());
     put_u16(record, 86, 1);
-    set_network_table(record, true);
+    networks = decode_network_table(record, "", 0);
     set_clock_for_testing(kNow, LocalClock{6, 12, 0});
   }
-  void TearDown() override {
-    clear_network_table();
-    clear_clock_for_testing();
-  }
+  void TearDown() override { clear_clock_for_testing(); }
   std::string report() {
     Capture capture;
-    EXPECT_TRUE(show_connection_status());
+    EXPECT_EQ(show_connection_status(networks), LoadStatus::loaded);
     return capture.text();
   }
-  NetworkEntry& net() { return network_table[0]; }
+  NetworkEntry& net() { return networks[0]; }
   LoadStatus load() { return load_contacts(net(), dir.path("CONTACT.NET")); }
   TempDir dir;
+  std::vector<NetworkEntry> networks;
 };
 
 TEST_F(OneNetwork, KeepsWholeRecordsWithBytesPendingInFileOrder) {
@@ -144,17 +141,15 @@ TEST_F(OneNetwork, TablesAreReadOnceAndMissingOnesRetried) {
 }
 
 TEST(ConnectionReport, NetworksWithoutANodeOfTheirOwn) {
-  drop_info = DropInfo{};
+  set_color_flag(0);
   auto report_for = [](int networks) {
     std::vector<uint8_t> file(static_cast<std::size_t>(networks) * 100, 0);
     for (int i = 0; i < networks; ++i)
       put_text(file, static_cast<std::size_t>(i) * 100 + 17, "/nonexistent/");
-    set_network_table(file, true);
+    std::vector<NetworkEntry> table = decode_network_table(file, "", 0);
     Capture capture;
-    EXPECT_TRUE(show_connection_status());
-    std::string text = capture.text();
-    clear_network_table();
-    return text;
+    EXPECT_EQ(show_connection_status(table), LoadStatus::loaded);
+    return capture.text();
   };
   // A single network without a node: not even the headings.
   EXPECT_EQ(report_for(1), "");
@@ -212,17 +207,15 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
     for (const char* name : {"N", "Testnet", "Sixteen_Letters_"}) {
       for (int networks : {1, 2}) {
         for (bool ansi : {false, true}) {
-          drop_info = DropInfo{};
-          drop_info.ansi_flag = ansi ? 1 : 0;
+          set_color_flag(ansi ? 1 : 0);
           std::vector<uint8_t> table(100 * static_cast<std::size_t>(networks), 0);
           put_text(table, 1, name);
           put_text(table, 17, dir.dir());
           put_u16(table, 86, 1);
-          set_network_table(table, true);
+          std::vector<NetworkEntry> entries = decode_network_table(table, "", 0);
           Capture capture;
-          ASSERT_TRUE(show_connection_status());
+          ASSERT_EQ(show_connection_status(entries), LoadStatus::loaded);
           const std::string text = capture.text();
-          clear_network_table();
 
           ColorBuffer c12, c2, c10, c11, c14, c13;
           color_sequence(12, c12);
@@ -263,6 +256,7 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
     }
   }
   clear_clock_for_testing();
+  set_color_flag(0);
 }
 
 }  // namespace

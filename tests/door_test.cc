@@ -5,7 +5,7 @@
 
 #include "capture.h"
 #include "door/door.h"
-#include "door/drop_file.h"
+#include "text/color.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(FoldKey, Table) {
 }
 
 TEST(AskYesNo, AnswersAndRepeats) {
-  drop_info.ansi_flag = 0;
+  set_color_flag(0);
   struct Case {
     const char* keys;
     bool result;
@@ -62,11 +62,11 @@ TEST(AskYesNo, AnswersAndRepeats) {
 }
 
 TEST(AskYesNo, PromptInGreen) {
-  drop_info.ansi_flag = 1;
+  set_color_flag(1);
   Capture capture("n");
   ask_yes_no("Go? ");
   EXPECT_EQ(capture.text(), "\x1b[0;32;40mGo? n\bNo\r\n");
-  drop_info.ansi_flag = 0;
+  set_color_flag(0);
 }
 
 }  // namespace

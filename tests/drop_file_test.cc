@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "door/activity_log.h"
 #include "door/drop_file.h"
 
 namespace {
@@ -81,6 +82,24 @@ TEST(DropFile, EmptyFile) {
   EXPECT_EQ(d.user_name, "");
   EXPECT_EQ(d.ansi_flag, 0);
   EXPECT_EQ(d.log_path, "");
+}
+
+// The log goes where the drop file says, unless a co-sysop sits at the
+// local console (co-sysop flag set, remote flag 0).
+TEST(ActivityLog, PathAndWhenItIsWritten) {
+  struct Case {
+    int16_t cosysop, remote;
+    bool enabled;
+  } cases[] = {{0, 0, true}, {0, 1, true}, {1, 1, true}, {1, 0, false}, {-1, 0, false}, {2, 3, true}};
+  for (const Case& c : cases) {
+    DropInfo d;
+    d.log_path = "gfiles/inst-001.log";
+    d.cosysop_flag = c.cosysop;
+    d.remote_flag = c.remote;
+    ActivityLog log = make_activity_log(d);
+    EXPECT_EQ(log.path, "gfiles/inst-001.log");
+    EXPECT_EQ(log.enabled, c.enabled) << c.cosysop << " " << c.remote;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "bbsdata/system_data.h"
-#include "door/drop_file.h"
 #include "temp_dir.h"
 
 namespace {
@@ -44,23 +43,20 @@ TEST(HostPaths, UpperCaseFirstThenLowerCase) {
 
 TEST(HostPaths, EveryFileOfTheBoard) {
   TempDir dir;
-  DropInfo drop;
-  drop.data_dir = dir.path("data");
-  drop.log_path = "gfiles/inst-001.log";
+  const std::string data_dir = dir.path("data");
   dir.write("data/zlog.dat", "");
-  HostPaths paths = make_host_paths(drop);
+  HostPaths paths = make_host_paths(data_dir);
   EXPECT_EQ(paths.config.shown, "CONFIG.DAT");
   EXPECT_EQ(paths.config_json, "config.json");
-  EXPECT_EQ(paths.status.path, drop.data_dir + "/STATUS.DAT");
-  EXPECT_EQ(paths.zlog.path, drop.data_dir + "/zlog.dat");
-  EXPECT_EQ(paths.user_list.path, drop.data_dir + "/USER.LST");
-  EXPECT_EQ(paths.sysop_log, "gfiles/inst-001.log");
+  EXPECT_EQ(paths.status.path, data_dir + "/STATUS.DAT");
+  EXPECT_EQ(paths.zlog.path, data_dir + "/zlog.dat");
+  EXPECT_EQ(paths.user_list.path, data_dir + "/USER.LST");
 
   SystemConfig config;
-  config.cfg_data_dir = drop.data_dir;
+  config.cfg_data_dir = data_dir;
   dir.write("data/networks.dat", "");
   add_config_paths(paths, config);
-  EXPECT_EQ(paths.networks.path, drop.data_dir + "/networks.dat");
+  EXPECT_EQ(paths.networks.path, data_dir + "/networks.dat");
 
   dir.write("net/callout.net", "");
   dir.write("net/CONTACT.NET", "");

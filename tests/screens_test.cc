@@ -2,34 +2,41 @@
 
 #include <string>
 
-#include "bbsdata/system_data.h"
+#include "bbsdata/board.h"
 #include "capture.h"
-#include "door/drop_file.h"
 #include "screens/greeting.h"
 #include "screens/today_stats.h"
+#include "text/color.h"
 
 namespace {
 
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    drop_info = DropInfo{};
-    drop_info.user_name = "Wanderer";
-    system_config = SystemConfig{};
-    system_config.system_name = "Crypt";
-    system_config.sysop_name = "Morgrath";
-    system_status = SystemStatus{};
+    set_color_flag(0);
+    board.config.system_name = "Crypt";
+    board.config.sysop_name = "Morgrath";
   }
+  void TearDown() override { set_color_flag(0); }
+  void greet_at(unsigned draw, int hour, int minute) {
+    show_greeting_for(board, "Wanderer", draw, hour, minute);
+  }
+  std::string greet(unsigned draw) {
+    Capture capture;
+    greet_at(draw, 0, 0);
+    return capture.text();
+  }
+  Board board;
 };
 
 // The draw that selects entrance message n (1..15).
 unsigned draw_for_message(int n) { return static_cast<unsigned>((n - 1) * 32768 / 15 + 1); }
 
 TEST_F(ScreenTest, GreetingWholeScreen) {
-  system_status.calls_today = 2;
-  system_status.total_calls = 101;
+  board.status.calls_today = 2;
+  board.status.total_calls = 101;
   Capture capture;
-  show_greeting_for(draw_for_message(6), 12, 30);
+  greet_at(draw_for_message(6), 12, 30);
   EXPECT_EQ(capture.text(),
             "\r\n"
             "The entrance to Crypt is dark and dank....\r\n"
@@ -41,11 +48,11 @@ TEST_F(ScreenTest, GreetingWholeScreen) {
 }
 
 TEST_F(ScreenTest, GreetingColours) {
-  drop_info.ansi_flag = 1;
-  system_status.calls_today = 1;
-  system_status.total_calls = 7;
+  set_color_flag(1);
+  board.status.calls_today = 1;
+  board.status.total_calls = 7;
   Capture capture;
-  show_greeting_for(draw_for_message(4), 9, 5);
+  greet_at(draw_for_message(4), 9, 5);
   EXPECT_EQ(capture.text(),
             "\r\n"
             "\x1b[0;1;33;40mUnspeakable \x1b[0;5;31;40mHORRORS\x1b[0;1;33;40m await you within the "
@@ -55,12 +62,6 @@ TEST_F(ScreenTest, GreetingColours) {
             "\x1b[0;36;40mYou are the \x1b[0;1;31;40m1st\x1b[0;36;40m to dare enter today!\r\n"
             "\x1b[0;1;32;40mYou are the \x1b[0;1;37;40m7th\x1b[0;1;32;40m person to visit to date.\r\n"
             "\r\n");
-}
-
-std::string greet(unsigned draw) {
-  Capture capture;
-  show_greeting_for(draw, 0, 0);
-  return capture.text();
 }
 
 TEST_F(ScreenTest, EveryEntranceMessageIsReachable) {
@@ -88,26 +89,26 @@ TEST_F(ScreenTest, GreetingWordByHour) {
                {16, "Good afternoon, "}, {17, "Good evening, "},  {23, "Good evening, "}};
   for (const Case& c : cases) {
     Capture capture;
-    show_greeting_for(0, c.hour, 0);
+    greet_at(0, c.hour, 0);
     EXPECT_NE(capture.text().find(std::string(c.word) + "Wanderer, it's"), std::string::npos)
         << c.hour;
   }
 }
 
 TEST_F(ScreenTest, BusyDay) {
-  system_status.calls_today = 51;
-  system_status.total_calls = 112;
+  board.status.calls_today = 51;
+  board.status.total_calls = 112;
   Capture capture;
-  show_greeting_for(0, 10, 0);
+  greet_at(0, 10, 0);
   EXPECT_EQ(capture.text(),
             "\r\n"
             "Welcome to Crypt!\r\n"
             "Morgrath is overcome... More than 50 adventurers have visited here today!\r\n"
             "You are the 112th person to visit to date.\r\n"
             "\r\n");
-  system_status.calls_today = 50;
+  board.status.calls_today = 50;
   Capture fifty;
-  show_greeting_for(0, 10, 0);
+  greet_at(0, 10, 0);
   EXPECT_NE(fifty.text().find("You are the 50th caller today."), std::string::npos);
 }
 
@@ -122,26 +123,26 @@ TEST(OrdinalSuffix, Table) {
 }
 
 TEST_F(ScreenTest, TodayStatsWholeScreen) {
-  system_status.today_date = "12/22/26";
-  system_status.bbs_version = 422;
-  system_status.active_minutes_today = 720;
-  system_status.posts_today = 3;
-  system_status.email_today = 4;
-  system_status.feedback_today = 5;
-  system_status.uploads_today = 6;
-  system_status.calls_today = 65535;
-  system_status.last_active_date = "12/21/26";
-  system_status.gfiles_date = "12/20/26";
-  system_status.total_calls = 4000000000u;
-  system_status.total_users = 77;
-  system_config.max_users = 500;
-  system_config.event_time = 210;
-  system_config.net_start = 0;
-  system_config.net_end = 240;
-  system_config.chat_start = 1080;
-  system_config.chat_end = 1380;
+  board.status.today_date = "12/22/26";
+  board.status.bbs_version = 422;
+  board.status.active_minutes_today = 720;
+  board.status.posts_today = 3;
+  board.status.email_today = 4;
+  board.status.feedback_today = 5;
+  board.status.uploads_today = 6;
+  board.status.calls_today = 65535;
+  board.status.last_active_date = "12/21/26";
+  board.status.gfiles_date = "12/20/26";
+  board.status.total_calls = 4000000000u;
+  board.status.total_users = 77;
+  board.config.max_users = 500;
+  board.config.event_time = 210;
+  board.config.net_start = 0;
+  board.config.net_end = 240;
+  board.config.chat_start = 1080;
+  board.config.chat_end = 1380;
   Capture capture;
-  show_today_stats();
+  show_today_stats(board);
   EXPECT_EQ(capture.text(),
             "\r\n"
             "  -[ Crypt Statistics for 12/22/26 ]-\r\n"
@@ -165,12 +166,12 @@ TEST_F(ScreenTest, TodayStatsWholeScreen) {
 }
 
 TEST_F(ScreenTest, TodayStatsOptionalLinesAndColours) {
-  drop_info.ansi_flag = 1;
-  system_config.net_start = 100;  // no end: no line, whatever the start
-  system_config.chat_start = 100;
-  system_config.chat_end = 200;
+  set_color_flag(1);
+  board.config.net_start = 100;  // no end: no line, whatever the start
+  board.config.chat_start = 100;
+  board.config.chat_end = 200;
   Capture capture;
-  show_today_stats();
+  show_today_stats(board);
   const std::string& text = capture.text();
   EXPECT_EQ(text.find("External Event"), std::string::npos);
   EXPECT_EQ(text.find("Net Only"), std::string::npos);

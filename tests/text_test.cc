@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "door/drop_file.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 
 namespace {
 
 std::string color(unsigned attr, int ansi = 1) {
-  drop_info.ansi_flag = static_cast<int16_t>(ansi);
+  set_color_flag(ansi);
   ColorBuffer buf;
   buf.fill('x');
   return color_sequence(attr, buf);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/top_ten.h"
+#include "screens/top_ten_lists.h"
 
 namespace {
 

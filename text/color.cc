@@ -2,11 +2,16 @@
 
 #include <cstdio>
 
-#include "door/drop_file.h"
+namespace {
+// The one setting every screen's colours depend on; run_door sets it once.
+bool color_enabled = false;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+}  // namespace
+
+void set_color_flag(int ansi_flag) { color_enabled = ansi_flag != 0; }
 
 const char* color_sequence(unsigned attr, ColorBuffer& buf) {
   attr &= 0xFF;
-  if (drop_info.ansi_flag == 0 || attr == 0 || attr == 128) {
+  if (!color_enabled || attr == 0 || attr == 128) {
     buf[0] = '\0';
     return buf.data();
   }

@@ -173,6 +173,18 @@ TEST_F(NetworkScreen, SeveralNetworksWithoutColour) {
   EXPECT_EQ(r.output.find("Network Statistics for", after + 1), std::string::npos);
 }
 
+// The first network is the one selected at start: without a node of its
+// own, choice 4 is not offered even though a later network has one.
+TEST_F(NetworkScreen, FirstNetworkDecidesTheMenuAtStart) {
+  write_board({{"Nonode", "net/a/", 0}, {"Second", "net/b/", 3001}}, false);
+  DoorRun r = run("Y4Q");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output.find("Network Statistics"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Which option [1-3,Q]: 4\r\n\r\nWhich option [1-3,Q]: Q"),
+            std::string::npos)
+      << r.output;
+}
+
 TEST_F(NetworkScreen, NothingToShow) {
   write_board({{"Alphanet", "net/a/", 1}, {"Beta", "net/b/", 2}}, false);
   board.write("net/a/CALLOUT.NET", "@2\r\n");

@@ -1,4 +1,4 @@
-#include "netstatus/load_status.h"
+#include "bbsdata/load_status.h"
 
 #include <array>
 

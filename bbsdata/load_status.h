@@ -1,13 +1,13 @@
-// What loading one of a network's tables came to, and the read buffer that
-// both tables' loaders share.
+// What a load came to (the board's records at start-up, a network's tables
+// later), and the read buffer that the tables' loaders share.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 enum class LoadStatus {
-  loaded,         // the file was read; the table is attached (perhaps empty)
-  absent,         // the file could not be opened: no table, try again later
+  loaded,         // the file was read; its records are in place (perhaps none)
+  absent,         // the file could not be opened: nothing loaded
   out_of_memory,  // the report has been printed; the door must end with status 1
 };
 
