@@ -69,13 +69,12 @@ std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest) {
   return got;
 }
 
-bool read_file_prefix(const std::string& path, std::span<uint8_t> dest, std::size_t& got) {
+std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<uint8_t> dest) {
   FilePtr f = open_file(path, "rb");
-  if (!f) return false;
+  if (!f) return std::nullopt;
   // Unbuffered, the record comes in one read instead of block-sized ones.
   std::setvbuf(f.get(), nullptr, _IONBF, 0);
-  got = read_fully(f.get(), dest);
-  return true;
+  return read_fully(f.get(), dest);
 }
 
 int64_t file_length(std::FILE* f) {

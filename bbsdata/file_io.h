@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,9 +25,9 @@ FilePtr open_drop_file(const std::string& path);
 // Reads until dest is full or the file ends; returns the bytes read.
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);
 
-// Fills the start of dest from the file at path; false when it cannot be
-// opened. Bytes the file does not supply are left untouched.
-bool read_file_prefix(const std::string& path, std::span<uint8_t> dest, std::size_t& got);
+// Fills the start of dest from the file at path; the bytes read, or nothing
+// when it cannot be opened. Bytes the file does not supply are left untouched.
+std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<uint8_t> dest);
 
 // The length of an open file, or -1 when it cannot be told.
 int64_t file_length(std::FILE* f);

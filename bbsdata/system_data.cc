@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -64,29 +65,20 @@ SystemConfig decode_json_config(std::string_view text) {
   return c;
 }
 
-// CONFIG.DAT, or config.json when there is no CONFIG.DAT; false when neither
-// can be read.
-bool load_config(const HostPaths& paths, SystemConfig& config) {
+// CONFIG.DAT, or config.json when there is no CONFIG.DAT; nothing when
+// neither can be read.
+std::optional<SystemConfig> load_config(const HostPaths& paths) {
   std::array<uint8_t, kConfigRecordSize> record{};
-  std::size_t got = 0;
-  if (read_file_prefix(paths.config.path, record, got)) {
-    config = decode_system_config(record);
-    return true;
-  }
+  if (read_file_prefix(paths.config.path, record)) return decode_system_config(record);
   FilePtr f = open_file(paths.config_json, "rb");
-  if (!f) return false;
+  if (!f) return std::nullopt;
   // Bounded twice: by the limit, and by the length told, so that a file
   // growing meanwhile is read no further.
   const int64_t length = file_length(f.get());
-  if (length < 0 || length > static_cast<int64_t>(kConfigJsonMaxBytes)) {
-    config = SystemConfig{};
-    return true;
-  }
+  if (length < 0 || length > static_cast<int64_t>(kConfigJsonMaxBytes)) return SystemConfig{};
   std::string text(static_cast<std::size_t>(length), '\0');
-  got = read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()});
-  text.resize(got);
-  config = decode_config_json(text);
-  return true;
+  text.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()}));
+  return decode_config_json(text);
 }
 
 }  // namespace
@@ -141,15 +133,16 @@ SystemConfig decode_config_json(std::string_view text) {
 
 LoadStatus load_system_data(std::string_view data_dir, Board& board) {
   board.paths = make_host_paths(data_dir);
-  if (!load_config(board.paths, board.config)) {
+  std::optional<SystemConfig> config = load_config(board.paths);
+  if (!config) {
     report_missing(board.paths.config);
     return LoadStatus::absent;
   }
+  board.config = std::move(*config);
   add_config_paths(board.paths, board.config);
 
   std::array<uint8_t, kStatusRecordSize> status{};
-  std::size_t got = 0;
-  if (!read_file_prefix(board.paths.status.path, status, got)) {
+  if (!read_file_prefix(board.paths.status.path, status)) {
     report_missing(board.paths.status);
     return LoadStatus::absent;
   }

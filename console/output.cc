@@ -3,18 +3,21 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "console/console.h"
 
 namespace {
 
-// Big enough for the longest line a screen can build (texts of the BBS's
-// records are bounded by their records), so a line is never split.
-constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
-char buffer[kBufferSize];
-std::size_t used = 0;
-bool lost = false;
-std::string* capture = nullptr;
+// Big enough for nearly every line a screen builds (texts of the BBS's
+// records are bounded by their records), so a line is rarely split.
+constexpr std::size_t kBufferSize = kOutputBufferSize;
+// The console's own state, like the terminal's: one screen per process.
+char buffer[kBufferSize];      // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::size_t used = 0;          // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+bool lost = false;             // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::string* capture = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 void deliver(const char* data, std::size_t size) {
   if (size == 0) return;
@@ -61,13 +64,30 @@ void out_printf(const char* format, ...) {
     return;
   }
   // Did not fit behind what is waiting: send that first, then format again.
-  // No line the door builds comes near the buffer's size (the longest texts
-  // are bounded by the BBS's records), so the rare overlong one is cut.
   out_flush();
+  if (size < kBufferSize) {
+    va_start(args, format);
+    vsnprintf(buffer, kBufferSize, format, args);
+    va_end(args);
+    used = size;
+    return;
+  }
+  // As long as the whole buffer or longer (config.json's texts have no
+  // bound): formatted on its own and sent at once. Without the memory for
+  // it, the line is cut to the buffer rather than lost.
+  std::unique_ptr<char[]> line(new (std::nothrow) char[size + 1]);
   va_start(args, format);
-  vsnprintf(buffer, kBufferSize, format, args);
+  if (line) {
+    vsnprintf(line.get(), size + 1, format, args);
+  } else {
+    vsnprintf(buffer, kBufferSize, format, args);
+  }
   va_end(args);
-  used = size < kBufferSize ? size : kBufferSize - 1;
+  if (line) {
+    deliver(line.get(), size);
+  } else {
+    used = kBufferSize - 1;
+  }
 }
 
 bool output_lost() { return lost; }

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <string>
 
+// Output waits in a buffer of this size; a write that does not fit behind
+// what waits sends that first.
+constexpr std::size_t kOutputBufferSize = std::size_t{64} * 1024;
+
 void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void out_write(const char* data, std::size_t size);
 void out_flush();

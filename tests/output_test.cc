@@ -1,8 +1,8 @@
+#include "console/output.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "console/output.h"
 
 namespace {
 
@@ -23,6 +23,36 @@ TEST(Output, LinesAcrossBufferBoundsArriveWholeAndInOrder) {
   expected += "tail";
   capture_output(nullptr);
   EXPECT_EQ(captured, expected);
+}
+
+// A write that exactly fills what is left of the buffer, one byte short of
+// that and one byte over, behind waiting output of several sizes (0: an
+// empty buffer, so the write is as long as the whole buffer), through both
+// ways of writing. Every byte must arrive, in order.
+TEST(Output, WritesAtTheBufferBoundary) {
+  for (std::size_t waiting : {std::size_t{0}, std::size_t{1}, std::size_t{100},
+                              kOutputBufferSize - 2}) {
+    for (int over : {-1, 0, 1}) {
+      for (bool formatted : {false, true}) {
+        const std::size_t size = kOutputBufferSize - waiting + static_cast<std::size_t>(over);
+        std::string captured;
+        capture_output(&captured);
+        const std::string before(waiting, 'b');
+        out_write(before.data(), before.size());
+        std::string piece(size, 'p');
+        piece.back() = 'E';  // the last byte, which a cut would lose
+        if (formatted) {
+          out_printf("%s", piece.c_str());
+        } else {
+          out_write(piece.data(), piece.size());
+        }
+        out_write("!", 1);
+        capture_output(nullptr);
+        EXPECT_EQ(captured, before + piece + "!")
+            << "waiting " << waiting << " over " << over << (formatted ? " printf" : " write");
+      }
+    }
+  }
 }
 
 }  // namespace
