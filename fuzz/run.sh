@@ -36,9 +36,13 @@ done
 
 start_marker=$build/fuzz-logs/.started
 touch "$start_marker"
+here=$(cd "$(dirname "$0")" && pwd)
 for h in "${harnesses[@]}"; do
   mkdir -p "$build/fuzz-corpus/$h" "$build/fuzz-findings/$h" "$seeds/$h"
-  "$build/fuzz_$h" "${fork[@]}" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+  # A harness whose text has markers of its own gets them as a dictionary.
+  dict=()
+  [ -f "$here/$h.dict" ] && dict=(-dict="$here/$h.dict")
+  "$build/fuzz_$h" "${fork[@]}" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="$build/fuzz-findings/$h/" \
     "$build/fuzz-corpus/$h" "$seeds/$h" >"$build/fuzz-logs/$h.log" 2>&1 &
 done

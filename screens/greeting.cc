@@ -6,12 +6,18 @@
 #include "text/clock_text.h"
 #include "text/color.h"
 
+namespace {
+
+// Draws one value 0..32767 from a generator seeded with seed; the same on
+// every platform, so a pinned clock gives the same message everywhere.
 unsigned draw_random(int64_t seed) {
   // The C library's reference generator, one step from the seed.
   uint32_t next = static_cast<uint32_t>(seed);
   next = next * 1103515245u + 12345u;
   return (next / 65536u) % 32768u;
 }
+
+}  // namespace
 
 const char* ordinal_suffix(unsigned long x) {
   unsigned long hundreds = x % 100;

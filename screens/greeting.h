@@ -14,9 +14,5 @@ void show_greeting(const Board& board, const std::string& user_name);
 void show_greeting_for(const Board& board, const std::string& user_name, unsigned draw, int hour,
                        int minute);
 
-// Draws one value 0..32767 from a generator seeded with seed; the same on
-// every platform, so a pinned clock gives the same message everywhere.
-unsigned draw_random(int64_t seed);
-
 // "st", "nd", "rd" or "th" for x.
 const char* ordinal_suffix(unsigned long x);

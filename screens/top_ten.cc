@@ -40,13 +40,13 @@ void print_page(const Page& page, const TopTenList& left, const TopTenList& righ
   out_printf("\r\n\r\n");
 }
 
-}  // namespace
-
 void print_top_ten_pages(const TopTenLists& lists) {
   for (std::size_t p = 0; p < std::size(kPages); ++p) {
     print_page(kPages[p], lists[2 * p], lists[2 * p + 1]);
   }
 }
+
+}  // namespace
 
 std::optional<int> show_top_ten(const Board& board) {
   const HostFile& user_list = board.paths.user_list;

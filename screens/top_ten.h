@@ -7,9 +7,7 @@
 
 struct Board;
 
-// The four pages, each followed by "Hit a key to continue" and one key.
-void print_top_ten_pages(const TopTenLists& lists);
-
-// The lists of the board's USER.LST on their pages. Ends the run with
+// The lists of the board's USER.LST on four pages, each followed by "Hit a
+// key to continue" and one key. Ends the run with
 // status 0, after the "not found" message, when USER.LST is missing.
 std::optional<int> show_top_ten(const Board& board);

@@ -80,15 +80,15 @@ TEST(FormatElapsed, Ages) {
   };
   for (const Case& c : cases) {
     ElapsedBuffer buf;
-    EXPECT_STREQ(format_elapsed_at(buf, c.stamp, now), c.text) << c.stamp;
+    EXPECT_STREQ(format_elapsed(buf, c.stamp, now), c.text) << c.stamp;
   }
 }
 
 TEST(FormatElapsed, StaysRightAfter2038) {
   ElapsedBuffer buf;
   const int64_t after_2038 = int64_t{0xF0000000} + int64_t{86400} * 10 + 3661;
-  EXPECT_STREQ(format_elapsed_at(buf, 0xF0000000, after_2038), "10 days  1:01:01");
-  EXPECT_STREQ(format_elapsed_at(buf, 0xFFFFFFFF, after_2038), "Time corrupted");
+  EXPECT_STREQ(format_elapsed(buf, 0xF0000000, after_2038), "10 days  1:01:01");
+  EXPECT_STREQ(format_elapsed(buf, 0xFFFFFFFF, after_2038), "Time corrupted");
 }
 
 // Written by hand, the texts must be those of "%lld days %2d:%02d:%02d",
@@ -106,7 +106,7 @@ TEST(FormatElapsed, TheBytesOfTheFormat) {
                     static_cast<int>(age % 86400 / 3600), static_cast<int>(age % 3600 / 60),
                     static_cast<int>(age % 60));
       ElapsedBuffer buf;
-      EXPECT_STREQ(format_elapsed_at(buf, stamp, now), want) << age << " " << stamp;
+      EXPECT_STREQ(format_elapsed(buf, stamp, now), want) << age << " " << stamp;
     }
   }
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/clock.h"
 
 const char* format_clock(ClockBuffer& buf, uint16_t minutes, bool with_suffix) {
   unsigned minute = minutes % 60u;
@@ -58,11 +57,7 @@ std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now) {
   return static_cast<std::size_t>(p - out);
 }
 
-const char* format_elapsed_at(ElapsedBuffer& buf, uint32_t stamp, int64_t now) {
+const char* format_elapsed(ElapsedBuffer& buf, uint32_t stamp, int64_t now) {
   buf[write_elapsed(buf.data(), stamp, now)] = '\0';
   return buf.data();
-}
-
-const char* format_elapsed(ElapsedBuffer& buf, uint32_t stamp) {
-  return format_elapsed_at(buf, stamp, clock_now());
 }

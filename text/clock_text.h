@@ -14,10 +14,8 @@ const char* format_clock(ClockBuffer& buf, uint16_t minutes, bool with_suffix);
 
 // The time since stamp (unsigned seconds since 1970): "D days HH:MM:SS",
 // " - NEVER - " for a stamp of 0, "Time corrupted" for one that is not in
-// the past.
-const char* format_elapsed(ElapsedBuffer& buf, uint32_t stamp);
-// The same against a given present, for callers that hold the clock still.
-const char* format_elapsed_at(ElapsedBuffer& buf, uint32_t stamp, int64_t now);
+// the past, as of now (seconds since 1970; callers hold one present still).
+const char* format_elapsed(ElapsedBuffer& buf, uint32_t stamp, int64_t now);
 // The same text written at out, unterminated; returns its length (at most
 // sizeof(ElapsedBuffer) - 1). For the report's rows, formatted by hand.
 std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now);
