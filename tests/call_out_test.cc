@@ -11,7 +11,7 @@
 
 #include "bbsdata/networks.h"
 #include "netstatus/call_out_parse.h"
-#include "temp_dir.h"
+#include "support/board.h"
 
 namespace {
 
@@ -146,12 +146,12 @@ class CallOutLoad : public ::testing::Test {
  protected:
   void SetUp() override {
     network.net_name = "Testnet";
-    network.net_dir = dir.dir();
+    network.net_dir = dir.bbs_dir();
     network.node_number = 1;
   }
   NetworkEntry& net() { return network; }
   LoadStatus load() { return load_call_out(net(), dir.path("CALLOUT.NET")); }
-  TempDir dir;
+  TestBoard dir;
   NetworkEntry network;
 };
 

@@ -12,33 +12,23 @@
 #include "console/clock.h"
 #include "netstatus/contacts.h"
 #include "bbsdata/load_status.h"
-#include "temp_dir.h"
+#include "support/board.h"
 #include "text/color.h"
 
 namespace {
 
 constexpr int64_t kNow = 1'800'000'000;
 
-std::vector<uint8_t> contact(uint16_t node, int32_t connect, int32_t transfer, int32_t attempt,
-                             int32_t pending) {
-  std::vector<uint8_t> r(34, 0x5A);  // the unread ranges hold noise
-  put_u16(r, 0, node);
-  put_u32(r, 10, static_cast<uint32_t>(connect));
-  put_u32(r, 14, static_cast<uint32_t>(transfer));
-  put_u32(r, 18, static_cast<uint32_t>(attempt));
-  put_u32(r, 30, static_cast<uint32_t>(pending));
-  return r;
+// The unread ranges of each record hold noise.
+Bytes contact(uint16_t node, int32_t connect, int32_t transfer, int32_t attempt, int32_t pending) {
+  return contact_record(node, connect, transfer, attempt, pending);
 }
 
 class OneNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
     set_color_flag(0);
-    std::vector<uint8_t> record(100, 0);
-    put_text(record, 1, "Testnet");
-    put_text(record, 17, dir.dir());
-    put_u16(record, 86, 1);
-    networks = decode_network_table(record, "", 0);
+    networks = decode_network_table(network_record("Testnet", dir.bbs_dir(), 1), "", 0);
     set_clock_for_testing(kNow, LocalClock{6, 12, 0});
   }
   void TearDown() override { clear_clock_for_testing(); }
@@ -49,7 +39,7 @@ class OneNetwork : public ::testing::Test {
   }
   NetworkEntry& net() { return networks[0]; }
   LoadStatus load() { return load_contacts(net(), dir.path("CONTACT.NET")); }
-  TempDir dir;
+  TestBoard dir;
   std::vector<NetworkEntry> networks;
 };
 
@@ -59,10 +49,9 @@ TEST_F(OneNetwork, KeepsWholeRecordsWithBytesPendingInFileOrder) {
     std::vector<uint16_t> kept;
   } cases[] = {{0, {}}, {33, {}}, {34, {1}}, {67, {1}}, {68, {1}}, {102, {1, 3}}, {136, {1, 3, 4}}};
   for (const Case& c : cases) {
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
     for (uint16_t node = 1; bytes.size() < c.size; ++node) {
-      std::vector<uint8_t> r = contact(node, 0, 0, 0, node == 2 ? 0 : node);
-      bytes.insert(bytes.end(), r.begin(), r.end());
+      bytes.append(contact(node, 0, 0, 0, node == 2 ? 0 : node));
     }
     bytes.resize(c.size);
     dir.write("CONTACT.NET", bytes);
@@ -84,11 +73,10 @@ TEST_F(OneNetwork, KeepsWholeRecordsWithBytesPendingInFileOrder) {
 
 // Many more records than one read holds, two of every three pending.
 TEST_F(OneNetwork, ContactsAcrossManyReads) {
-  std::vector<uint8_t> bytes;
+  Bytes bytes;
   const int records = static_cast<int>(3 * kReadBufferSize / 34 + 7);
   for (int i = 0; i < records; ++i) {
-    std::vector<uint8_t> r = contact(static_cast<uint16_t>(i), 0, 0, 0, i % 3 == 0 ? 0 : i);
-    bytes.insert(bytes.end(), r.begin(), r.end());
+    bytes.append(contact(static_cast<uint16_t>(i), 0, 0, 0, i % 3 == 0 ? 0 : i));
   }
   dir.write("CONTACT.NET", bytes);
   ASSERT_EQ(load(), LoadStatus::loaded);
@@ -143,9 +131,8 @@ TEST_F(OneNetwork, TablesAreReadOnceAndMissingOnesRetried) {
 TEST(ConnectionReport, NetworksWithoutANodeOfTheirOwn) {
   set_color_flag(0);
   auto report_for = [](int networks) {
-    std::vector<uint8_t> file(static_cast<std::size_t>(networks) * 100, 0);
-    for (int i = 0; i < networks; ++i)
-      put_text(file, static_cast<std::size_t>(i) * 100 + 17, "/nonexistent/");
+    Bytes file;
+    for (int i = 0; i < networks; ++i) file.append(network_record("", "/nonexistent/", 0));
     std::vector<NetworkEntry> table = decode_network_table(file, "", 0);
     Capture capture;
     EXPECT_EQ(show_connection_status(table), LoadStatus::loaded);
@@ -164,7 +151,7 @@ TEST(ConnectionReport, NetworksWithoutANodeOfTheirOwn) {
 // give through snprintf, for one network and for several, with and without
 // colour, over the edges of every column and every form of age.
 TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
-  TempDir dir;
+  TestBoard dir;
   const uint16_t nodes[] = {0, 1, 9999, 32767, 32768, 65535};
   const int32_t pendings[] = {INT32_MIN, -1234567, -1, 1, 9999999, 99999999, 100000000, INT32_MAX};
   for (int64_t now : {int64_t{1'800'000'000}, int64_t{4'000'000'000}}) {
@@ -173,7 +160,7 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
         UINT32_MAX,  static_cast<uint32_t>(now - 90061),
         static_cast<uint32_t>(now - int64_t{86400} * 9999 - 35999), static_cast<uint32_t>(now - 86399),
         static_cast<uint32_t>(now - 36000)};
-    std::vector<uint8_t> contacts;
+    Bytes contacts;
     std::vector<ContactEntry> want;
     std::size_t k = 0;
     for (uint16_t node : nodes) {
@@ -181,10 +168,9 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
         ContactEntry c{node, stamps[k % stamps.size()], stamps[(k + 1) % stamps.size()],
                        stamps[(k + 3) % stamps.size()], pending};
         ++k;
-        std::vector<uint8_t> r =
-            contact(node, static_cast<int32_t>(c.last_connect), static_cast<int32_t>(c.last_transfer),
-                    static_cast<int32_t>(c.last_attempt), pending);
-        contacts.insert(contacts.end(), r.begin(), r.end());
+        contacts.append(contact(node, static_cast<int32_t>(c.last_connect),
+                                static_cast<int32_t>(c.last_transfer),
+                                static_cast<int32_t>(c.last_attempt), pending));
         want.push_back(c);
       }
     }
@@ -208,10 +194,9 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
       for (int networks : {1, 2}) {
         for (bool ansi : {false, true}) {
           set_color_flag(ansi ? 1 : 0);
-          std::vector<uint8_t> table(100 * static_cast<std::size_t>(networks), 0);
-          put_text(table, 1, name);
-          put_text(table, 17, dir.dir());
-          put_u16(table, 86, 1);
+          // The first network holds the files; a second one has no node.
+          Bytes table = network_record(name, dir.bbs_dir(), 1);
+          table.resize(100 * static_cast<std::size_t>(networks));
           std::vector<NetworkEntry> entries = decode_network_table(table, "", 0);
           Capture capture;
           ASSERT_EQ(show_connection_status(entries), LoadStatus::loaded);

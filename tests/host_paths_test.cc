@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bbsdata/system_data.h"
-#include "temp_dir.h"
+#include "support/board.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(HostPaths, JoinAddsOneSeparatorOnlyWhenMissing) {
 }
 
 TEST(HostPaths, UpperCaseFirstThenLowerCase) {
-  TempDir dir;
+  TestBoard dir;
   const std::string d = dir.path("data");  // no trailing separator, as WWIV 5 writes it
   HostFile none = find_host_file(d, "USER.LST");
   EXPECT_EQ(none.path, d + "/USER.LST");
@@ -42,7 +42,7 @@ TEST(HostPaths, UpperCaseFirstThenLowerCase) {
 }
 
 TEST(HostPaths, EveryFileOfTheBoard) {
-  TempDir dir;
+  TestBoard dir;
   const std::string data_dir = dir.path("data");
   dir.write("data/zlog.dat", "");
   HostPaths paths = make_host_paths(data_dir);

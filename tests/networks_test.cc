@@ -5,38 +5,29 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/board.h"
 
 namespace {
 
-std::vector<uint8_t> network_record(const std::string& name, const std::string& dir,
-                                    uint16_t node) {
-  std::vector<uint8_t> r(100, 0);
-  put_text(r, 1, name);
-  put_text(r, 17, dir);
-  put_u16(r, 86, node);
-  return r;
-}
-
 class NetworkTable : public ::testing::Test {
  protected:
-  void write_networks(const std::vector<uint8_t>& bytes) { dir.write("NETWORKS.DAT", bytes); }
+  void write_networks(const Bytes& bytes) { dir.write("NETWORKS.DAT", bytes); }
   // The table as load_system_data loads it, for a configuration whose data
   // dir is the test's folder and whose node number is default_node.
   std::vector<NetworkEntry> load(uint16_t default_node = 42) {
-    return load_network_table(dir.path("NETWORKS.DAT"), dir.dir(), default_node);
+    return load_network_table(dir.path("NETWORKS.DAT"), dir.bbs_dir(), default_node);
   }
-  TempDir dir;
+  TestBoard dir;
 };
 
 TEST_F(NetworkTable, DefaultNetworkWithoutAWholeRecord) {
   for (int size : {-1, 0, 99}) {  // -1: no file at all
     SCOPED_TRACE(size);
-    if (size >= 0) write_networks(std::vector<uint8_t>(static_cast<std::size_t>(size), 'x'));
+    if (size >= 0) write_networks(Bytes(static_cast<std::size_t>(size), 'x'));
     std::vector<NetworkEntry> table = load();
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table[0].net_name, "WWIVnet");
-    EXPECT_EQ(table[0].net_dir, dir.dir());
+    EXPECT_EQ(table[0].net_dir, dir.bbs_dir());
     EXPECT_EQ(table[0].node_number, 42);
   }
   EXPECT_EQ(load(0)[0].node_number, 0);
@@ -51,11 +42,10 @@ TEST_F(NetworkTable, DefaultKeepsALongDataDirectoryWhole) {
 }
 
 TEST_F(NetworkTable, RecordsFromTheFile) {
-  std::vector<uint8_t> file = network_record("WWIVnet     ", "net/wwiv/", 0);
+  Bytes file = network_record("WWIVnet     ", "net/wwiv/", 0);
   // Reserved bytes full of noise must not look like loaded tables.
-  for (std::size_t i = 88; i < 100; ++i) file[i] = 0xFF;
-  std::vector<uint8_t> second = network_record("Fido Net", "net/fido/", 3001);
-  file.insert(file.end(), second.begin(), second.end());
+  for (std::size_t i = 88; i < 100; ++i) file.u8(i, 0xFF);
+  file.append(network_record("Fido Net", "net/fido/", 3001));
   file.resize(250, 'z');  // a partial third record is ignored
   write_networks(file);
   std::vector<NetworkEntry> table = load();
@@ -89,11 +79,8 @@ TEST_F(NetworkTable, ExactlyOneRecordMakesNoDefault) {
 }
 
 TEST_F(NetworkTable, UnterminatedTextsStayInTheirFields) {
-  std::vector<uint8_t> r(100, 0);
-  put_text(r, 1, std::string(16, 'N'));
-  put_text(r, 17, std::string(69, 'D'));
-  put_u16(r, 86, 0x4141);  // would run into the directory if it were not cut
-  write_networks(r);
+  // The number would run into the directory if the texts were not cut.
+  write_networks(network_record(std::string(16, 'N'), std::string(69, 'D'), 0x4141));
   std::vector<NetworkEntry> table = load();
   EXPECT_EQ(table[0].net_name, std::string(16, 'N'));
   EXPECT_EQ(table[0].net_dir, std::string(69, 'D'));
@@ -101,11 +88,9 @@ TEST_F(NetworkTable, UnterminatedTextsStayInTheirFields) {
 }
 
 TEST_F(NetworkTable, AtMost127Networks) {
-  std::vector<uint8_t> file;
+  Bytes file;
   for (int i = 0; i < 130; ++i) {
-    std::vector<uint8_t> r =
-        network_record("n" + std::to_string(i), "d/", static_cast<uint16_t>(i + 1));
-    file.insert(file.end(), r.begin(), r.end());
+    file.append(network_record("n" + std::to_string(i), "d/", static_cast<uint16_t>(i + 1)));
   }
   write_networks(file);
   std::vector<NetworkEntry> table = load();

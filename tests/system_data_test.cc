@@ -4,33 +4,16 @@
 #include <vector>
 
 #include "bbsdata/system_data.h"
+#include "support/bytes.h"
 
 namespace {
 
-struct Image {
-  std::vector<uint8_t> b;
-  explicit Image(std::size_t n) : b(n, 0) {}
-  Image& u16(std::size_t off, uint16_t v) {
-    b[off] = static_cast<uint8_t>(v);
-    b[off + 1] = static_cast<uint8_t>(v >> 8);
-    return *this;
-  }
-  Image& u32(std::size_t off, uint32_t v) {
-    u16(off, static_cast<uint16_t>(v));
-    return u16(off + 2, static_cast<uint16_t>(v >> 16));
-  }
-  Image& text(std::size_t off, const std::string& s) {
-    std::copy(s.begin(), s.end(), b.begin() + static_cast<long>(off));
-    return *this;
-  }
-};
-
 TEST(SystemConfig, FieldsAtTheirOffsets) {
-  Image c(5660);
+  Bytes c(5660);
   c.text(204, "C:\\WWIV\\DATA\\").text(772, "Crypt").text(836, "Morgrath");
   c.u16(954, 1234).u16(976, 500).u16(982, 1080).u16(984, 1380).u16(986, 210);
   c.u16(4702, 120).u16(4704, 240);
-  SystemConfig d = decode_system_config(c.b);
+  SystemConfig d = decode_system_config(c);
   EXPECT_EQ(d.cfg_data_dir, "C:\\WWIV\\DATA\\");
   EXPECT_EQ(d.system_name, "Crypt");
   EXPECT_EQ(d.sysop_name, "Morgrath");
@@ -44,11 +27,11 @@ TEST(SystemConfig, FieldsAtTheirOffsets) {
 }
 
 TEST(SystemStatus, FieldsAtTheirOffsets) {
-  Image s(151);
+  Bytes s(151);
   s.text(0, "12/22/26").text(9, "12/21/26").text(53, "12/01/26");
   s.u16(71, 71).u16(75, 75).u16(77, 77).u16(79, 79).u16(81, 81).u16(83, 83).u16(85, 85);
   s.u32(94, 4000000000u).u16(100, 422).u16(102, 38);
-  SystemStatus d = decode_system_status(s.b);
+  SystemStatus d = decode_system_status(s);
   EXPECT_EQ(d.today_date, "12/22/26");
   EXPECT_EQ(d.last_active_date, "12/21/26");
   EXPECT_EQ(d.gfiles_date, "12/01/26");
@@ -67,22 +50,22 @@ TEST(SystemStatus, FieldsAtTheirOffsets) {
 TEST(SystemRecords, ShortAndUnterminated) {
   // A short file leaves the rest zero; a text without its NUL ends at the
   // end of the record, never beyond.
-  Image s(60);
+  Bytes s(60);
   s.text(0, "123456789").text(9, std::string(51, 'x'));
-  SystemStatus st = decode_system_status(s.b);
+  SystemStatus st = decode_system_status(s);
   EXPECT_EQ(st.today_date, "123456789");
   EXPECT_EQ(st.last_active_date, std::string(51, 'x'));  // runs on to the first zero byte
   EXPECT_EQ(st.gfiles_date, std::string(7, 'x'));
   EXPECT_EQ(st.total_calls, 0u);
 
-  Image full(151);
+  Bytes full(151);
   full.text(53, std::string(98, 'g'));
-  EXPECT_EQ(decode_system_status(full.b).gfiles_date, std::string(98, 'g'));
+  EXPECT_EQ(decode_system_status(full).gfiles_date, std::string(98, 'g'));
 
-  Image c(6000);
+  Bytes c(6000);
   c.text(5600, std::string(400, 'z'));  // bytes past the record are ignored
   c.text(836, std::string(5660 - 836, 's'));
-  SystemConfig cfg = decode_system_config(c.b);
+  SystemConfig cfg = decode_system_config(c);
   EXPECT_EQ(cfg.sysop_name.size(), 5660u - 836u);
   EXPECT_EQ(decode_system_config({}).system_name, "");
 }

@@ -15,7 +15,6 @@
 
 #include "support/board.h"
 #include "support/door_runner.h"
-#include "support/fault_runner.h"
 
 namespace {
 
@@ -92,11 +91,11 @@ TEST_F(Faults, InputEndsAtEveryPrompt) {
 
 TEST_F(Faults, InputIsASocketWhoseOtherEndIsShut) {
   before = snapshot(board.dir());
-  FaultOptions o;
+  DoorOptions o;
   o.dir = board.dir();
-  o.input = FaultInput::shut_socket;
+  o.line_input = LineInput::shut_socket;
   o.timeout_ms = 10000;
-  FaultRun r = run_door_faulty(o);
+  DoorRun r = run_door_faulty(o);
   check_files(r.timed_out);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_NE(r.output.find(kFarewell), std::string::npos);
@@ -106,34 +105,34 @@ TEST_F(Faults, InputIsASocketWhoseOtherEndIsShut) {
 TEST_F(Faults, OutputClosedOrBroken) {
   struct Case {
     const char* what;
-    FaultOutput output;
-    std::vector<FaultStep> steps;
+    LineOutput output;
+    std::vector<DoorStep> steps;
     std::size_t break_after;
     std::string logged;
   } cases[] = {
       // Nothing reaches the caller, so no key is waited for.
-      {"stdout closed", FaultOutput::closed, {{"", "y1q"}}, 0, "\r\n"},
-      {"pipe broken before the start", FaultOutput::broken, {{"", "y1q"}}, 0, "\r\n"},
+      {"stdout closed", LineOutput::closed, {{"", "y1q"}}, 0, "\r\n"},
+      {"pipe broken before the start", LineOutput::broken, {{"", "y1q"}}, 0, "\r\n"},
       // Broken just as a screen is chosen: its entry and the last one are
       // both written whole, and the door stops asking for keys.
-      {"pipe broken at the menu", FaultOutput::broken,
+      {"pipe broken at the menu", LineOutput::broken,
        {{kInvitation, "y"}, {kPrompt, "1"}, {"", "2q"}}, 1, kEntry1 + "\r\n"},
-      {"pipe broken on a top-ten page", FaultOutput::broken,
+      {"pipe broken on a top-ten page", LineOutput::broken,
        {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, "a"}, {"", "bcdq"}}, 2, kEntry3 + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A wrapper around the door (valgrind, say) may open a file of its own
     // as descriptor 1 before the door starts: then stdout is not closed.
-    if (c.output == FaultOutput::closed && std::getenv("VETHRASK_DOOR") != nullptr) continue;
+    if (c.output == LineOutput::closed && std::getenv("VETHRASK_DOOR") != nullptr) continue;
     before = snapshot(board.dir());
-    FaultOptions o;
+    DoorOptions o;
     o.dir = board.dir();
-    o.output = c.output;
+    o.line_output = c.output;
     o.steps = c.steps;
     o.break_after = c.break_after;
     o.timeout_ms = 10000;
-    FaultRun r = run_door_faulty(o);
+    DoorRun r = run_door_faulty(o);
     check_files(r.timed_out);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(logged, c.logged);
@@ -145,7 +144,7 @@ TEST_F(Faults, SignalWhileWaitingForAKeyOnATerminal) {
   struct Case {
     const char* what;
     int signal;
-    std::vector<FaultStep> steps;
+    std::vector<DoorStep> steps;
     int exit_status;
     std::string logged;
   } cases[] = {
@@ -162,13 +161,13 @@ TEST_F(Faults, SignalWhileWaitingForAKeyOnATerminal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     before = snapshot(board.dir());
-    FaultOptions o;
+    DoorOptions o;
     o.dir = board.dir();
     o.pty = true;
     o.steps = c.steps;
     o.signal = c.signal;
     o.timeout_ms = 10000;
-    FaultRun r = run_door_faulty(o);
+    DoorRun r = run_door_faulty(o);
     check_files(r.timed_out);
     EXPECT_EQ(r.exit_status, c.exit_status);
     EXPECT_TRUE(r.terminal_restored);

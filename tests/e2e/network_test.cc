@@ -33,14 +33,10 @@ struct Net {
 };
 
 Bytes contact(uint16_t node, int32_t connect, int32_t transfer, int32_t attempt, int32_t pending) {
-  Bytes r(34);
-  for (std::size_t i = 0; i < 34; ++i) r.u8(i, 0x5A);  // unread bytes hold noise
-  r.u16(0, node).u32(10, static_cast<uint32_t>(connect)).u32(14, static_cast<uint32_t>(transfer));
-  r.u32(18, static_cast<uint32_t>(attempt)).u32(30, static_cast<uint32_t>(pending));
-  return r;
+  return contact_record(node, connect, transfer, attempt, pending);
 }
 
-std::string as_text(const Bytes& b) { return std::string(b.data.begin(), b.data.end()); }
+std::string as_text(const Bytes& b) { return b.str(); }
 
 class NetworkScreen : public ::testing::Test {
  protected:
@@ -55,7 +51,7 @@ class NetworkScreen : public ::testing::Test {
     board.write("CONFIG.DAT", TestBoard::minimal_config());  // cfg_data_dir "data/"
     board.write("data/STATUS.DAT", TestBoard::minimal_status().u16(102, 38));
     Bytes list;
-    for (const Net& n : nets) list.append(Bytes(100).text(1, n.name).text(17, n.dir).u16(86, n.node));
+    for (const Net& n : nets) list.append(network_record(n.name, n.dir, n.node));
     board.write("data/NETWORKS.DAT", list);
     board.make_dir("gfiles");
   }

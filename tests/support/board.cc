@@ -9,33 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-Bytes& Bytes::u8(std::size_t off, uint8_t v) {
-  if (data.size() < off + 1) data.resize(off + 1);
-  data[off] = v;
-  return *this;
-}
-Bytes& Bytes::u16(std::size_t off, uint16_t v) {
-  u8(off, static_cast<uint8_t>(v));
-  return u8(off + 1, static_cast<uint8_t>(v >> 8));
-}
-Bytes& Bytes::u32(std::size_t off, uint32_t v) {
-  u16(off, static_cast<uint16_t>(v));
-  return u16(off + 2, static_cast<uint16_t>(v >> 16));
-}
-Bytes& Bytes::f32(std::size_t off, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  return u32(off, bits);
-}
-Bytes& Bytes::text(std::size_t off, const std::string& s) {
-  for (std::size_t i = 0; i < s.size(); ++i) u8(off + i, static_cast<uint8_t>(s[i]));
-  return *this;
-}
-Bytes& Bytes::append(const Bytes& other) {
-  data.insert(data.end(), other.data.begin(), other.data.end());
-  return *this;
-}
-
 TestBoard::TestBoard() {
   char templ[] = "/tmp/vethrask-board-XXXXXX";
   const char* made = mkdtemp(templ);
@@ -53,8 +26,10 @@ void TestBoard::write(const std::string& name, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void TestBoard::write(const std::string& name, const Bytes& bytes) {
-  write(name, std::string(bytes.data.begin(), bytes.data.end()));
+void TestBoard::write(const std::string& name, const Bytes& bytes) { write(name, bytes.str()); }
+
+void TestBoard::write(const std::string& name, std::span<const uint8_t> bytes) {
+  write(name, std::string(bytes.begin(), bytes.end()));
 }
 
 std::string TestBoard::read(const std::string& name) const {
@@ -112,4 +87,36 @@ void TestBoard::write_minimal(const Drop& drop) {
   write("CONFIG.DAT", minimal_config());
   write("data/STATUS.DAT", minimal_status());
   make_dir("gfiles");
+}
+
+Snapshot snapshot(const std::string& dir) {
+  Snapshot files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[std::filesystem::relative(entry.path(), dir).string()] = bytes.str();
+  }
+  return files;
+}
+
+std::string changed_files(const Snapshot& before, const Snapshot& after, const std::string& log) {
+  std::string changes;
+  for (const auto& [name, bytes] : after) {
+    auto old = before.find(name);
+    if (name == log) {
+      std::string was = old != before.end() ? old->second : "";
+      if (bytes.compare(0, was.size(), was) != 0) changes += name + " rewritten, not appended to; ";
+    } else if (old == before.end()) {
+      changes += name + " created; ";
+    } else if (old->second != bytes) {
+      changes += name + " changed; ";
+    }
+  }
+  for (const auto& [name, bytes] : before) {
+    if (after.count(name) == 0) changes += name + " removed; ";
+  }
+  return changes;
 }

@@ -1,22 +1,14 @@
-// Small fixture boards for end-to-end tests: a temporary folder and the
-// bytes of each file, written at the offsets of the BBS's formats.
+// Small fixture boards for every test that reads real files: a temporary
+// folder and the bytes of each file, written at the offsets of the BBS's
+// formats.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
-// A record image: numbers little-endian, texts NUL-terminated.
-struct Bytes {
-  std::vector<uint8_t> data;
-  explicit Bytes(std::size_t size = 0) : data(size, 0) {}
-  Bytes& u8(std::size_t off, uint8_t v);
-  Bytes& u16(std::size_t off, uint16_t v);
-  Bytes& u32(std::size_t off, uint32_t v);
-  Bytes& f32(std::size_t off, float v);
-  Bytes& text(std::size_t off, const std::string& s);  // no NUL added past the text
-  Bytes& append(const Bytes& other);
-};
+#include "support/bytes.h"
 
 // A drop file with CR LF line ends, lines 0..29; the used ones given here.
 struct Drop {
@@ -39,10 +31,13 @@ class TestBoard {
   TestBoard& operator=(const TestBoard&) = delete;
 
   const std::string& dir() const { return dir_; }
+  // The folder with a trailing '/', the way the BBS stores directories.
+  std::string bbs_dir() const { return dir_ + "/"; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   void write(const std::string& name, const std::string& bytes);
   void write(const std::string& name, const Bytes& bytes);
+  void write(const std::string& name, std::span<const uint8_t> bytes);
   std::string read(const std::string& name) const;  // "" when missing
   bool exists(const std::string& name) const;
   void remove(const std::string& name);
@@ -59,3 +54,13 @@ class TestBoard {
  private:
   std::string dir_;
 };
+
+// Every regular file under dir, by path relative to dir, with its bytes:
+// proof that a run changed no file.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshot(const std::string& dir);
+
+// "" when after holds exactly the files of before with the same bytes, the
+// sysop log (log, relative to the board) apart, which may only have grown
+// at its end (or appeared); otherwise what differs.
+std::string changed_files(const Snapshot& before, const Snapshot& after, const std::string& log);

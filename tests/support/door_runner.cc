@@ -5,7 +5,9 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -245,8 +247,169 @@ DoorRun run_on_pty(const DoorOptions& o) {
   return run;
 }
 
+// The faulty runs: keys go out step by step as the output asks for them,
+// whatever the line.
+using Clock = std::chrono::steady_clock;
+
+void write_all(int fd, const std::string& s) {
+  std::size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = write(fd, s.data() + done, s.size() - done);
+    if (n <= 0) return;  // the door is gone or has closed its input
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Sends the steps as the output asks for them, reading out_fd (if any)
+// until it ends, the child is gone, or the time is up. Returns once the
+// child has exited; the caller's descriptors are closed by then as asked.
+void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_input_at_end,
+           DoorRun& run) {
+  auto start = Clock::now();
+  std::size_t step = 0;
+  bool signalled = false;
+  int status = 0;
+  for (;;) {
+    while (step < o.steps.size() && run.output.find(o.steps[step].wait_for) != std::string::npos) {
+      // The pipe breaks before the step's keys go out, so that nothing the
+      // door writes after reading them can still get through.
+      if (o.line_output == LineOutput::broken && step == o.break_after && out_fd >= 0) {
+        close(out_fd);
+        out_fd = -1;
+      }
+      if (in_fd >= 0) write_all(in_fd, o.steps[step].send);
+      ++step;
+    }
+    if (step == o.steps.size()) {
+      if (close_input_at_end && in_fd >= 0) {
+        close(in_fd);
+        in_fd = -1;
+      }
+      if (o.signal != 0 && !signalled) {
+        kill(pid, o.signal);
+        signalled = true;
+      }
+    }
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (elapsed_ms(start) > o.timeout_ms) {
+      run.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    if (out_fd >= 0) {
+      struct pollfd fd = {out_fd, POLLIN, 0};
+      if (poll(&fd, 1, 10) > 0) {
+        char buf[65536];
+        ssize_t n = read(out_fd, buf, sizeof buf);
+        if (n > 0) {
+          run.output.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+          if (!o.pty) {
+            close(out_fd);
+            out_fd = -1;
+          } else {
+            usleep(1000);
+          }
+        }
+      }
+    } else {
+      usleep(1000);
+    }
+  }
+  run.exit_status = decode_wait_status(status);
+  // What the door wrote just before it ended.
+  if (out_fd >= 0) {
+    fcntl(out_fd, F_SETFL, O_NONBLOCK);
+    char buf[65536];
+    for (ssize_t n; (n = read(out_fd, buf, sizeof buf)) > 0;) run.output.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+DoorRun faulty_on_pipes(const DoorOptions& o) {
+  DoorRun run;
+  int in[2] = {-1, -1}, out[2] = {-1, -1};
+  if (o.line_input == LineInput::shut_socket) {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, in) != 0) return run;
+    shutdown(in[1], SHUT_RDWR);
+    close(in[1]);
+    in[1] = -1;
+  } else if (pipe(in) != 0) {
+    return run;
+  }
+  if (pipe(out) != 0) return run;
+  signal(SIGPIPE, SIG_IGN);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    if (o.line_output == LineOutput::closed) {
+      close(1);
+    } else {
+      dup2(out[1], 1);
+    }
+    for (int fd : {in[0], in[1], out[0], out[1], null}) {
+      if (fd > 2) close(fd);
+    }
+    exec_door(o);
+  }
+  close(in[0]);
+  close(out[1]);
+  int out_fd = out[0], in_fd = in[1];
+  if (o.line_output == LineOutput::closed) {
+    close(out_fd);
+    out_fd = -1;
+  }
+  drive(o, pid, out_fd, in_fd, true, run);
+  if (out_fd >= 0) close(out_fd);
+  if (in_fd >= 0) close(in_fd);
+  return run;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+DoorRun faulty_on_pty(const DoorOptions& o) {
+  DoorRun run;
+  int go[2];
+  if (pipe(go) != 0) return run;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return run;
+  if (pid == 0) {
+    // Held until the parent has noted the terminal's settings.
+    close(go[1]);
+    char byte;
+    if (read(go[0], &byte, 1) != 1) _exit(125);
+    close(go[0]);
+    exec_door(o);
+  }
+  close(go[0]);
+  // The parent keeps the slave open, so that the terminal's settings can
+  // still be read once the door has gone.
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios before {}, after {};
+  bool have_before = slave >= 0 && tcgetattr(slave, &before) == 0;
+  write_all(go[1], "g");
+  close(go[1]);
+  int in_fd = master;
+  drive(o, pid, master, in_fd, false, run);
+  run.terminal_restored = have_before && tcgetattr(slave, &after) == 0 && same_settings(before, after);
+  if (slave >= 0) close(slave);
+  if (master >= 0) close(master);
+  return run;
+}
+
 }  // namespace
 
 DoorRun run_door_binary(const DoorOptions& options) {
   return options.pty ? run_on_pty(options) : run_on_pipes(options);
+}
+
+DoorRun run_door_faulty(const DoorOptions& options) {
+  return options.pty ? faulty_on_pty(options) : faulty_on_pipes(options);
 }

@@ -1,13 +1,28 @@
 // Runs the real door binary on a board folder, through a pipe or a
-// pseudo-terminal, and collects what it wrote.
+// pseudo-terminal, and collects what it wrote; also the ways a caller's line
+// can fail: standard input a socket whose far end is shut, standard output
+// closed or a pipe nobody reads any more, a pseudo-terminal on which a
+// signal arrives at a prompt.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
-struct PtyStep {
-  std::string wait_for;  // sent only once the output so far contains this
+struct DoorStep {
+  std::string wait_for;  // sent only once the output so far contains this ("" at once)
   std::string send;
+};
+
+enum class LineInput {
+  pipe,         // the keys of the steps, then end of input
+  shut_socket,  // a socket whose other end is closed before the door starts
+};
+
+enum class LineOutput {
+  pipe,    // read to the end
+  closed,  // descriptor 1 closed before the door starts
+  broken,  // a pipe whose reading end is closed just before step `break_after` is sent
 };
 
 struct DoorOptions {
@@ -16,7 +31,7 @@ struct DoorOptions {
   std::string input;                         // pipe mode: fed whole, then end of input
   bool close_stdin = false;                  // pipe mode: standard input closed outright
   bool pty = false;                          // run on a pseudo-terminal
-  std::vector<PtyStep> steps;                // pty mode: keys sent at prompts
+  std::vector<DoorStep> steps;               // pty mode and faulty runs: keys sent at prompts
   bool hang_up_at_end = false;               // pty mode: close the master after the steps
   std::string frozen_time;                   // "YYYY-MM-DD hh:mm:ss" (UTC): clock pinned by faketime
   long address_limit = 0;                    // RLIMIT_AS for the door, bytes; 0: none
@@ -24,15 +39,25 @@ struct DoorOptions {
   // Runs this command instead of the door (e.g. a shell around it); the
   // working directory, limits and clock apply as usual.
   std::vector<std::string> command;
+
+  // Faulty runs only (run_door_faulty); standard error goes nowhere there.
+  LineInput line_input = LineInput::pipe;
+  LineOutput line_output = LineOutput::pipe;
+  std::size_t break_after = 0;  // LineOutput::broken: the step before which the pipe breaks
+  int signal = 0;               // pty: sent to the door once every step is sent
 };
 
 struct DoorRun {
   std::string output;     // standard output (and error) as written
   int exit_status = -1;   // exit code, or 128 + signal number
   bool timed_out = false;
+  bool terminal_restored = false;  // faulty pty runs: the settings afterwards equal those before
 };
 
 DoorRun run_door_binary(const DoorOptions& options);
+// The door on a failing line, keys sent step by step as the output asks for
+// them: pipes (or the shut socket) unless options.pty.
+DoorRun run_door_faulty(const DoorOptions& options);
 
 // True when faketime is installed (clock-pinned tests need it).
 bool have_faketime();
