@@ -154,10 +154,11 @@ TEST_F(Faults, SignalWhileWaitingForAKeyOnATerminal) {
       {"SIGHUP at the menu", SIGHUP, {{kInvitation, "y"}, {kPrompt, ""}}, 0, "\r\n"},
       {"SIGHUP on a top-ten page", SIGHUP, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}}, 0,
        kEntry3 + "\r\n"},
-      // SIGTERM ends the door at once, terminal put back, entries so far whole.
-      {"SIGTERM at the invitation", SIGTERM, {{kInvitation, ""}}, 128 + SIGTERM, ""},
+      // A relay sends SIGTERM when the caller goes: it ends the run as a
+      // hang-up does, closing entry and all.
+      {"SIGTERM at the invitation", SIGTERM, {{kInvitation, ""}}, 0, "\r\n"},
       {"SIGTERM on a top-ten page", SIGTERM, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}},
-       128 + SIGTERM, kEntry3},
+       0, kEntry3 + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
