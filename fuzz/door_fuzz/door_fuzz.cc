@@ -161,7 +161,7 @@ std::string changes(const Snapshot& before, const Snapshot& after, const std::st
     if (was != before.end() && old == now) continue;
     long long old_size = big_size(old), new_size = big_size(now);
     if (old_size >= 0 && new_size > old_size &&
-        only_log_entries(read_from(board + "/" + name, old_size))) {
+        only_log_entries(read_from((fs::path(board) / name).string(), old_size))) {
       continue;
     }
     bool grown = now.rfind("file:", 0) == 0 &&
@@ -295,10 +295,11 @@ std::string damage_drop_lines(Random& r, const std::string& board) {
     }
   }
   if (lines.size() < 19) return "CHAIN.TXT: too few lines to point elsewhere";
+  static const char* const kDeepPath =
+      "gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/";
   static const char* const kTexts[] = {"", "/", "data/", "gfiles", "data/USER.LST", "net/",
                                        "./", "../nowhere/", "CHAIN.TXT", "/dev/null",
-                                       "gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/"
-                                       "gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/"};
+                                       kDeepPath};
   std::size_t line = 16 + pick(r, 3);
   std::string text = kTexts[pick(r, sizeof kTexts / sizeof kTexts[0])];
   std::string& l = lines[line];
@@ -319,7 +320,7 @@ void damage_board(Random& r, const std::string& board, std::vector<std::string>&
   std::size_t n = 1 + pick(r, 4);
   for (std::size_t i = 0; i < n && !files.empty(); ++i) {
     std::string rel = pick(r, 3) == 0 ? std::string("CHAIN.TXT") : files[pick(r, files.size())];
-    if (fs::is_directory(board + "/" + rel, ec) && pick(r, 2) == 0) {
+    if (fs::is_directory(fs::path(board) / rel, ec) && pick(r, 2) == 0) {
       report.push_back(damage_drop_lines(r, board));
     } else {
       report.push_back(damage_file(r, board, rel));
