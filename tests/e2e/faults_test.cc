@@ -361,21 +361,26 @@ TEST_F(Faults, ZlogOfZerosOrHoles) {
   board.remove(name);
 }
 
-// Found by the whole-board fuzzer: a CALLOUT.NET grown to gigabytes of
-// hole is read whole, and the caller waits seconds at the network screen
-// (4.5 s for 2 GiB). Disabled until the call-out reader bounds its read.
-TEST_F(Faults, DISABLED_CallOutTableOfHolesDoesNotStall) {
-  const std::string name = "net/wwivnet/CALLOUT.NET";
-  ASSERT_EQ(truncate(board.path(name).c_str(), off_t{1} << 31), 0);
-  DoorOptions o;
-  o.dir = board.dir();
-  o.input = "y4q";
-  o.timeout_ms = 2000;
-  DoorRun r = run_door_binary(o);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_NE(r.output.find(kFarewell), std::string::npos);
-  board.remove(name);
+// Found by the whole-board fuzzer: a CALLOUT.NET or CONTACT.NET grown to
+// gigabytes of hole is read whole, and the caller waits seconds at the
+// network screen (4.5 s for a 2 GiB CALLOUT.NET, 7 s for a 4 GiB
+// CONTACT.NET). Disabled until the network tables' readers bound their read.
+TEST_F(Faults, DISABLED_NetworkTablesOfHolesDoNotStall) {
+  for (const std::string name : {"net/wwivnet/CALLOUT.NET", "net/wwivnet/CONTACT.NET"}) {
+    SCOPED_TRACE(name);
+    const std::string original = board.read(name);
+    ASSERT_EQ(truncate(board.path(name).c_str(), off_t{1} << 32), 0);
+    DoorOptions o;
+    o.dir = board.dir();
+    o.input = "y4q";
+    o.timeout_ms = 2000;
+    DoorRun r = run_door_binary(o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.output.find(kFarewell), std::string::npos);
+    board.remove(name);
+    board.write(name, original);
+  }
 }
 
 // A telnet client sends Enter as CR LF or CR NUL: one Enter, one page.
