@@ -346,7 +346,29 @@ struct Outcome {
   std::string errors;
 };
 
-Outcome run_door(const Settings& s, const std::string& board, const std::string& keys) {
+// How the caller's line ends: normally (the keys, then end of input), or by
+// a hang-up or SIGTERM at a random moment, maybe while the host has stopped
+// reading (a stalled connection). After the signal the door has a second.
+struct LineEnd {
+  int signal = 0;
+  long delay_ms = 0;
+  bool stall = false;
+};
+
+LineEnd random_line_end(Random& r) {
+  LineEnd e;
+  switch (pick(r, 8)) {
+    case 0: e.signal = SIGHUP; break;
+    case 1: e.signal = SIGTERM; break;
+    case 2: e.signal = SIGHUP; e.stall = true; break;
+    default: return e;
+  }
+  e.delay_ms = static_cast<long>(pick(r, 400));
+  return e;
+}
+
+Outcome run_door(const Settings& s, const std::string& board, const std::string& keys,
+                 const LineEnd& line) {
   Outcome o;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -378,21 +400,27 @@ Outcome run_door(const Settings& s, const std::string& board, const std::string&
     close(in_fd);
     in_fd = -1;
   }
-  auto start = Clock::now();
-  bool out_open = true, err_open = true;
+  auto start = Clock::now(), signal_time = start;
+  bool out_open = true, err_open = true, signalled = false;
   int status = 0;
-  bool timed_out = false;
+  bool timed_out = false, slow_end = false;
   for (;;) {
     if (waitpid(pid, &status, WNOHANG) == pid) break;
-    if (ms_since(start) > s.run_timeout * 1000L) {
-      timed_out = true;
+    if (line.signal != 0 && !signalled && ms_since(start) >= line.delay_ms) {
+      kill(pid, line.signal);
+      signalled = true;
+      signal_time = Clock::now();
+    }
+    bool too_slow = signalled && ms_since(signal_time) > 1000;
+    if (too_slow || ms_since(start) > s.run_timeout * 1000L) {
+      (too_slow ? slow_end : timed_out) = true;
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;
     }
     struct pollfd fds[3];
     nfds_t n = 0;
-    if (out_open) fds[n++] = {out[0], POLLIN, 0};
+    if (out_open && !(line.stall && ms_since(start) >= line.delay_ms / 2)) fds[n++] = {out[0], POLLIN, 0};
     if (err_open) fds[n++] = {err[0], POLLIN, 0};
     if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
     poll(fds, n, 10);
@@ -425,9 +453,17 @@ Outcome run_door(const Settings& s, const std::string& board, const std::string&
   for (ssize_t got; (got = read(err[0], buf, sizeof buf)) > 0;) o.errors.append(buf, static_cast<std::size_t>(got));
   close(out[0]);
   close(err[0]);
+  std::string how = line.signal != 0 ? std::string(" after ") + strsignal(line.signal) +
+                                             (line.stall ? " with the output stalled" : "")
+                                       : "";
   if (timed_out) {
     o.kind = "hang";
-    o.detail = "still running after " + std::to_string(s.run_timeout) + " s";
+    o.detail = "still running after " + std::to_string(s.run_timeout) + " s" + how;
+  } else if (slow_end) {
+    o.kind = "hang";
+    o.detail = "still running a second" + how;
+  } else if (WIFSIGNALED(status) && WTERMSIG(status) == line.signal) {
+    // Sent before the door had its handlers: it ended as the signal does.
   } else if (WIFSIGNALED(status)) {
     o.kind = "crash";
     o.detail = std::string("ended by signal ") + strsignal(WTERMSIG(status));
@@ -449,8 +485,10 @@ std::string board_options(Random& r) {
       "--users 12 --days 8 --networks 0 --contacts 6 --callouts 6",
       "--users 30 --days 97 --networks 3 --contacts 30 --callouts 30 --dead-all --width 132",
       "--users 0 --days 0 --networks 1 --contacts 0 --callouts 0 --dead-bytes 0 --net-version 0",
+      // A network screen far bigger than a pipe holds, for stalled output.
+      "--users 30 --days 35 --networks 2 --contacts 4000 --callouts 4000",
   };
-  return std::string(kShapes[pick(r, 5)]) + " --seed " + std::to_string(1 + pick(r, 1000)) +
+  return std::string(kShapes[pick(r, sizeof kShapes / sizeof kShapes[0])]) + " --seed " + std::to_string(1 + pick(r, 1000)) +
          " --now 1800000000";
 }
 
@@ -477,8 +515,14 @@ int work(const Settings& s, int worker, Clock::time_point until) {
     std::vector<std::string> report = {"board: make_board DIR " + options, "seed: " + std::to_string(run_seed)};
     damage_board(r, board, report);
     std::string keys = random_keys(r);
+    LineEnd line = random_line_end(r);
+    if (line.signal != 0) {
+      report.push_back(std::string(strsignal(line.signal)) + " after " +
+                       std::to_string(line.delay_ms) + " ms" +
+                       (line.stall ? ", the output stalled from half that" : ""));
+    }
     Snapshot before = snapshot(board);
-    Outcome o = run_door(s, board, keys);
+    Outcome o = run_door(s, board, keys, line);
     if (o.kind.empty()) {
       std::string changed = changes(before, snapshot(board), board);
       if (!changed.empty()) {

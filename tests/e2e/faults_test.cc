@@ -366,7 +366,7 @@ TEST_F(Faults, ZlogOfZerosOrHoles) {
 // network screen (4.5 s for a 2 GiB CALLOUT.NET, 7 s for a 4 GiB
 // CONTACT.NET). Disabled until the network tables' readers bound their read.
 TEST_F(Faults, DISABLED_NetworkTablesOfHolesDoNotStall) {
-  for (const std::string name : {"net/wwivnet/CALLOUT.NET", "net/wwivnet/CONTACT.NET"}) {
+  for (const char* name : {"net/wwivnet/CALLOUT.NET", "net/wwivnet/CONTACT.NET"}) {
     SCOPED_TRACE(name);
     const std::string original = board.read(name);
     ASSERT_EQ(truncate(board.path(name).c_str(), off_t{1} << 32), 0);
