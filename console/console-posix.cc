@@ -138,11 +138,11 @@ ssize_t write_once(const char* data, std::size_t size) {
 // The host relays the door's output while the door runs and may stop the
 // moment it ends, dropping what it has not read yet; the pty cannot tell how
 // much that is. So linger as long as the bytes since the caller's last key
-// could take at 8 a millisecond (50 ms at least, 2 s at most); a hang-up or
-// a closed far side ends the wait at once.
+// could take at 4 a millisecond, plus 100 ms (2 s at most); a hang-up or a
+// closed far side ends the wait at once.
 void linger_for_caller() {
   if (!opened || hung_up || unseen_bytes == 0 || !isatty(STDOUT_FILENO)) return;
-  long ms = 50 + static_cast<long>(unseen_bytes / 8);
+  long ms = 100 + static_cast<long>(unseen_bytes / 4);
   if (ms > 2000) ms = 2000;
   // One wait, not a clock loop: a pinned clock (tests) must not stretch it.
   // No events asked for: only a hang-up (POLLHUP), an error or a signal

@@ -96,10 +96,10 @@ void drive(const FaultOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close
       struct pollfd fd = {out_fd, POLLIN, 0};
       if (poll(&fd, 1, o.byte_pump ? 1 : 10) > 0) {
         char buf[65536];
-        // The relay's loop: one byte, and a tenth of a millisecond for the
+        // The relay's loop: one byte, and a little time for the
         // rest of its work (the caller's socket, telnet commands).
         ssize_t n = read(out_fd, buf, o.byte_pump ? 1 : sizeof buf);
-        if (o.byte_pump) usleep(100);
+        if (o.byte_pump) usleep(20);
         if (n > 0) {
           run.output.append(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
