@@ -40,8 +40,8 @@ void skip_hole(std::FILE* f) {
   if (data < 0) data = at;
   // To the start of the record the data begins in; the stream reads on from
   // there (fseeko also puts the descriptor back where the stream wants it).
-  off_t skip = (data - at) / static_cast<off_t>(kDayRecordSize) * static_cast<off_t>(kDayRecordSize);
-  fseeko(f, at + skip, SEEK_SET);
+  const auto record = static_cast<off_t>(kDayRecordSize);
+  fseeko(f, at + (data - at) / record * record, SEEK_SET);
 #else
   (void)f;
 #endif

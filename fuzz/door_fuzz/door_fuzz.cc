@@ -51,7 +51,9 @@ long ms_since(Clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-std::size_t pick(Random& r, std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(r() % n); }
+std::size_t pick(Random& r, std::size_t n) {
+  return n == 0 ? 0 : static_cast<std::size_t>(r() % n);
+}
 
 std::string shell_quote(const std::string& s) {
   std::string q = "'";
@@ -104,8 +106,8 @@ Snapshot snapshot(const std::string& dir) {
     } else if (S_ISREG(st.st_mode) && st.st_size <= (1 << 24)) {
       s[rel] = "file:" + std::to_string(st.st_mode & 07777) + ":" + read_whole(full);
     } else {
-      s[rel] = "big:" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
-               "." + std::to_string(st.st_mtim.tv_nsec);
+      s[rel] = "big:" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
     }
   }
   return s;
@@ -115,10 +117,22 @@ Snapshot snapshot(const std::string& dir) {
 // door's entry texts (the empty one included).
 bool only_log_entries(std::string tail) {
   static const char* const kEntries[] = {
-      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics",
-      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics",
-      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics",
-      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics",
+      "   \x03"
+      "1Vethrask\x03"
+      "2: \x03"
+      "5viewed Today's Statistics",
+      "   \x03"
+      "1Vethrask\x03"
+      "2: \x03"
+      "5viewed Past 30 Days Statistics",
+      "   \x03"
+      "1Vethrask\x03"
+      "2: \x03"
+      "5viewed Top Ten Statistics",
+      "   \x03"
+      "1Vethrask\x03"
+      "2: \x03"
+      "5viewed Network Statistics",
   };
   while (!tail.empty()) {
     if (tail.compare(0, 2, "\r\n") != 0) return false;
@@ -145,8 +159,9 @@ std::string read_from(const std::string& path, long long offset) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return tail;
   char buf[4096];
-  for (ssize_t n; tail.size() < (1u << 20) &&
-                  (n = pread(fd, buf, sizeof buf, offset + static_cast<long long>(tail.size()))) > 0;) {
+  for (ssize_t n;
+       tail.size() < (1u << 20) &&
+       (n = pread(fd, buf, sizeof buf, offset + static_cast<long long>(tail.size()))) > 0;) {
     tail.append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
@@ -201,7 +216,8 @@ std::string damage_file(Random& r, const std::string& board, const std::string& 
     }
     case 3: {
       std::size_t n = 1 + pick(r, 16);
-      for (std::size_t i = 0; i < n && !bytes.empty(); ++i) bytes[pick(r, bytes.size())] = static_cast<char>(r());
+      for (std::size_t i = 0; i < n && !bytes.empty(); ++i)
+        bytes[pick(r, bytes.size())] = static_cast<char>(r());
       write_whole(path, bytes);
       return rel + ": " + std::to_string(n) + " bytes changed";
     }
@@ -215,18 +231,20 @@ std::string damage_file(Random& r, const std::string& board, const std::string& 
     }
     case 5: {
       // Huge or edge numbers at a random little-endian field.
-      static const uint32_t kValues[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFu, 0x8000u, 0};
+      static const uint32_t kValues[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u,
+                                         0xFFFFu,     0x8000u,     0};
       if (bytes.size() < 4) return rel + ": too short for a number";
       std::size_t at = pick(r, bytes.size() - 3) & ~std::size_t{1};
       uint32_t v = kValues[pick(r, 6)];
-      for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+      for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
       write_whole(path, bytes);
       return rel + ": number " + std::to_string(v) + " at " + std::to_string(at);
     }
     case 6: {
       // Huge numbers in a text file: one run of digits replaced.
-      static const char* const kNumbers[] = {"99999999999999999999999", "-1", "65536", "-32769",
-                                             "4294967296", "0"};
+      static const char* const kNumbers[] = {
+          "99999999999999999999999", "-1", "65536", "-32769", "4294967296", "0"};
       std::vector<std::size_t> starts;
       for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (std::isdigit(static_cast<unsigned char>(bytes[i])) &&
@@ -273,8 +291,10 @@ std::string damage_file(Random& r, const std::string& board, const std::string& 
     default: {
       // Lines of a text file: one doubled, or CR and LF swapped around.
       for (char& c : bytes) {
-        if (c == '\r' && pick(r, 4) == 0) c = '\n';
-        else if (c == '\n' && pick(r, 8) == 0) c = '\r';
+        if (c == '\r' && pick(r, 4) == 0)
+          c = '\n';
+        else if (c == '\n' && pick(r, 8) == 0)
+          c = '\r';
       }
       write_whole(path, bytes);
       return rel + ": line ends shuffled";
@@ -297,8 +317,8 @@ std::string damage_drop_lines(Random& r, const std::string& board) {
   if (lines.size() < 19) return "CHAIN.TXT: too few lines to point elsewhere";
   static const char* const kDeepPath =
       "gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/gfiles/";
-  static const char* const kTexts[] = {"", "/", "data/", "gfiles", "data/USER.LST", "net/",
-                                       "./", "../nowhere/", "CHAIN.TXT", "/dev/null",
+  static const char* const kTexts[] = {"",       "/",  "data/",       "gfiles",    "data/USER.LST",
+                                       "net/",   "./", "../nowhere/", "CHAIN.TXT", "/dev/null",
                                        kDeepPath};
   std::size_t line = 16 + pick(r, 3);
   std::string text = kTexts[pick(r, sizeof kTexts / sizeof kTexts[0])];
@@ -329,8 +349,8 @@ void damage_board(Random& r, const std::string& board, std::vector<std::string>&
 }
 
 std::string random_keys(Random& r) {
-  static const char* const kTours[] = {"y123abcd4q", "y1q", "y2q", "y3\r\n\r\n\r\0\r\nq", "n", "\r",
-                                       "y4q", "y?_5x3abcdq", ""};
+  static const char* const kTours[] = {
+      "y123abcd4q", "y1q", "y2q", "y3\r\n\r\n\r\0\r\nq", "n", "\r", "y4q", "y?_5x3abcdq", ""};
   std::string keys = kTours[pick(r, sizeof kTours / sizeof kTours[0])];
   if (pick(r, 3) == 0) {
     std::size_t n = pick(r, 40);
@@ -358,10 +378,18 @@ struct LineEnd {
 LineEnd random_line_end(Random& r) {
   LineEnd e;
   switch (pick(r, 8)) {
-    case 0: e.signal = SIGHUP; break;
-    case 1: e.signal = SIGTERM; break;
-    case 2: e.signal = SIGHUP; e.stall = true; break;
-    default: return e;
+    case 0:
+      e.signal = SIGHUP;
+      break;
+    case 1:
+      e.signal = SIGTERM;
+      break;
+    case 2:
+      e.signal = SIGHUP;
+      e.stall = true;
+      break;
+    default:
+      return e;
   }
   e.delay_ms = static_cast<long>(pick(r, 400));
   return e;
@@ -420,7 +448,8 @@ Outcome run_door(const Settings& s, const std::string& board, const std::string&
     }
     struct pollfd fds[3];
     nfds_t n = 0;
-    if (out_open && !(line.stall && ms_since(start) >= line.delay_ms / 2)) fds[n++] = {out[0], POLLIN, 0};
+    if (out_open && !(line.stall && ms_since(start) >= line.delay_ms / 2))
+      fds[n++] = {out[0], POLLIN, 0};
     if (err_open) fds[n++] = {err[0], POLLIN, 0};
     if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
     poll(fds, n, 10);
@@ -450,12 +479,13 @@ Outcome run_door(const Settings& s, const std::string& board, const std::string&
   if (in_fd >= 0) close(in_fd);
   char buf[65536];
   fcntl(err[0], F_SETFL, O_NONBLOCK);
-  for (ssize_t got; (got = read(err[0], buf, sizeof buf)) > 0;) o.errors.append(buf, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(err[0], buf, sizeof buf)) > 0;)
+    o.errors.append(buf, static_cast<std::size_t>(got));
   close(out[0]);
   close(err[0]);
   std::string how = line.signal != 0 ? std::string(" after ") + strsignal(line.signal) +
-                                             (line.stall ? " with the output stalled" : "")
-                                       : "";
+                                           (line.stall ? " with the output stalled" : "")
+                                     : "";
   if (timed_out) {
     o.kind = "hang";
     o.detail = "still running after " + std::to_string(s.run_timeout) + " s" + how;
@@ -488,8 +518,8 @@ std::string board_options(Random& r) {
       // A network screen far bigger than a pipe holds, for stalled output.
       "--users 30 --days 35 --networks 2 --contacts 4000 --callouts 4000",
   };
-  return std::string(kShapes[pick(r, sizeof kShapes / sizeof kShapes[0])]) + " --seed " + std::to_string(1 + pick(r, 1000)) +
-         " --now 1800000000";
+  return std::string(kShapes[pick(r, sizeof kShapes / sizeof kShapes[0])]) + " --seed " +
+         std::to_string(1 + pick(r, 1000)) + " --now 1800000000";
 }
 
 // One worker: boards in out/work/<worker>, findings in out/findings/.
@@ -499,20 +529,22 @@ int work(const Settings& s, int worker, Clock::time_point until) {
   long runs = 0, findings = 0;
   std::error_code ec;
   while (Clock::now() < until) {
-    unsigned long long run_seed = s.seed * 1000003ULL + static_cast<unsigned long long>(worker) * 7919ULL +
+    unsigned long long run_seed = s.seed * 1000003ULL +
+                                  static_cast<unsigned long long>(worker) * 7919ULL +
                                   static_cast<unsigned long long>(runs);
     Random r(run_seed);
     // Modes first: a folder of mode 000 would stop the removal.
     std::system(("chmod -R u+rwx " + shell_quote(board) + " 2>/dev/null").c_str());
     fs::remove_all(board, ec);
     std::string options = board_options(r);
-    std::string command = shell_quote(s.make_board) + " " + shell_quote(board) + " " + options +
-                          " >/dev/null 2>&1";
+    std::string command =
+        shell_quote(s.make_board) + " " + shell_quote(board) + " " + options + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
       std::fprintf(stderr, "make_board failed: %s\n", command.c_str());
       return 2;
     }
-    std::vector<std::string> report = {"board: make_board DIR " + options, "seed: " + std::to_string(run_seed)};
+    std::vector<std::string> report = {"board: make_board DIR " + options,
+                                       "seed: " + std::to_string(run_seed)};
     damage_board(r, board, report);
     std::string keys = random_keys(r);
     LineEnd line = random_line_end(r);
@@ -535,7 +567,9 @@ int work(const Settings& s, int worker, Clock::time_point until) {
       ++findings;
       std::string dir = s.out + "/findings/" + o.kind + "-" + std::to_string(run_seed);
       fs::create_directories(dir, ec);
-      std::system(("cp -a " + shell_quote(board) + " " + shell_quote(dir + "/board") + " 2>/dev/null").c_str());
+      std::system(
+          ("cp -a " + shell_quote(board) + " " + shell_quote(dir + "/board") + " 2>/dev/null")
+              .c_str());
       write_whole(dir + "/keys", keys);
       std::string text = o.kind + ": " + o.detail + "\n";
       for (const std::string& line : report) text += line + "\n";
@@ -555,14 +589,22 @@ int work(const Settings& s, int worker, Clock::time_point until) {
 bool parse(int argc, char** argv, Settings& s) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string key = argv[i], value = argv[i + 1];
-    if (key == "--door") s.door = value;
-    else if (key == "--make-board") s.make_board = value;
-    else if (key == "--out") s.out = value;
-    else if (key == "--seconds") s.seconds = std::atol(value.c_str());
-    else if (key == "--workers") s.workers = std::max(1, std::atoi(value.c_str()));
-    else if (key == "--run-timeout") s.run_timeout = std::max(1, std::atoi(value.c_str()));
-    else if (key == "--seed") s.seed = std::strtoull(value.c_str(), nullptr, 10);
-    else return false;
+    if (key == "--door")
+      s.door = value;
+    else if (key == "--make-board")
+      s.make_board = value;
+    else if (key == "--out")
+      s.out = value;
+    else if (key == "--seconds")
+      s.seconds = std::atol(value.c_str());
+    else if (key == "--workers")
+      s.workers = std::max(1, std::atoi(value.c_str()));
+    else if (key == "--run-timeout")
+      s.run_timeout = std::max(1, std::atoi(value.c_str()));
+    else if (key == "--seed")
+      s.seed = std::strtoull(value.c_str(), nullptr, 10);
+    else
+      return false;
   }
   return argc % 2 == 1 && !s.door.empty() && !s.make_board.empty() && !s.out.empty();
 }
@@ -606,9 +648,9 @@ int main(int argc, char** argv) {
     runs += r;
     findings += f;
   }
-  std::printf("door_fuzz: %ld runs in %.1f minutes with %d workers, %ld findings (in %s/findings)\n",
-              runs, static_cast<double>(ms_since(start)) / 60000.0, s.workers, findings,
-              s.out.c_str());
+  std::printf(
+      "door_fuzz: %ld runs in %.1f minutes with %d workers, %ld findings (in %s/findings)\n", runs,
+      static_cast<double>(ms_since(start)) / 60000.0, s.workers, findings, s.out.c_str());
   if (failed) return 2;
   return findings > 0 ? 1 : 0;
 }

@@ -309,7 +309,8 @@ TEST_F(Faults, DropFileIsAFifoWithoutAWriter) {
   FaultRun r = run_door_faulty(o);
   check_files(r.timed_out);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_NE(r.output.find("STATUS.DAT not found!  Program Aborted!"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("STATUS.DAT not found!  Program Aborted!"), std::string::npos)
+      << r.output;
 }
 
 // ZLOG.DAT of nothing but empty records: read no further than a bound far
