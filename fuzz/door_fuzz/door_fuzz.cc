@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -406,6 +407,8 @@ Outcome run_door(const Settings& s, const std::string& board, const std::string&
   }
   pid_t pid = fork();
   if (pid == 0) {
+    // A door outlives no worker.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
@@ -529,9 +532,10 @@ int work(const Settings& s, int worker, Clock::time_point until) {
   long runs = 0, findings = 0;
   std::error_code ec;
   while (Clock::now() < until) {
-    unsigned long long run_seed = s.seed * 1000003ULL +
-                                  static_cast<unsigned long long>(worker) * 7919ULL +
-                                  static_cast<unsigned long long>(runs);
+    // Every run of every worker has a seed of its own: (seed, worker, run).
+    unsigned long long run_seed =
+        ((s.seed * 1000ULL + static_cast<unsigned long long>(worker)) << 32) |
+        static_cast<unsigned long long>(runs);
     Random r(run_seed);
     // Modes first: a folder of mode 000 would stop the removal.
     std::system(("chmod -R u+rwx " + shell_quote(board) + " 2>/dev/null").c_str());
@@ -631,7 +635,11 @@ int main(int argc, char** argv) {
   std::vector<pid_t> workers;
   for (int w = 0; w < s.workers; ++w) {
     pid_t pid = fork();
-    if (pid == 0) _exit(work(s, w, until));
+    if (pid == 0) {
+      // A worker outlives no fuzzer: stopping the fuzzer stops the lot.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      _exit(work(s, w, until));
+    }
     workers.push_back(pid);
   }
   bool failed = false;
