@@ -53,7 +53,19 @@ FilePtr open_file(const std::string& path, const char* mode) {
 FilePtr open_drop_file(const std::string& path) {
   // The drop file may come through a pipe; it is read once, at most 1024
   // bytes, so only a folder in its place counts as unopenable.
+#ifdef _WIN32
   FilePtr f(std::fopen(path.c_str(), "rb"));
+#else
+  // Opened non-blocking, so a FIFO without a writer cannot hold the door at
+  // its open (it reads as empty); then blocking again, so a writer that is
+  // there is read to the end.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FilePtr f(fdopen(fd, "rb"));
+  if (!f) close(fd);
+#endif
   FileStat st {};
   if (f && stat_open_file(f.get(), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
   return f;

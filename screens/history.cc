@@ -1,5 +1,11 @@
 #include "screens/history.h"
 
+#include <errno.h>
+#include <stdio.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <array>
 
 #include "bbsdata/file_io.h"
@@ -16,6 +22,29 @@ namespace {
 //   9  active minutes   11 calls   13 posts   15 e-mail   17 feedback   19 uploads
 constexpr std::size_t kDayRecordSize = 21;
 constexpr int kMaxRows = 30;
+// A real ZLOG.DAT holds 97 records. A damaged one (zeros from end to end,
+// say) is read no further than this many, so the caller never waits on it.
+constexpr std::size_t kMaxRecordsRead = std::size_t{1} << 16;
+// After this many empty records in a row, a hole of a sparse file is looked
+// for and passed over unread: it holds only empty records.
+constexpr std::size_t kHoleCheckRecords = 3120;  // 64 KiB
+
+void skip_hole(std::FILE* f) {
+#ifdef SEEK_DATA
+  off_t at = ftello(f);
+  if (at < 0) return;
+  off_t data = lseek(fileno(f), at, SEEK_DATA);
+  // No data left (ENXIO): the rest of the file is one hole.
+  if (data < 0 && errno == ENXIO) data = lseek(fileno(f), 0, SEEK_END);
+  if (data < 0) data = at;
+  // To the start of the record the data begins in; the stream reads on from
+  // there (fseeko also puts the descriptor back where the stream wants it).
+  const auto record = static_cast<off_t>(kDayRecordSize);
+  fseeko(f, at + (data - at) / record * record, SEEK_SET);
+#else
+  (void)f;
+#endif
+}
 
 void print_heading(const std::string& system_name) {
   ColorBuffer title, columns;
@@ -55,13 +84,21 @@ void show_history(const Board& board) {
   bool heading_shown = false;
   int rows = 0;
   std::array<uint8_t, kDayRecordSize> record{};
-  while (rows < kMaxRows && read_fully(f.get(), record) == record.size()) {
+  std::size_t records_read = 0;
+  std::size_t empty_run = 0;
+  while (rows < kMaxRows && records_read < kMaxRecordsRead &&
+         read_fully(f.get(), record) == record.size()) {
+    ++records_read;
     if (!heading_shown) {
       print_heading(board.config.system_name);
       heading_shown = true;
     }
     std::string_view date = get_text(record, 0, 9);
-    if (date.size() < 2) continue;
+    if (date.size() < 2) {
+      if (++empty_run % kHoleCheckRecords == 0) skip_hole(f.get());
+      continue;
+    }
+    empty_run = 0;
     print_row(record, date);
     ++rows;
   }
