@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -87,6 +88,25 @@ std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<u
   // Unbuffered, the record comes in one read instead of block-sized ones.
   std::setvbuf(f.get(), nullptr, _IONBF, 0);
   return read_fully(f.get(), dest);
+}
+
+bool skip_file_hole(std::FILE* f, std::size_t record_size) {
+#ifdef SEEK_DATA
+  const off_t at = ftello(f);
+  if (at < 0 || record_size == 0) return false;
+  off_t data = lseek(fileno(f), at, SEEK_DATA);
+  // No data left (ENXIO): the rest of the file is one hole.
+  if (data < 0 && errno == ENXIO) data = lseek(fileno(f), 0, SEEK_END);
+  const auto record = static_cast<off_t>(record_size);
+  const off_t to = data > at ? at + (data - at) / record * record : at;
+  // fseeko also puts the descriptor back where the stream wants it.
+  fseeko(f, to, SEEK_SET);
+  return to > at;
+#else
+  (void)f;
+  (void)record_size;
+  return false;
+#endif
 }
 
 int64_t file_length(std::FILE* f) {

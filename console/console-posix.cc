@@ -181,6 +181,13 @@ void console_close() {
   restore_terminal();
 }
 
+bool console_hang_up_pending() {
+  if (hung_up) return true;
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  return sigismember(&pending, SIGHUP) == 1 || sigismember(&pending, SIGTERM) == 1;
+}
+
 int platform_read_key() {
   for (;;) {
     if (hung_up) return kNoKey;

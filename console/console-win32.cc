@@ -148,6 +148,10 @@ void console_open() {
 
 void console_close() { restore_console(); }
 
+// A Windows host closes the pipe instead of signalling; the next read or
+// write tells.
+bool console_hang_up_pending() { return false; }
+
 int platform_read_key() {
   HANDLE in = std_handle(STD_INPUT_HANDLE);
   if (in == nullptr) return kNoKey;

@@ -19,6 +19,11 @@ void console_open();
 // terminal it first gives the host a moment to pass the last output on.
 void console_close();
 
+// True once the caller has hung up or the door was told to end (SIGHUP,
+// SIGTERM), also while the signal still waits to be taken: long file reads
+// ask between pieces, so that a hang-up never waits for them.
+bool console_hang_up_pending();
+
 // One byte from standard input, blocking; kNoKey when input is over.
 int platform_read_key();
 // Writes all of data to standard output, waiting as long as a live caller

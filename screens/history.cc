@@ -1,11 +1,5 @@
 #include "screens/history.h"
 
-#include <errno.h>
-#include <stdio.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <array>
 
 #include "bbsdata/file_io.h"
@@ -28,23 +22,6 @@ constexpr std::size_t kMaxRecordsRead = std::size_t{1} << 16;
 // After this many empty records in a row, a hole of a sparse file is looked
 // for and passed over unread: it holds only empty records.
 constexpr std::size_t kHoleCheckRecords = 3120;  // 64 KiB
-
-void skip_hole(std::FILE* f) {
-#ifdef SEEK_DATA
-  off_t at = ftello(f);
-  if (at < 0) return;
-  off_t data = lseek(fileno(f), at, SEEK_DATA);
-  // No data left (ENXIO): the rest of the file is one hole.
-  if (data < 0 && errno == ENXIO) data = lseek(fileno(f), 0, SEEK_END);
-  if (data < 0) data = at;
-  // To the start of the record the data begins in; the stream reads on from
-  // there (fseeko also puts the descriptor back where the stream wants it).
-  const auto record = static_cast<off_t>(kDayRecordSize);
-  fseeko(f, at + (data - at) / record * record, SEEK_SET);
-#else
-  (void)f;
-#endif
-}
 
 void print_heading(const std::string& system_name) {
   ColorBuffer title, columns;
@@ -95,7 +72,7 @@ void show_history(const Board& board) {
     }
     std::string_view date = get_text(record, 0, 9);
     if (date.size() < 2) {
-      if (++empty_run % kHoleCheckRecords == 0) skip_hole(f.get());
+      if (++empty_run % kHoleCheckRecords == 0) skip_file_hole(f.get(), kDayRecordSize);
       continue;
     }
     empty_run = 0;

@@ -365,7 +365,7 @@ TEST_F(Faults, ZlogOfZerosOrHoles) {
 // gigabytes of hole is read whole, and the caller waits seconds at the
 // network screen (4.5 s for a 2 GiB CALLOUT.NET, 7 s for a 4 GiB
 // CONTACT.NET). Disabled until the network tables' readers bound their read.
-TEST_F(Faults, DISABLED_NetworkTablesOfHolesDoNotStall) {
+TEST_F(Faults, NetworkTablesOfHolesDoNotStall) {
   for (const char* name : {"net/wwivnet/CALLOUT.NET", "net/wwivnet/CONTACT.NET"}) {
     SCOPED_TRACE(name);
     const std::string original = board.read(name);
