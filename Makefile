@@ -93,7 +93,7 @@ windows:
 
 # The end-to-end tests against the Windows door, under Wine.
 test-windows: build windows
-	bash cmake/test-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+	bash tests/test-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The end-to-end tests against the Windows build, under Wine: the native test
 # binary drives `wine vethrask.exe` on the same fixture boards, with keys piped.
-# Usage: cmake/test-windows.sh HOST_BUILD WINDOWS_BUILD [JOBS]
+# Usage: tests/test-windows.sh HOST_BUILD WINDOWS_BUILD [JOBS]
 set -euo pipefail
 host_build=$(cd "${1:?host build folder}" && pwd)
 windows_build=$(cd "${2:?windows build folder}" && pwd)
