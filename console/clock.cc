@@ -3,9 +3,12 @@
 #include <ctime>
 
 namespace {
+// The clock as tests pin it; the door never does.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 bool pinned = false;
 int64_t pinned_now = 0;
 LocalClock pinned_local;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 }  // namespace
 
 int64_t clock_now() { return pinned ? pinned_now : static_cast<int64_t>(std::time(nullptr)); }

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The terminal's and the signals' state: one console per process, reached
+// from the signal handlers too.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 struct termios saved_termios;
 volatile sig_atomic_t raw_mode_on = 0;
 // Set by SIGHUP and SIGTERM: the caller is gone, or the host wants the node
@@ -36,6 +39,7 @@ constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT, SIGABRT,   SIGSEGV, SIGBUS,  
 struct sigaction previous_actions[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 alignas(16) char alternate_stack[64 * 1024];
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Only async-signal-safe calls: this also runs inside signal handlers.
 void restore_terminal() {

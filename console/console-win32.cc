@@ -21,6 +21,8 @@
 
 namespace {
 
+// The console's state: one per process, reached from the control handler too.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 // Console modes as the door found them; the flags say which ones to put back.
 // They are touched from the control handler's thread too, hence volatile.
 DWORD saved_input_mode = 0;
@@ -38,6 +40,7 @@ DWORD pending_next = 0;
 int repeat_key = 0;
 WORD repeat_left = 0;
 
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 HANDLE std_handle(DWORD which) {
   HANDLE h = GetStdHandle(which);
   return h == INVALID_HANDLE_VALUE ? nullptr : h;

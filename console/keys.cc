@@ -4,11 +4,14 @@
 #include "console/output.h"
 
 namespace {
+// The keyboard in use: one per process, replaced only by tests and harnesses.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 int (*key_source)(void*) = nullptr;
 void* key_context = nullptr;
 // Telnet clients send Enter as CR LF or CR NUL: the byte after a CR is part
 // of that one Enter, not a key of its own.
 bool after_cr = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 }  // namespace
 
 int read_key() {

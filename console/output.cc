@@ -13,11 +13,13 @@ namespace {
 // Big enough for nearly every line a screen builds (texts of the BBS's
 // records are bounded by their records), so a line is rarely split.
 constexpr std::size_t kBufferSize = kOutputBufferSize;
-// The console's own state, like the terminal's: one screen per process.
-char buffer[kBufferSize];      // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-std::size_t used = 0;          // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-bool lost = false;             // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
-std::string* capture = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// The screen's state, like the terminal's: one per process.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+char buffer[kBufferSize];
+std::size_t used = 0;
+bool lost = false;
+std::string* capture = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void deliver(const char* data, std::size_t size) {
   if (size == 0) return;
@@ -58,35 +60,26 @@ void out_printf(const char* format, ...) {
   int n = vsnprintf(buffer + used, kBufferSize - used, format, args);
   va_end(args);
   if (n < 0) return;
-  std::size_t size = static_cast<std::size_t>(n);
+  const auto size = static_cast<std::size_t>(n);
   if (size < kBufferSize - used) {
     used += size;
     return;
   }
-  // Did not fit behind what is waiting: send that first, then format again.
+  // Did not fit behind what is waiting: send that first, then format again:
+  // into the buffer when it holds the text and its terminator, else on its
+  // own (config.json's texts have no bound). Without the memory for that,
+  // the line is cut to the buffer rather than lost.
   out_flush();
-  if (size < kBufferSize) {
-    va_start(args, format);
-    vsnprintf(buffer, kBufferSize, format, args);
-    va_end(args);
-    used = size;
-    return;
-  }
-  // As long as the whole buffer or longer (config.json's texts have no
-  // bound): formatted on its own and sent at once. Without the memory for
-  // it, the line is cut to the buffer rather than lost.
-  std::unique_ptr<char[]> line(new (std::nothrow) char[size + 1]);
+  std::unique_ptr<char[]> line(size < kBufferSize ? nullptr : new (std::nothrow) char[size + 1]);
+  char* const dest = line ? line.get() : buffer;
+  const std::size_t room = line ? size + 1 : kBufferSize;
   va_start(args, format);
-  if (line) {
-    vsnprintf(line.get(), size + 1, format, args);
-  } else {
-    vsnprintf(buffer, kBufferSize, format, args);
-  }
+  vsnprintf(dest, room, format, args);
   va_end(args);
   if (line) {
     deliver(line.get(), size);
   } else {
-    used = kBufferSize - 1;
+    used = size < kBufferSize ? size : kBufferSize - 1;
   }
 }
 

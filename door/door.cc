@@ -86,34 +86,34 @@ namespace {
 using ScreenResult = std::optional<int>;
 
 struct MenuItem {
-  char key;
   const char* title;
   const char* log_text;  // the sysop log's entry for the screen
   ScreenResult (*show)(Board& board);
+  char key;
   bool needs_node;  // offered only while the selected network has a node
 };
 
 constexpr MenuItem kMenu[] = {
-    {'1', "Today's Statistics",
+    {"Today's Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics",
      [](Board& board) -> ScreenResult {
        show_today_stats(board);
        return std::nullopt;
      },
-     false},
-    {'2', "Past 30 Day's Statistics",
+     '1', false},
+    {"Past 30 Day's Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics",
      [](Board& board) -> ScreenResult {
        show_history(board);
        return std::nullopt;
      },
-     false},
-    {'3', "Top Ten Users Statistics",
+     '2', false},
+    {"Top Ten Users Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics",
-     [](Board& board) { return show_top_ten(board); }, false},
-    {'4', "Network Statistics",
+     [](Board& board) { return show_top_ten(board); }, '3', false},
+    {"Network Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics",
-     [](Board& board) { return show_network_stats(board); }, true},
+     [](Board& board) { return show_network_stats(board); }, '4', true},
 };
 
 void print_menu(bool have_node) {
