@@ -238,16 +238,15 @@ void check_zlog(Report& report, const HostFile& file) {
        size / static_cast<int64_t>(kDayRecordSize));
 }
 
-bool check_user_list(Report& report, const HostFile& file) {
+void check_user_list(Report& report, const HostFile& file) {
   const int64_t size = host_file_size(file.path);
   if (size < 0) {
     fact(report, Verdict::fail, "%s not found: screen 3 ends the caller's run", file.shown.c_str());
-    return false;
+    return;
   }
   const int64_t records = size / static_cast<int64_t>(kUserRecordSize);
   fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %" PRId64 " users", file.path.c_str(), size,
        records > 0 ? records - 1 : 0);
-  return true;
 }
 
 // One network's files, read by the report's own loaders.
@@ -309,11 +308,11 @@ bool check_network(Report& report, NetworkEntry& net) {
   return true;
 }
 
-bool check_networks(Report& report, const HostPaths& paths) {
+void check_networks(Report& report, const HostPaths& paths) {
   if (system_status.net_version == 0) {
     clear_network_table();
     fact(report, Verdict::ok, "networks: none (network version 0)");
-    return true;
+    return;
   }
   const int64_t size = host_file_size(paths.networks.path);
   load_network_table(paths.networks.path);
@@ -326,10 +325,9 @@ bool check_networks(Report& report, const HostPaths& paths) {
          size, int{network_count});
   }
   for (int16_t i = 0; i < network_count; ++i) {
-    if (!check_network(report, network_table[static_cast<std::size_t>(i)])) return false;
+    if (!check_network(report, network_table[static_cast<std::size_t>(i)])) break;
   }
   select_network(0);
-  return true;
 }
 
 // What the door is connected through: the caller's keys come on standard
@@ -352,7 +350,10 @@ void check_stream(Report& report, int fd, const char* name) {
 
 int run_check(const char* drop_path) {
   Report report;
+#ifndef _WIN32
+  // A Windows console shows escape sequences as text unless told otherwise.
   report.colour = is_terminal(1);
+#endif
   check_working_directory(report);
 
   HostPaths paths = make_host_paths(DropInfo{});
@@ -369,11 +370,11 @@ int run_check(const char* drop_path) {
   if (works) {
     paths = make_host_paths(drop_info);
     add_config_paths(paths, system_config);
-    works = check_status(report, paths);
-    if (works) {
+    // The run ends at a missing STATUS.DAT; nothing after it is read.
+    if (check_status(report, paths)) {
       check_zlog(report, paths.zlog);
-      works = check_user_list(report, paths.user_list) && works;
-      works = check_networks(report, paths) && works;
+      check_user_list(report, paths.user_list);
+      check_networks(report, paths);
     }
   }
   check_stream(report, 0, "standard input");

@@ -74,8 +74,9 @@ TEST(Check, GoodSampleBoardsInBothLayouts) {
     std::vector<std::string> facts;
   } cases[] = {
       {"--ansi 1", "CHAIN.TXT", "configuration: CONFIG.DAT, 5660 bytes",
-       {"data directory: \"data/\"", "DATA line: \"data/\"", "STATUS.DAT: 151 bytes, version 4.51,"
-        " network version 38", "ZLOG.DAT: 840 bytes, 40 days", "USER.LST: 308224 bytes, 300 users",
+       {"data directory: \"data/\"", "DATA line: \"data/\"",
+        std::string("STATUS.DAT: 151 bytes, version 4.51,") + " network version 38",
+        "ZLOG.DAT: 840 bytes, 40 days", "USER.LST: 308224 bytes, 300 users",
         "network WWIVnet: node @11465", "CALLOUT.NET: 198 bytes, 8 nodes",
         "CONTACT.NET: 408 bytes, 12 records, 9 with 17817685 bytes pending, report rows: 5",
         "DEAD.NET: 2048 bytes", "network FidoNet: node @15180", "sysop log: gfiles/SYSOP.LOG exists",
