@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -45,13 +46,26 @@ DoorRun check(const std::string& dir, const std::vector<std::string>& args) {
   return run_door_binary(o);
 }
 
-// The check's output holds the line that starts with the tag and holds text.
-bool has_line(const std::string& output, const std::string& tag, const std::string& text) {
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The check's output holds the line that starts with the tag and holds
+// text. Windows finds a file by either spelling of its name and reports the
+// upper-case one, so there the text is matched without case.
+bool has_line(const std::string& output, const std::string& tag, std::string text) {
+  std::string head = tag + "  ";
+  if (door_is_windows()) {
+    text = lower(text);
+    head = lower(head);
+  }
   for (std::size_t at = 0; at < output.size();) {
     std::size_t end = output.find('\n', at);
     if (end == std::string::npos) end = output.size();
-    const std::string line = output.substr(at, end - at);
-    if (line.rfind(tag + "  ", 0) == 0 && line.find(text) != std::string::npos) return true;
+    std::string line = output.substr(at, end - at);
+    if (door_is_windows()) line = lower(line);
+    if (line.rfind(head, 0) == 0 && line.find(text) != std::string::npos) return true;
     at = end + 1;
   }
   return false;
@@ -86,7 +100,8 @@ TEST(Check, GoodSampleBoardsInBothLayouts) {
        {"data directory: \"data\" (no trailing separator: the door adds one)",
         "/data\" (no trailing separator: the door adds one)", "status.dat: 151 bytes",
         "zlog.dat: 840 bytes, 40 days", "user.lst: 308224 bytes, 300 users",
-        "callout.net: 198 bytes, 8 nodes", "gfiles/inst-001.log exists and can be appended to",
+        "callout.net: 198 bytes, 8 nodes",
+        joined("gfiles", "inst-001.log exists and can be appended to"),
         "screens 1, 2, 3 and 4 offered"}},
       {"--net-version 0 --networks 0", "CHAIN.TXT", "configuration: CONFIG.DAT",
        {"networks: none (network version 0)", "screens 1, 2 and 3 offered"}},
@@ -346,7 +361,7 @@ TEST(Check, RealWwiv5Board) {
           std::string("screens 1, 2, 3 and 4 offered")}) {
       EXPECT_TRUE(has_line(r.output, "OK  ", fact)) << fact << "\n" << r.output;
     }
-    EXPECT_TRUE(has_line(r.output, "WARN", joined("othernet", "CALLOUT.NET not found: no rows")));
+    EXPECT_TRUE(has_line(r.output, "WARN", "othernet/CALLOUT.NET not found: no rows for OtherNet"));
     EXPECT_EQ(count_tag(r.output, "WARN"), 2) << r.output;
     EXPECT_EQ(count_tag(r.output, "FAIL"), 0);
     EXPECT_TRUE(snapshot(board) == before);
