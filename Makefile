@@ -8,8 +8,11 @@ WINDOWS_BUILD ?= build-windows
 
 FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 1
+FUZZ_DOOR_MINUTES ?= 1
+FUZZ_DOOR_SECONDS ?= $(shell echo $$(( $(FUZZ_DOOR_MINUTES) * 60 )))
+FUZZ_DOOR_WORKERS ?= $(JOBS)
 
-.PHONY: build demo demo-wwiv5 test clean bench fuzz test-sanitize test-valgrind install package windows test-windows
+.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind install package windows test-windows
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -43,6 +46,16 @@ fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVETHRASK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+
+# The sanitizer build of the door on damaged whole boards for
+# FUZZ_DOOR_MINUTES (or FUZZ_DOOR_SECONDS), FUZZ_DOOR_WORKERS at once; each
+# finding's board is kept in build-sanitize/door-fuzz/findings/.
+fuzz-door:
+	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON >/dev/null
+	cmake --build build-sanitize -j $(JOBS) --target vethrask make_board door_fuzz
+	ASAN_OPTIONS=detect_leaks=0 build-sanitize/door_fuzz --door build-sanitize/vethrask \
+	  --make-board build-sanitize/make_board --out build-sanitize/door-fuzz \
+	  --seconds $(FUZZ_DOOR_SECONDS) --workers $(FUZZ_DOOR_WORKERS)
 
 # The end-to-end tests with the door run under valgrind's memcheck (not part
 # of make test: it takes minutes). Each run's log is kept in $(BUILD)/valgrind/.

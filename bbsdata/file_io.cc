@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -53,7 +54,19 @@ FilePtr open_file(const std::string& path, const char* mode) {
 FilePtr open_drop_file(const std::string& path) {
   // The drop file may come through a pipe; it is read once, at most 1024
   // bytes, so only a folder in its place counts as unopenable.
+#ifdef _WIN32
   FilePtr f(std::fopen(path.c_str(), "rb"));
+#else
+  // Opened non-blocking, so a FIFO without a writer cannot hold the door at
+  // its open (it reads as empty); then blocking again, so a writer that is
+  // there is read to the end.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FilePtr f(fdopen(fd, "rb"));
+  if (!f) close(fd);
+#endif
   FileStat st {};
   if (f && stat_open_file(f.get(), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
   return f;
@@ -76,6 +89,25 @@ bool read_file_prefix(const std::string& path, std::span<uint8_t> dest, std::siz
   std::setvbuf(f.get(), nullptr, _IONBF, 0);
   got = read_fully(f.get(), dest);
   return true;
+}
+
+bool skip_file_hole(std::FILE* f, std::size_t record_size) {
+#ifdef SEEK_DATA
+  const off_t at = ftello(f);
+  if (at < 0 || record_size == 0) return false;
+  off_t data = lseek(fileno(f), at, SEEK_DATA);
+  // No data left (ENXIO): the rest of the file is one hole.
+  if (data < 0 && errno == ENXIO) data = lseek(fileno(f), 0, SEEK_END);
+  const auto record = static_cast<off_t>(record_size);
+  const off_t to = data > at ? at + (data - at) / record * record : at;
+  // fseeko also puts the descriptor back where the stream wants it.
+  fseeko(f, to, SEEK_SET);
+  return to > at;
+#else
+  (void)f;
+  (void)record_size;
+  return false;
+#endif
 }
 
 int64_t file_length(std::FILE* f) {

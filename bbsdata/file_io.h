@@ -28,6 +28,12 @@ std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);
 // opened. Bytes the file does not supply are left untouched.
 bool read_file_prefix(const std::string& path, std::span<uint8_t> dest, std::size_t& got);
 
+// Moves the stream past a hole of a sparse file that begins at its position,
+// to the start of the record (of record_size bytes) in which data resumes,
+// or to the end when none does. A hole reads as zeros, so its records are
+// passed over without reading them. True when the position moved.
+bool skip_file_hole(std::FILE* f, std::size_t record_size);
+
 // The length of an open file, or -1 when it cannot be told.
 int64_t file_length(std::FILE* f);
 

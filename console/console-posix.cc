@@ -1,5 +1,7 @@
 // POSIX console: a pseudo-terminal from the BBS, or a pipe or socket.
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/select.h>
 #include <termios.h>
@@ -14,23 +16,62 @@ namespace {
 
 struct termios saved_termios;
 volatile sig_atomic_t raw_mode_on = 0;
+// Set by SIGHUP and SIGTERM: the caller is gone, or the host wants the node
+// back. Either way the run winds down as after a hang-up.
 volatile sig_atomic_t hung_up = 0;
+// Standard output's flags while a write has O_NONBLOCK on, so that any way
+// out can put them back.
+volatile sig_atomic_t saved_out_flags = 0;
+volatile sig_atomic_t out_nonblocking = 0;
 bool opened = false;
-sigset_t wait_mask;  // the mask while waiting for a key: SIGHUP let through
+sigset_t wait_mask;  // the mask while waiting for the caller: SIGHUP and SIGTERM let through
+// Bytes written since the caller last sent a key: what the host may not
+// have passed on yet when the door ends.
+std::size_t unseen_bytes = 0;
 
+// Signals whose default is to end the process; the terminal goes back first.
+constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT, SIGABRT,   SIGSEGV, SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGTRAP, SIGSYS,    SIGALRM, SIGVTALRM, SIGPROF,
+                                 SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ};
+struct sigaction previous_actions[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+// A crash from a stack overflow still needs a stack to restore the terminal on.
+alignas(16) char alternate_stack[64 * 1024];
+
+// Only async-signal-safe calls: this also runs inside signal handlers.
 void restore_terminal() {
+  if (out_nonblocking) {
+    fcntl(STDOUT_FILENO, F_SETFL, static_cast<int>(saved_out_flags));
+    out_nonblocking = 0;
+  }
   if (raw_mode_on) {
-    // tcsetattr is async-signal-safe, so this may run inside a handler.
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
+    // TCSANOW, not TCSAFLUSH: draining the output would wait for ever on a
+    // caller who stopped reading. Unread keys are dropped all the same.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
     raw_mode_on = 0;
   }
 }
 
 void on_hangup(int) { hung_up = 1; }
 
-void on_fatal_signal(int sig) {
+bool is_fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
   restore_terminal();
+  std::size_t i = 0;
+  while (i < sizeof kFatalSignals / sizeof kFatalSignals[0] && kFatalSignals[i] != sig) ++i;
+  if (is_fault(sig) && info != nullptr && info->si_code > 0 &&
+      i < sizeof kFatalSignals / sizeof kFatalSignals[0]) {
+    // A real fault: returning runs the faulting instruction again, under the
+    // handler that was there before (the default, or a sanitizer's report).
+    sigaction(sig, &previous_actions[i], nullptr);
+    return;
+  }
   signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(sig);
 }
 
@@ -54,8 +95,61 @@ void install_handler(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a hang-up must interrupt a blocked read
+  action.sa_flags = 0;  // no SA_RESTART: a hang-up must interrupt a blocked wait
   sigaction(sig, &action, nullptr);
+}
+
+void install_fatal_handlers() {
+  stack_t current {};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+    stack_t ours {};
+    ours.ss_sp = alternate_stack;
+    ours.ss_size = sizeof alternate_stack;
+    sigaltstack(&ours, nullptr);
+  }
+  for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    struct sigaction action {};
+    action.sa_sigaction = on_fatal_signal;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigaction(kFatalSignals[i], &action, &previous_actions[i]);
+  }
+}
+
+// One write that never blocks: O_NONBLOCK is on for the call only, since the
+// descriptor is shared (with standard input, and maybe with the host).
+ssize_t write_once(const char* data, std::size_t size) {
+  int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0) {
+    saved_out_flags = flags;
+    out_nonblocking = 1;
+    fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  }
+  ssize_t n = write(STDOUT_FILENO, data, size);
+  int error = errno;
+  if (out_nonblocking) {
+    fcntl(STDOUT_FILENO, F_SETFL, static_cast<int>(saved_out_flags));
+    out_nonblocking = 0;
+  }
+  errno = error;
+  return n;
+}
+
+// The host relays the door's output while the door runs and may stop the
+// moment it ends, dropping what it has not read yet; the pty cannot tell how
+// much that is. So linger as long as the bytes since the caller's last key
+// could take at 4 a millisecond, plus 100 ms (2 s at most); a hang-up or a
+// closed far side ends the wait at once.
+void linger_for_caller() {
+  if (!opened || hung_up || unseen_bytes == 0 || !isatty(STDOUT_FILENO)) return;
+  long ms = 100 + static_cast<long>(unseen_bytes / 4);
+  if (ms > 2000) ms = 2000;
+  // One wait, not a clock loop: a pinned clock (tests) must not stretch it.
+  // No events asked for: only a hang-up (POLLHUP), an error or a signal
+  // ends it early.
+  struct timespec wait = {static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000L};
+  struct pollfd out = {STDOUT_FILENO, 0, 0};
+  ppoll(&out, 1, &wait, &wait_mask);
 }
 
 }  // namespace
@@ -66,21 +160,33 @@ void console_open() {
   // A closed output pipe shows up as a failed write, not a dead door.
   signal(SIGPIPE, SIG_IGN);
   install_handler(SIGHUP, on_hangup);
-  install_handler(SIGINT, on_fatal_signal);
-  install_handler(SIGTERM, on_fatal_signal);
-  install_handler(SIGQUIT, on_fatal_signal);
-  // SIGHUP stays blocked except while waiting for a key, so a hang-up can
-  // never slip in between the check and the read.
-  sigset_t hup;
-  sigemptyset(&hup);
-  sigaddset(&hup, SIGHUP);
-  sigprocmask(SIG_BLOCK, &hup, &wait_mask);
+  install_handler(SIGTERM, on_hangup);
+  install_fatal_handlers();
+  // SIGHUP and SIGTERM stay blocked except while waiting on the caller (for
+  // a key, for room to write), so one can never slip in between the check
+  // and the wait.
+  sigset_t ends;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGHUP);
+  sigaddset(&ends, SIGTERM);
+  sigprocmask(SIG_BLOCK, &ends, &wait_mask);
   sigdelset(&wait_mask, SIGHUP);
+  sigdelset(&wait_mask, SIGTERM);
   enter_raw_mode();
   std::atexit(restore_terminal);
 }
 
-void console_close() { restore_terminal(); }
+void console_close() {
+  linger_for_caller();
+  restore_terminal();
+}
+
+bool console_hang_up_pending() {
+  if (hung_up) return true;
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  return sigismember(&pending, SIGHUP) == 1 || sigismember(&pending, SIGTERM) == 1;
+}
 
 int platform_read_key() {
   for (;;) {
@@ -96,22 +202,38 @@ int platform_read_key() {
     }
     unsigned char byte = 0;
     ssize_t n = read(STDIN_FILENO, &byte, 1);
-    if (n == 1) return byte;
+    if (n == 1) {
+      unseen_bytes = 0;
+      return byte;
+    }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     return kNoKey;  // end of input, EIO after a hang-up, or any other error
   }
 }
 
 bool platform_write(const char* data, std::size_t size) {
+  // A slow caller is waited for as long as it takes; only a hang-up ends
+  // the wait, and after one nothing more is sent.
   while (size > 0) {
-    ssize_t n = write(STDOUT_FILENO, data, size);
-    if (n < 0) {
+    if (hung_up) return false;
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(STDOUT_FILENO, &writable);
+    int ready = pselect(STDOUT_FILENO + 1, nullptr, &writable, nullptr, nullptr,
+                        opened ? &wait_mask : nullptr);
+    if (ready < 0) {
       if (errno == EINTR) continue;
+      return false;  // a closed descriptor
+    }
+    ssize_t n = write_once(data, size);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       return false;
     }
     if (n == 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
+    unseen_bytes += static_cast<std::size_t>(n);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <signal.h>
 #include <time.h>
 
 #include <cstdio>
@@ -57,6 +58,19 @@ void restore_console() {
 BOOL WINAPI on_console_event(DWORD) {
   restore_console();
   return FALSE;
+}
+
+// A crash or an abort puts the console back too, then ends the door as it
+// would have anyway.
+LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
+  restore_console();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void on_abort(int sig) {
+  restore_console();
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 void enter_raw_mode() {
@@ -127,10 +141,16 @@ void console_open() {
   enter_raw_mode();
   enable_ansi_output();
   SetConsoleCtrlHandler(on_console_event, TRUE);
+  SetUnhandledExceptionFilter(on_crash);
+  signal(SIGABRT, on_abort);
   std::atexit(restore_console);
 }
 
 void console_close() { restore_console(); }
+
+// A Windows host closes the pipe instead of signalling; the next read or
+// write tells.
+bool console_hang_up_pending() { return false; }
 
 int platform_read_key() {
   HANDLE in = std_handle(STD_INPUT_HANDLE);

@@ -14,13 +14,20 @@ constexpr int kNoKey = -1;
 // Takes over the console: raw keyboard mode when standard input is a
 // terminal, signal handling, binary output. Safe to call more than once.
 void console_open();
-// Puts the terminal back as it was found. Called on every way out
-// (also from atexit and from the fatal-signal handlers).
+// Puts the terminal back as it was found. Called on every way out (the
+// terminal part also from atexit and from the fatal-signal handlers). On a
+// terminal it first gives the host a moment to pass the last output on.
 void console_close();
+
+// True once the caller has hung up or the door was told to end (SIGHUP,
+// SIGTERM), also while the signal still waits to be taken: long file reads
+// ask between pieces, so that a hang-up never waits for them.
+bool console_hang_up_pending();
 
 // One byte from standard input, blocking; kNoKey when input is over.
 int platform_read_key();
-// Writes all of data to standard output; false when the caller's line is gone.
+// Writes all of data to standard output, waiting as long as a live caller
+// needs; false when the caller's line is gone or has hung up.
 bool platform_write(const char* data, std::size_t size);
 
 struct LocalClock {

@@ -6,6 +6,7 @@
 
 #include "bbsdata/alloc.h"
 #include "bbsdata/file_io.h"
+#include "console/console.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -333,6 +334,13 @@ LoadStatus load_call_out(NetworkEntry& net, const std::string& path) {
   const std::span<uint8_t> buffer = read_buffer();
   std::setvbuf(f.get(), nullptr, _IONBF, 0);
   for (;;) {
+    if (console_hang_up_pending()) break;  // the report will not be seen
+    // A hole of a sparse file is NULs, which mean nothing here: one NUL
+    // stands for all of them, as it ends a number the same way.
+    if (skip_file_hole(f.get(), 1)) {
+      static constexpr uint8_t kNul[1] = {0};
+      call_out_feed(parse, kNul);
+    }
     std::size_t got = read_fully(f.get(), buffer);
     if (got == 0) break;
     call_out_feed(parse, buffer.first(got));

@@ -4,6 +4,7 @@
 
 #include "bbsdata/alloc.h"
 #include "bbsdata/file_io.h"
+#include "console/console.h"
 
 ContactEntry decode_contact(std::span<const uint8_t> record) {
   return ContactEntry{get_u16(record, 0), get_u32(record, 10), get_u32(record, 14),
@@ -29,6 +30,9 @@ LoadStatus load_contacts(NetworkEntry& net, const std::string& path) {
   if (!table) return LoadStatus::out_of_memory;
   int64_t count = 0, room = 0;
   for (;;) {
+    if (console_hang_up_pending()) break;  // the report will not be seen
+    // The records of a hole are all zero: nothing pending, never a row.
+    skip_file_hole(f.get(), kContactRecordSize);
     const std::size_t got = read_fully(f.get(), buffer);
     for (std::size_t at = 0; at + kContactRecordSize <= got; at += kContactRecordSize) {
       const std::span<const uint8_t> record = buffer.subspan(at, kContactRecordSize);

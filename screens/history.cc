@@ -16,6 +16,12 @@ namespace {
 //   0  date text, 9 bytes; fewer than 2 characters: an empty record
 //   9  active minutes   11 calls   13 posts   15 e-mail   17 feedback   19 uploads
 constexpr int kMaxRows = 30;
+// A real ZLOG.DAT holds 97 records. A damaged one (zeros from end to end,
+// say) is read no further than this many, so the caller never waits on it.
+constexpr std::size_t kMaxRecordsRead = std::size_t{1} << 16;
+// After this many empty records in a row, a hole of a sparse file is looked
+// for and passed over unread: it holds only empty records.
+constexpr std::size_t kHoleCheckRecords = 3120;  // 64 KiB
 
 void print_heading() {
   ColorBuffer title, columns;
@@ -54,13 +60,21 @@ void show_history(const HostFile& zlog) {
   bool heading_shown = false;
   int rows = 0;
   std::array<uint8_t, kDayRecordSize> record{};
-  while (rows < kMaxRows && read_fully(f.get(), record) == record.size()) {
+  std::size_t records_read = 0;
+  std::size_t empty_run = 0;
+  while (rows < kMaxRows && records_read < kMaxRecordsRead &&
+         read_fully(f.get(), record) == record.size()) {
+    ++records_read;
     if (!heading_shown) {
       print_heading();
       heading_shown = true;
     }
     std::string_view date = get_text(record, 0, 9);
-    if (date.size() < 2) continue;
+    if (date.size() < 2) {
+      if (++empty_run % kHoleCheckRecords == 0) skip_file_hole(f.get(), kDayRecordSize);
+      continue;
+    }
+    empty_run = 0;
     print_row(record, date);
     ++rows;
   }

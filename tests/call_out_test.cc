@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
@@ -228,6 +229,27 @@ TEST_F(CallOutLoad, EntriesAcrossTheEndsOfReads) {
   EXPECT_EQ(describe(std::vector<CallOutNode>(net().call_out_table.get(),
                                               net().call_out_table.get() + net().call_out_count)),
             describe(want));
+}
+
+// A hole of a sparse file is passed over unread, yet ends a number cut by
+// the read before it just as its NULs would.
+TEST_F(CallOutLoad, HolesEndNumbersLikeTheirZeros) {
+  const std::string path = dir.path("CALLOUT.NET");
+  dir.write("CALLOUT.NET", std::string(kReadBufferSize - 3, 'x') + "@12");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, static_cast<long>(3 * kReadBufferSize), SEEK_SET), 0);
+    std::fputs("34 +\r\n@7 &", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(load(), LoadStatus::loaded);
+  const CallOutNode* twelve = find_call_out(net(), 12);
+  ASSERT_NE(twelve, nullptr);
+  EXPECT_EQ(twelve->option_bits, 8);
+  EXPECT_EQ(find_call_out(net(), 1234), nullptr);
+  ASSERT_NE(find_call_out(net(), 7), nullptr);
+  EXPECT_EQ(find_call_out(net(), 7)->option_bits, 1);
 }
 
 }  // namespace

@@ -105,6 +105,25 @@ TEST_F(OneNetwork, ContactsAcrossManyReads) {
   }
 }
 
+// Records after a hole of a sparse file, at an offset that is no multiple
+// of the file system's blocks, are kept whole.
+TEST_F(OneNetwork, ContactsAfterAHole) {
+  dir.write("CONTACT.NET", contact(1, 0, 0, 0, 10));
+  const int64_t far_record = (int64_t{64} << 20) / 34 + 5;
+  {
+    std::FILE* f = std::fopen(dir.path("CONTACT.NET").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, static_cast<long>(far_record * 34), SEEK_SET), 0);
+    const std::vector<uint8_t> r = contact(2, 0, 0, 0, 20);
+    std::fwrite(r.data(), 1, r.size(), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(load(), LoadStatus::loaded);
+  ASSERT_EQ(net().contact_count, 2);
+  EXPECT_EQ(net().contact_table.get()[1].node_number, 2);
+  EXPECT_EQ(net().contact_table.get()[1].bytes_pending, 20);
+}
+
 TEST_F(OneNetwork, ContactFieldsAtTheirOffsets) {
   dir.write("CONTACT.NET", contact(0xBEEF, 11, -22, 33, -44));
   ASSERT_EQ(load(), LoadStatus::loaded);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "capture.h"
+#include "console/console.h"
+#include "console/keys.h"
 #include "console/output.h"
 
 namespace {
@@ -23,6 +27,33 @@ TEST(Output, LinesAcrossBufferBoundsArriveWholeAndInOrder) {
   expected += "tail";
   capture_output(nullptr);
   EXPECT_EQ(captured, expected);
+}
+
+// A telnet client's Enter is CR LF or CR NUL: the byte after the CR is part
+// of that Enter, neither read nor echoed. Anywhere else LF and NUL are keys.
+TEST(ReadKey, TelnetEnterIsOneKey) {
+  struct Case {
+    std::string keys;
+    std::vector<int> read;
+  } cases[] = {
+      {"\r\na", {'\r', 'a'}},
+      {std::string("\r\0a", 3), {'\r', 'a'}},
+      {"\r\r\n", {'\r', '\r'}},
+      {"\r\n\n", {'\r', '\n'}},
+      {std::string("\n\0x", 3), {'\n', 0, 'x'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    Capture capture(c.keys);
+    std::vector<int> read;
+    std::string echoed;
+    for (int key; (key = read_key()) != kNoKey;) {
+      read.push_back(key);
+      echoed += static_cast<char>(key);
+    }
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(capture.text(), echoed);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // grow at its end).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ const std::string kPage = "Hit a key to continue";
 const std::string kFarewell = "Thank you for using Vethrask";
 const std::string kEntry1 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics";
 const std::string kEntry3 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics";
+const std::string kEntry4 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics";
 // Every screen once: the invitation, screens 1 to 4 (four pages for 3), Q.
 const std::string kTour = "y123abcd4q";
 
@@ -154,10 +156,22 @@ TEST_F(Faults, SignalWhileWaitingForAKeyOnATerminal) {
       {"SIGHUP at the menu", SIGHUP, {{kInvitation, "y"}, {kPrompt, ""}}, 0, "\r\n"},
       {"SIGHUP on a top-ten page", SIGHUP, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}}, 0,
        kEntry3 + "\r\n"},
-      // SIGTERM ends the door at once, terminal put back, entries so far whole.
-      {"SIGTERM at the invitation", SIGTERM, {{kInvitation, ""}}, 128 + SIGTERM, ""},
+      // A relay sends SIGTERM when the caller goes: it ends the run as a
+      // hang-up does, closing entry and all.
+      {"SIGTERM at the invitation", SIGTERM, {{kInvitation, ""}}, 0, "\r\n"},
       {"SIGTERM on a top-ten page", SIGTERM, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}},
-       128 + SIGTERM, kEntry3},
+       0, kEntry3 + "\r\n"},
+      // Any other signal that ends a process ends the door the same way,
+      // the terminal put back first.
+      {"SIGSEGV at the invitation", SIGSEGV, {{kInvitation, ""}}, 128 + SIGSEGV, ""},
+      {"SIGABRT on a top-ten page", SIGABRT, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}},
+       128 + SIGABRT, kEntry3},
+      {"SIGBUS at the menu", SIGBUS, {{kInvitation, "y"}, {kPrompt, ""}}, 128 + SIGBUS, ""},
+      {"SIGFPE at the invitation", SIGFPE, {{kInvitation, ""}}, 128 + SIGFPE, ""},
+      {"SIGILL at the invitation", SIGILL, {{kInvitation, ""}}, 128 + SIGILL, ""},
+      {"SIGALRM at the invitation", SIGALRM, {{kInvitation, ""}}, 128 + SIGALRM, ""},
+      {"SIGUSR1 at the invitation", SIGUSR1, {{kInvitation, ""}}, 128 + SIGUSR1, ""},
+      {"SIGUSR2 at the menu", SIGUSR2, {{kInvitation, "y"}, {kPrompt, ""}}, 128 + SIGUSR2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,6 +187,223 @@ TEST_F(Faults, SignalWhileWaitingForAKeyOnATerminal) {
     EXPECT_EQ(r.exit_status, c.exit_status);
     EXPECT_TRUE(r.terminal_restored);
     EXPECT_EQ(logged, c.logged);
+  }
+}
+
+// A caller whose connection stalls: the host stops reading while the door
+// writes a network screen far bigger than the pty holds. A hang-up or
+// SIGTERM must still end the run at once, closing entry written.
+TEST_F(Faults, HangUpWhileOutputIsStalled) {
+  if (door_is_windows()) GTEST_SKIP() << "ptys and signals are POSIX only";
+  std::string command = std::string(make_board_binary()) + " " + board.dir() +
+                        " --users 30 --days 35 --networks 2 --contacts 4000 --callouts 4000"
+                        " --now 1800000000 >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  for (int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    before = snapshot(board.dir());
+    FaultOptions o;
+    o.dir = board.dir();
+    o.pty = true;
+    o.steps = {{kInvitation, "y"}, {kPrompt, "4"}};
+    o.stop_reading = true;
+    o.signal = signal;
+    o.signal_delay_ms = 300;
+    o.timeout_ms = 10000;
+    FaultRun r = run_door_faulty(o);
+    check_files(r.timed_out);
+    EXPECT_FALSE(r.ended_before_signal) << "the screen fitted: the output never stalled";
+    EXPECT_GE(r.ms_after_signal, 0);
+    EXPECT_LT(r.ms_after_signal, 1000);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(r.terminal_restored);
+    EXPECT_EQ(logged, kEntry4 + "\r\n");
+  }
+}
+
+// WWIV 5's relay moves one byte per loop and stops reading as soon as it
+// sees that the door has exited: the door's last words must have reached
+// it by then. A hang-up still ends the door at once.
+TEST_F(Faults, LastWordsReachARelayThatStopsAtTheExit) {
+  if (door_is_windows()) GTEST_SKIP() << "ptys are POSIX only";
+  struct Case {
+    const char* what;
+    bool remove_config;
+    std::vector<FaultStep> steps;
+    int signal;
+    std::string last_words;
+  } cases[] = {
+      {"farewell", false, {{kInvitation, "n"}}, 0, "Thank you for using Vethrask v2.01..."},
+      {"abort message", true, {}, 0, "CONFIG.DAT not found!  Program Aborted!\r\n"},
+      {"hang-up at the invitation", false, {{kInvitation, ""}}, SIGHUP, ""},
+  };
+  const std::string config = board.read("CONFIG.DAT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.remove_config) board.remove("CONFIG.DAT");
+    before = snapshot(board.dir());
+    FaultOptions o;
+    o.dir = board.dir();
+    o.pty = true;
+    o.byte_pump = true;
+    o.steps = c.steps;
+    o.signal = c.signal;
+    o.timeout_ms = 10000;
+    FaultRun r = run_door_faulty(o);
+    check_files(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    if (c.signal != 0) {
+      EXPECT_LT(r.ms_after_signal, 500);
+    } else {
+      // Whole: the text, and after it nothing but the line's end.
+      std::size_t at = r.output.rfind(c.last_words);
+      ASSERT_NE(at, std::string::npos) << r.output;
+      EXPECT_EQ(r.output.substr(r.output.size() - 2), "\r\n") << r.output.substr(at);
+    }
+    if (c.remove_config) board.write("CONFIG.DAT", config);
+  }
+}
+
+// A FIFO where the sysop log belongs: with a reader the entries go through,
+// without one they are dropped; the run never waits for either.
+TEST_F(Faults, SysopLogIsAFifo) {
+  if (door_is_windows()) GTEST_SKIP() << "FIFOs are POSIX only";
+  board.remove(kLog);
+  ASSERT_EQ(mkfifo(board.path(kLog).c_str(), 0600), 0);
+  for (bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "with a reader" : "without a reader");
+    int fd = reader ? open(board.path(kLog).c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    if (reader) {
+      ASSERT_GE(fd, 0);
+    }
+    before = snapshot(board.dir());
+    FaultOptions o;
+    o.dir = board.dir();
+    o.pty = true;
+    o.steps = {{kInvitation, "y"}, {kPrompt, "1q"}};
+    o.timeout_ms = 5000;
+    FaultRun r = run_door_faulty(o);
+    check_files(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.output.find(kFarewell), std::string::npos);
+    if (reader) {
+      char buf[4096];
+      ssize_t n = read(fd, buf, sizeof buf);
+      EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), kEntry1 + "\r\n");
+      close(fd);
+    }
+  }
+}
+
+// A FIFO as the drop file, nobody writing it: it reads as an empty drop
+// file (no data folder, so STATUS.DAT is not found), and the door ends.
+TEST_F(Faults, DropFileIsAFifoWithoutAWriter) {
+  if (door_is_windows()) GTEST_SKIP() << "FIFOs are POSIX only";
+  board.remove("CHAIN.TXT");
+  ASSERT_EQ(mkfifo(board.path("CHAIN.TXT").c_str(), 0600), 0);
+  before = snapshot(board.dir());
+  FaultOptions o;
+  o.dir = board.dir();
+  o.pty = true;
+  o.timeout_ms = 5000;
+  FaultRun r = run_door_faulty(o);
+  check_files(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.output.find("STATUS.DAT not found!  Program Aborted!"), std::string::npos)
+      << r.output;
+}
+
+// ZLOG.DAT of nothing but empty records: read no further than a bound far
+// above any real file, and a sparse file's holes are passed over unread,
+// so the day after 16 GiB of hole still shows, at once.
+TEST_F(Faults, ZlogOfZerosOrHoles) {
+  if (door_is_windows()) GTEST_SKIP() << "sparse files are made here with POSIX calls";
+  const std::string name = "data/ZLOG.DAT";
+  std::string day(21, '\0');
+  day.replace(0, 8, "12/31/26");
+  day[11] = 7;  // calls
+  struct Case {
+    const char* what;
+    off_t hole;
+    std::size_t zeros;  // empty records written out before the day
+    bool day_shown;
+  } cases[] = {
+      {"16 GiB of hole, then a day", (off_t{1} << 34) / 21 * 21, 0, true},
+      {"70000 empty records, then a day", 0, 70000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board.remove(name);
+    board.write(name, std::string(c.zeros * 21, '\0'));
+    int fd = open(board.path(name).c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    off_t at = static_cast<off_t>(c.zeros * 21) + c.hole;
+    ASSERT_EQ(pwrite(fd, day.data(), day.size(), at), static_cast<ssize_t>(day.size()));
+    close(fd);
+    bool shown = c.day_shown;
+    if (c.hole > 0) {
+      // A file system that keeps no holes reads them as zeros: the bound then
+      // stops the read before the day.
+      fd = open(board.path(name).c_str(), O_RDONLY);
+      shown = lseek(fd, 0, SEEK_DATA) > 0;
+      close(fd);
+    }
+    DoorOptions o;
+    o.dir = board.dir();
+    o.input = "y2q";
+    o.timeout_ms = 5000;
+    DoorRun r = run_door_binary(o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.output.find("Past 30 Days Activity"), std::string::npos);
+    EXPECT_EQ(r.output.find("12/31/26") != std::string::npos, shown);
+    EXPECT_NE(r.output.find(kFarewell), std::string::npos);
+  }
+  board.remove(name);
+}
+
+// Found by the whole-board fuzzer: a CALLOUT.NET or CONTACT.NET grown to
+// gigabytes of hole is read whole, and the caller waits seconds at the
+// network screen (4.5 s for a 2 GiB CALLOUT.NET, 7 s for a 4 GiB
+// CONTACT.NET). Disabled until the network tables' readers bound their read.
+TEST_F(Faults, NetworkTablesOfHolesDoNotStall) {
+  for (const char* name : {"net/wwivnet/CALLOUT.NET", "net/wwivnet/CONTACT.NET"}) {
+    SCOPED_TRACE(name);
+    const std::string original = board.read(name);
+    ASSERT_EQ(truncate(board.path(name).c_str(), off_t{1} << 32), 0);
+    DoorOptions o;
+    o.dir = board.dir();
+    o.input = "y4q";
+    o.timeout_ms = 2000;
+    DoorRun r = run_door_binary(o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.output.find(kFarewell), std::string::npos);
+    board.remove(name);
+    board.write(name, original);
+  }
+}
+
+// A telnet client sends Enter as CR LF or CR NUL: one Enter, one page.
+TEST_F(Faults, TelnetEnterTurnsOnePage) {
+  if (door_is_windows()) GTEST_SKIP() << "ptys are POSIX only";
+  for (const std::string& enter : {std::string("\r\n"), std::string("\r\0", 2)}) {
+    SCOPED_TRACE(enter[1] == '\n' ? "CR LF" : "CR NUL");
+    before = snapshot(board.dir());
+    FaultOptions o;
+    o.dir = board.dir();
+    o.pty = true;
+    // Page 2 shown, then time for a second page to turn if it would.
+    o.steps = {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, enter}, {"Top Ten Callers", ""}};
+    o.signal = SIGHUP;
+    o.signal_delay_ms = 300;
+    o.timeout_ms = 10000;
+    FaultRun r = run_door_faulty(o);
+    check_files(r.timed_out);
+    std::size_t pages = 0;
+    for (std::size_t at = 0; (at = r.output.find(kPage, at)) != std::string::npos; ++at) ++pages;
+    EXPECT_EQ(pages, 2u) << r.output;
+    EXPECT_EQ(r.exit_status, 0);
   }
 }
 

@@ -52,6 +52,7 @@ void write_all(int fd, const std::string& s) {
 void drive(const FaultOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_input_at_end,
            FaultRun& run) {
   auto start = Clock::now();
+  auto last_step = start, signal_time = start;
   std::size_t step = 0;
   bool signalled = false;
   int status = 0;
@@ -65,30 +66,40 @@ void drive(const FaultOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close
       }
       if (in_fd >= 0) write_all(in_fd, o.steps[step].send);
       ++step;
+      last_step = Clock::now();
     }
     if (step == o.steps.size()) {
       if (close_input_at_end && in_fd >= 0) {
         close(in_fd);
         in_fd = -1;
       }
-      if (o.signal != 0 && !signalled) {
+      if (o.signal != 0 && !signalled && ms_since(last_step) >= o.signal_delay_ms) {
         kill(pid, o.signal);
         signalled = true;
+        signal_time = Clock::now();
       }
     }
     pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
+    if (done == pid) {
+      if (signalled) run.ms_after_signal = ms_since(signal_time);
+      run.ended_before_signal = o.signal != 0 && !signalled;
+      break;
+    }
     if (ms_since(start) > o.timeout_ms) {
       run.timed_out = true;
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;
     }
-    if (out_fd >= 0) {
+    bool stalled = o.stop_reading && step == o.steps.size();
+    if (out_fd >= 0 && !stalled) {
       struct pollfd fd = {out_fd, POLLIN, 0};
-      if (poll(&fd, 1, 10) > 0) {
+      if (poll(&fd, 1, o.byte_pump ? 1 : 10) > 0) {
         char buf[65536];
-        ssize_t n = read(out_fd, buf, sizeof buf);
+        // The relay's loop: one byte, and a little time for the
+        // rest of its work (the caller's socket, telnet commands).
+        ssize_t n = read(out_fd, buf, o.byte_pump ? 1 : sizeof buf);
+        if (o.byte_pump) usleep(20);
         if (n > 0) {
           run.output.append(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -105,8 +116,9 @@ void drive(const FaultOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close
     }
   }
   run.exit_status = decode_wait_status(status);
-  // What the door wrote just before it ended.
-  if (out_fd >= 0) {
+  // What the door wrote just before it ended; a relay that stops when the
+  // door exits never reads it.
+  if (out_fd >= 0 && !o.byte_pump && !o.stop_reading) {
     fcntl(out_fd, F_SETFL, O_NONBLOCK);
     char buf[65536];
     for (ssize_t n; (n = read(out_fd, buf, sizeof buf)) > 0;) run.output.append(buf, static_cast<std::size_t>(n));

@@ -34,6 +34,13 @@ struct FaultOptions {
   std::size_t break_after = 0;  // FaultOutput::broken: the step before which the pipe breaks
   bool pty = false;             // a pseudo-terminal instead of pipes (steps as above)
   int signal = 0;               // pty: sent to the door once every step is sent
+  int signal_delay_ms = 0;      // pty: ... and this long after the last step
+  // pty: once every step is sent the host reads nothing more, as a caller
+  // whose connection has stalled.
+  bool stop_reading = false;
+  // pty: the host moves one byte per loop and stops reading the moment it
+  // sees that the door has exited, as WWIV 5's relay does.
+  bool byte_pump = false;
   int timeout_ms = 20000;
 };
 
@@ -42,6 +49,8 @@ struct FaultRun {
   int exit_status = -1;           // exit code, or 128 + signal number
   bool timed_out = false;
   bool terminal_restored = false;  // pty: the terminal's settings afterwards equal those before
+  bool ended_before_signal = false;  // the door was gone before the signal could be sent
+  long ms_after_signal = -1;         // from the signal to the door's end
 };
 
 FaultRun run_door_faulty(const FaultOptions& options);
