@@ -172,6 +172,11 @@ void check_log(Report& report, const DropInfo& drop) {
          log.c_str());
     return;
   }
+  if (log.empty()) {
+    fact(report, Verdict::warn, "sysop log: the drop file names none (lines 16 and 18): no log "
+         "entries");
+    return;
+  }
   PathStat st {};
   if (stat_path(log, st) == 0) {
     if (can_write(log)) {

@@ -152,6 +152,22 @@ TEST(Check, UsualFaultsNamedInOneLine) {
        joined("/data", "ZLOG.DAT not found"), 0},
       {"no NETWORKS.DAT", [](TestBoard& b) { b.remove("data/networks.dat"); }, "WARN",
        joined("data", "NETWORKS.DAT not found: one default network, WWIVnet, node @0"), 0},
+      {"no sysop log named",
+       [](TestBoard& b) {
+         // Lines 16 and 18 emptied; WWIV 5 ends them with LF alone.
+         std::string chain = b.read("chain.txt");
+         std::size_t at = 0;
+         for (int line = 0; line < 19; ++line) {
+           std::size_t end = chain.find('\n', at);
+           if (line == 16 || line == 18) {
+             chain.erase(at, end - at);
+             end = at;
+           }
+           at = end + 1;
+         }
+         b.write("chain.txt", chain);
+       },
+       "WARN", "sysop log: the drop file names none (lines 16 and 18): no log entries", 0},
       {"no GFILES folder", [](TestBoard& b) { fs::remove_all(b.path("gfiles")); }, "WARN",
        "/gfiles does not exist: no log entries", 0},
       {"no STATUS.DAT", [](TestBoard& b) { b.remove("data/status.dat"); }, "FAIL",
