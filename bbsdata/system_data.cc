@@ -66,32 +66,38 @@ SystemConfig decode_json_config(std::string_view text) {
   return c;
 }
 
-// CONFIG.DAT, or config.json when there is no CONFIG.DAT; false when neither
-// can be read.
-bool load_config(const HostPaths& paths, SystemConfig& config) {
+}  // namespace
+
+ConfigSource read_config(const HostPaths& paths, SystemConfig& config) {
   std::array<uint8_t, kConfigRecordSize> record{};
   std::size_t got = 0;
   if (read_file_prefix(paths.config.path, record, got)) {
     config = decode_system_config(record);
-    return true;
+    return ConfigSource::config_dat;
   }
   FilePtr f = open_file(paths.config_json, "rb");
-  if (!f) return false;
+  if (!f) return ConfigSource::none;
   // Bounded twice: by the limit, and by the length told, so that a file
   // growing meanwhile is read no further.
   const int64_t length = file_length(f.get());
   if (length < 0 || length > static_cast<int64_t>(kConfigJsonMaxBytes)) {
     config = SystemConfig{};
-    return true;
+    return ConfigSource::config_json;
   }
   std::string text(static_cast<std::size_t>(length), '\0');
   got = read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()});
   text.resize(got);
   config = decode_config_json(text);
-  return true;
+  return ConfigSource::config_json;
 }
 
-}  // namespace
+bool read_status(const HostPaths& paths, SystemStatus& status, std::size_t& got) {
+  std::array<uint8_t, kStatusRecordSize> record{};
+  got = 0;
+  if (!read_file_prefix(paths.status.path, record, got)) return false;
+  status = decode_system_status(record);
+  return true;
+}
 
 SystemConfig decode_system_config(std::span<const uint8_t> image) {
   std::array<uint8_t, kConfigRecordSize> r{};
@@ -142,19 +148,17 @@ SystemConfig decode_config_json(std::string_view text) {
 }
 
 bool load_system_data(HostPaths& paths) {
-  if (!load_config(paths, system_config)) {
+  if (read_config(paths, system_config) == ConfigSource::none) {
     report_missing(paths.config);
     return false;
   }
   add_config_paths(paths, system_config);
 
-  std::array<uint8_t, kStatusRecordSize> status{};
   std::size_t got = 0;
-  if (!read_file_prefix(paths.status.path, status, got)) {
+  if (!read_status(paths, system_status, got)) {
     report_missing(paths.status);
     return false;
   }
-  system_status = decode_system_status(status);
 
   if (system_status.net_version != 0) load_network_table(paths.networks.path);
   return true;

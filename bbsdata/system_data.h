@@ -60,6 +60,15 @@ constexpr std::size_t kConfigJsonMaxBytes = 1 << 20;
 // that does not parse, or has no "config" object, leaves every field so.
 SystemConfig decode_config_json(std::string_view text);
 
+enum class ConfigSource { none, config_dat, config_json };
+
+// The configuration as a run reads it: CONFIG.DAT (or config.dat), else
+// config.json; none, with config untouched, when neither can be opened.
+ConfigSource read_config(const HostPaths& paths, SystemConfig& config);
+// STATUS.DAT's record; false when it cannot be opened. got: the bytes the
+// file gave (a short file leaves the rest of the record 0).
+bool read_status(const HostPaths& paths, SystemStatus& status, std::size_t& got);
+
 // Loads CONFIG.DAT (config.json when there is no CONFIG.DAT) and STATUS.DAT,
 // then the network table when the BBS runs a network; completes paths with
 // the configuration's data directory. False, after the "not found" message,
