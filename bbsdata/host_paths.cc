@@ -24,7 +24,8 @@ std::string lower_case(std::string_view name) {
   return lower;
 }
 
-// True for the platform's directory separators: '/' (and '\\' on Windows).
+}  // namespace
+
 bool is_separator(char c) {
 #ifdef _WIN32
   return c == '/' || c == '\\';
@@ -32,8 +33,6 @@ bool is_separator(char c) {
   return c == '/';
 #endif
 }
-
-}  // namespace
 
 std::string join_path(std::string_view dir, std::string_view name) {
   std::string path(dir);

@@ -17,6 +17,9 @@ struct HostFile {
   std::string shown;
 };
 
+// True for the platform's directory separators: '/' (and '\\' on Windows).
+bool is_separator(char c);
+
 // dir followed by name, with one separator in between when dir is not empty
 // and does not already end in one (on Windows a bare drive such as "C:"
 // gets none). An empty dir gives the bare name.

@@ -65,23 +65,32 @@ SystemConfig decode_json_config(std::string_view text) {
   return c;
 }
 
-// CONFIG.DAT, or config.json when there is no CONFIG.DAT; nothing when
-// neither can be read.
-std::optional<SystemConfig> load_config(const HostPaths& paths) {
+}  // namespace
+
+std::optional<ConfigRead> read_config(const HostPaths& paths) {
   std::array<uint8_t, kConfigRecordSize> record{};
-  if (read_file_prefix(paths.config.path, record)) return decode_system_config(record);
+  if (read_file_prefix(paths.config.path, record)) {
+    return ConfigRead{decode_system_config(record), ConfigSource::config_dat};
+  }
   FilePtr f = open_file(paths.config_json, "rb");
   if (!f) return std::nullopt;
   // Bounded twice: by the limit, and by the length told, so that a file
   // growing meanwhile is read no further.
   const int64_t length = file_length(f.get());
-  if (length < 0 || length > static_cast<int64_t>(kConfigJsonMaxBytes)) return SystemConfig{};
+  if (length < 0 || length > static_cast<int64_t>(kConfigJsonMaxBytes)) {
+    return ConfigRead{SystemConfig{}, ConfigSource::config_json};
+  }
   std::string text(static_cast<std::size_t>(length), '\0');
   text.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()}));
-  return decode_config_json(text);
+  return ConfigRead{decode_config_json(text), ConfigSource::config_json};
 }
 
-}  // namespace
+std::optional<StatusRead> read_status(const HostPaths& paths) {
+  std::array<uint8_t, kStatusRecordSize> record{};
+  const std::optional<std::size_t> got = read_file_prefix(paths.status.path, record);
+  if (!got) return std::nullopt;
+  return StatusRead{decode_system_status(record), *got};
+}
 
 SystemConfig decode_system_config(std::span<const uint8_t> image) {
   std::array<uint8_t, kConfigRecordSize> r{};
@@ -133,20 +142,20 @@ SystemConfig decode_config_json(std::string_view text) {
 
 LoadStatus load_system_data(std::string_view data_dir, Board& board) {
   board.paths = make_host_paths(data_dir);
-  std::optional<SystemConfig> config = load_config(board.paths);
+  std::optional<ConfigRead> config = read_config(board.paths);
   if (!config) {
     report_missing(board.paths.config);
     return LoadStatus::absent;
   }
-  board.config = std::move(*config);
+  board.config = std::move(config->config);
   add_config_paths(board.paths, board.config);
 
-  std::array<uint8_t, kStatusRecordSize> status{};
-  if (!read_file_prefix(board.paths.status.path, status)) {
+  std::optional<StatusRead> status = read_status(board.paths);
+  if (!status) {
     report_missing(board.paths.status);
     return LoadStatus::absent;
   }
-  board.status = decode_system_status(status);
+  board.status = std::move(status->status);
 
   if (board.status.net_version != 0) {
     board.networks = load_network_table(board.paths.networks.path, board.config.cfg_data_dir,

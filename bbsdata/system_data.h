@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "bbsdata/load_status.h"
 
 struct Board;
+struct HostPaths;
 
 // CONFIG.DAT's record; the door reads its first 5660 bytes.
 constexpr std::size_t kConfigRecordSize = 5660;
@@ -59,6 +61,25 @@ constexpr std::size_t kConfigJsonMaxBytes = 1 << 20;
 // is missing or of the wrong type leaves its field empty (or 0), and text
 // that does not parse, or has no "config" object, leaves every field so.
 SystemConfig decode_config_json(std::string_view text);
+
+// Where the configuration came from: CONFIG.DAT (or config.dat), or
+// config.json when there is neither.
+enum class ConfigSource { config_dat, config_json };
+struct ConfigRead {
+  SystemConfig config;
+  ConfigSource source = ConfigSource::config_dat;
+};
+// The configuration as a run reads it; nothing when no file can be opened.
+std::optional<ConfigRead> read_config(const HostPaths& paths);
+
+// STATUS.DAT's record, and the bytes the file gave (a short file leaves the
+// rest of the record 0).
+struct StatusRead {
+  SystemStatus status;
+  std::size_t got = 0;
+};
+// STATUS.DAT as a run reads it; nothing when it cannot be opened.
+std::optional<StatusRead> read_status(const HostPaths& paths);
 
 // Fills board: its host paths for the drop file's data_dir, CONFIG.DAT
 // (config.json when there is no CONFIG.DAT), STATUS.DAT, then the network

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "console/keys.h"
 #include "console/output.h"
 #include "door/activity_log.h"
+#include "door/check.h"
 #include "door/drop_file.h"
 #include "screens/greeting.h"
 #include "screens/history.h"
@@ -179,6 +181,15 @@ int end_early(int status) {
 }  // namespace
 
 int run_door(int argc, char** argv) {
+  // The sysop's own options; every other argument list is a caller's run.
+  const std::string_view option = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
+  const char* program = argc > 0 && argv[0] ? argv[0] : "vethrask";
+  if (option == "--check") {
+    if (argc > 3) return print_check_usage(program);
+    return run_check(argc == 3 ? argv[2] : nullptr);
+  }
+  if (argc == 2 && option == "--help") return print_help(program);
+  if (argc == 2 && option == "--version") return print_version();
   if (argc != 2) {
     out_printf("Useage: %s [path to BBS drop file]\n", argc > 0 && argv[0] ? argv[0] : "vethrask");
     return end_early(1);

@@ -14,7 +14,6 @@ namespace {
 // ZLOG.DAT: one 21-byte record per day, newest first, no header.
 //   0  date text, 9 bytes; fewer than 2 characters: an empty record
 //   9  active minutes   11 calls   13 posts   15 e-mail   17 feedback   19 uploads
-constexpr std::size_t kDayRecordSize = 21;
 constexpr int kMaxRows = 30;
 // A real ZLOG.DAT holds 97 records. A damaged one (zeros from end to end,
 // say) is read no further than this many, so the caller never waits on it.

@@ -2,7 +2,12 @@
 // Layout: doc/formats.md.
 #pragma once
 
+#include <cstddef>
+
 struct Board;
+
+// ZLOG.DAT's record: one day.
+inline constexpr std::size_t kDayRecordSize = 21;
 
 // The days of the board's ZLOG.DAT, or its "not found" message.
 void show_history(const Board& board);

@@ -417,7 +417,11 @@ Outcome run_door(const Settings& s, const std::string& board, const std::string&
     // Distinct statuses for the sanitizers' reports.
     setenv("ASAN_OPTIONS", "exitcode=86:detect_leaks=1:abort_on_error=0", 1);
     setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1:halt_on_error=1", 1);
+    // The door starts with the signals' default actions, as a host gives
+    // them, even when this fuzzer runs under nohup.
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     execl(s.door.c_str(), s.door.c_str(), "CHAIN.TXT", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -362,10 +362,12 @@ TEST_F(Faults, ZlogOfZerosOrHoles) {
 }
 
 // Found by the whole-board fuzzer: a CALLOUT.NET or CONTACT.NET grown to
-// gigabytes of hole is read whole, and the caller waits seconds at the
+// gigabytes of hole was read whole, and the caller waited seconds at the
 // network screen (4.5 s for a 2 GiB CALLOUT.NET, 7 s for a 4 GiB
-// CONTACT.NET). Disabled until the network tables' readers bound their read.
+// CONTACT.NET). Holes are now passed over unread.
 TEST_F(Faults, NetworkTablesOfHolesDoNotStall) {
+  // Windows has no call that finds a file's holes; there a hole is read.
+  if (door_is_windows()) GTEST_SKIP() << "holes are found on POSIX only";
   for (const char* name : {"net/wwivnet/CALLOUT.NET", "net/wwivnet/CONTACT.NET"}) {
     SCOPED_TRACE(name);
     const std::string original = board.read(name);

@@ -1,0 +1,448 @@
+#include "door/check.h"
+
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include <optional>
+#include <vector>
+
+#include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
+#include "bbsdata/networks.h"
+#include "bbsdata/system_data.h"
+#include "console/output.h"
+#include "door/activity_log.h"
+#include "door/door.h"
+#include "door/drop_file.h"
+#include "netstatus/call_out.h"
+#include "netstatus/contacts.h"
+#include "screens/history.h"
+#include "screens/top_ten_lists.h"
+#include "text/clock_text.h"
+
+namespace {
+
+#ifdef _WIN32
+using PathStat = struct _stat64;
+int stat_path(const std::string& path, PathStat& st) { return _stat64(path.c_str(), &st); }
+int stat_fd(int fd, PathStat& st) { return _fstat64(fd, &st); }
+bool is_terminal(int fd) { return _isatty(fd) != 0; }
+bool can_write(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+bool is_fifo(const PathStat& st) { return (st.st_mode & _S_IFMT) == _S_IFIFO; }
+bool is_socket(const PathStat&) { return false; }
+std::string working_directory() {
+  char buf[4096];
+  return _getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+}
+#else
+using PathStat = struct stat;
+int stat_path(const std::string& path, PathStat& st) { return stat(path.c_str(), &st); }
+int stat_fd(int fd, PathStat& st) { return fstat(fd, &st); }
+bool is_terminal(int fd) { return isatty(fd) != 0; }
+// Asked of the system, never tried: the check must not create or touch the log.
+bool can_write(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+bool is_fifo(const PathStat& st) { return S_ISFIFO(st.st_mode); }
+bool is_socket(const PathStat& st) { return S_ISSOCK(st.st_mode); }
+std::string working_directory() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+}
+#endif
+
+enum class Verdict { ok, warn, fail };
+
+struct Report {
+  bool colour = false;
+  int warnings = 0;
+  int failures = 0;
+};
+
+void fact(Report& report, Verdict verdict, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+void fact(Report& report, Verdict verdict, const char* format, ...) {
+  static const char* const kTags[] = {"OK  ", "WARN", "FAIL"};
+  static const char* const kColours[] = {"\x1b[32m", "\x1b[33m", "\x1b[31m"};
+  const auto index = static_cast<std::size_t>(verdict);
+  if (verdict == Verdict::warn) ++report.warnings;
+  if (verdict == Verdict::fail) ++report.failures;
+  if (report.colour) {
+    out_printf("%s%s\x1b[0m  ", kColours[index], kTags[index]);
+  } else {
+    out_printf("%s  ", kTags[index]);
+  }
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  out_printf("%s\n", line);
+}
+
+const char* yes_no(bool value) { return value ? "yes" : "no"; }
+
+// The size of the regular file at path, or -1 when the readers could not
+// open it; opened the way they open it.
+int64_t host_file_size(const std::string& path) {
+  FilePtr f = open_file(path, "rb");
+  return f ? file_length(f.get()) : -1;
+}
+
+// A directory text as the door joins it: said when it lacks a separator,
+// since older advice was to add one by hand and it is no longer needed.
+std::string describe_dir(const std::string& dir) {
+  if (dir.empty()) return "\"\" (the working directory)";
+  std::string text = "\"" + dir + "\"";
+  if (!is_separator(dir.back())) text += " (no trailing separator: the door adds one)";
+  return text;
+}
+
+// The folder part of a path: "." for a bare name.
+std::string folder_of(const std::string& path) {
+  std::size_t at = path.size();
+  while (at > 0 && !is_separator(path[at - 1])) --at;
+  if (at == 0) return ".";
+  return at == 1 ? path.substr(0, 1) : path.substr(0, at - 1);
+}
+
+void check_working_directory(Report& report) {
+  const std::string cwd = working_directory();
+  if (cwd.empty()) {
+    fact(report, Verdict::fail, "working directory: cannot be told");
+  } else {
+    fact(report, Verdict::ok, "working directory: %s", cwd.c_str());
+  }
+}
+
+// Which file gave the configuration, and the values the screens use; the
+// configuration, if one was read.
+std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths) {
+  std::optional<ConfigRead> read = read_config(paths);
+  if (!read) {
+    fact(report, Verdict::fail,
+         "configuration: no CONFIG.DAT, config.dat or config.json here; start the door in the "
+         "BBS root (WWIV 5 chain: Launch From \"BBS Root Directory\")");
+    return std::nullopt;
+  }
+  const ConfigSource source = read->source;
+  const std::string& file = source == ConfigSource::config_dat ? paths.config.path : paths.config_json;
+  fact(report, Verdict::ok, "configuration: %s, %" PRId64 " bytes", file.c_str(),
+       host_file_size(file));
+
+  PathStat dat {}, json {};
+  if (source == ConfigSource::config_dat && stat_path(paths.config_json, json) == 0 &&
+      stat_path(paths.config.path, dat) == 0) {
+    // wwivconfig writes both in one save; only a config.json changed later
+    // (by hand, or by a wwivconfig left another way) is out of step.
+    if (json.st_mtime > dat.st_mtime + 2) {
+      fact(report, Verdict::warn,
+           "configuration: config.json is newer than %s, but the door reads %s; leave "
+           "wwivconfig through its main menu to write it again, or delete it",
+           paths.config.path.c_str(), paths.config.path.c_str());
+    }
+  }
+
+  const SystemConfig& c = read->config;
+  const bool named = !c.system_name.empty();
+  fact(report, named ? Verdict::ok : Verdict::warn, "system name: \"%s\"%s", c.system_name.c_str(),
+       named ? "" : " (empty: the screens show no name)");
+  fact(report, Verdict::ok, "sysop name: \"%s\"", c.sysop_name.c_str());
+  fact(report, Verdict::ok, "data directory: %s", describe_dir(c.cfg_data_dir).c_str());
+  fact(report, Verdict::ok, "max users: %u", unsigned{c.max_users});
+  if (c.chat_end == 0) {
+    fact(report, Verdict::ok, "chat window: none");
+  } else {
+    ClockBuffer from, to;
+    // The clock texts are padded for the screens' columns.
+    const char* start = format_clock(from, c.chat_start, true);
+    const char* end = format_clock(to, c.chat_end, true);
+    fact(report, Verdict::ok, "chat window: %s to %s", start + (*start == ' '), end + (*end == ' '));
+  }
+  return std::move(read->config);
+}
+
+void check_log(Report& report, const DropInfo& drop) {
+  const std::string& log = drop.log_path;
+  if (!make_activity_log(drop).enabled) {
+    fact(report, Verdict::ok, "sysop log: %s (not written: a co-sysop at the local console)",
+         log.c_str());
+    return;
+  }
+  if (log.empty()) {
+    fact(report, Verdict::warn, "sysop log: the drop file names none (lines 16 and 18): no log "
+         "entries");
+    return;
+  }
+  PathStat st {};
+  if (stat_path(log, st) == 0) {
+    if (can_write(log)) {
+      fact(report, Verdict::ok, "sysop log: %s exists and can be appended to", log.c_str());
+    } else {
+      fact(report, Verdict::warn, "sysop log: %s cannot be appended to: no log entries",
+           log.c_str());
+    }
+    return;
+  }
+  const std::string folder = folder_of(log);
+  if (stat_path(folder, st) != 0) {
+    fact(report, Verdict::warn, "sysop log: folder %s does not exist: no log entries (check the "
+         "GFILES line)", folder.c_str());
+  } else if (!can_write(folder)) {
+    fact(report, Verdict::warn, "sysop log: %s cannot be created, folder %s is not writable: no "
+         "log entries", log.c_str(), folder.c_str());
+  } else {
+    fact(report, Verdict::ok, "sysop log: %s, created at the first entry", log.c_str());
+  }
+}
+
+std::optional<DropInfo> check_drop_file(Report& report, const char* drop_path) {
+  std::optional<DropInfo> drop = read_drop_file(drop_path);
+  if (!drop) {
+    fact(report, Verdict::fail, "drop file: Can't open %s", drop_path);
+    return std::nullopt;
+  }
+  const DropInfo& d = *drop;
+  fact(report, Verdict::ok, "drop file: %s", drop_path);
+  fact(report, Verdict::ok, "caller: \"%s\", width %d, ANSI %s, co-sysop %s, remote %s",
+       d.user_name.c_str(), int{d.screen_width}, yes_no(d.ansi_flag != 0),
+       yes_no(d.cosysop_flag != 0), yes_no(d.remote_flag != 0));
+  fact(report, Verdict::ok, "GFILES line: %s", describe_dir(d.gfiles_dir).c_str());
+  fact(report, Verdict::ok, "DATA line: %s", describe_dir(d.data_dir).c_str());
+  check_log(report, d);
+  return drop;
+}
+
+std::optional<SystemStatus> check_status(Report& report, const HostPaths& paths) {
+  const HostFile& file = paths.status;
+  std::optional<StatusRead> read = read_status(paths);
+  if (!read) {
+    fact(report, Verdict::fail, "%s not found: the door ends at once (check the DATA line)",
+         file.shown.c_str());
+    return std::nullopt;
+  }
+  const SystemStatus& s = read->status;
+  const std::size_t got = read->got;
+  fact(report, got < kStatusRecordSize ? Verdict::warn : Verdict::ok,
+       "%s: %" PRId64 " bytes%s, version %u.%02u, network version %u, %u users", file.path.c_str(),
+       host_file_size(file.path), got < kStatusRecordSize ? " (short: the rest reads as 0)" : "",
+       unsigned{s.bbs_version} / 100, unsigned{s.bbs_version} % 100, unsigned{s.net_version},
+       unsigned{s.total_users});
+  return std::move(read->status);
+}
+
+void check_zlog(Report& report, const HostFile& file) {
+  const int64_t size = host_file_size(file.path);
+  if (size < 0) {
+    fact(report, Verdict::warn, "%s not found: screen 2 says so (a new board has none yet)",
+         file.shown.c_str());
+    return;
+  }
+  fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %" PRId64 " days", file.path.c_str(), size,
+       size / static_cast<int64_t>(kDayRecordSize));
+}
+
+void check_user_list(Report& report, const HostFile& file) {
+  const int64_t size = host_file_size(file.path);
+  if (size < 0) {
+    fact(report, Verdict::fail, "%s not found: screen 3 ends the caller's run", file.shown.c_str());
+    return;
+  }
+  const int64_t records = size / static_cast<int64_t>(kUserRecordSize);
+  fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %" PRId64 " users", file.path.c_str(), size,
+       records > 0 ? records - 1 : 0);
+}
+
+// One network's files, read by the report's own loaders.
+bool check_network(Report& report, NetworkEntry& net) {
+  if (net.node_number == 0) {
+    fact(report, Verdict::ok, "network %s: no node number here, left out of the report",
+         net.net_name.c_str());
+    return true;
+  }
+  fact(report, Verdict::ok, "network %s: node @%u, directory %s", net.net_name.c_str(),
+       unsigned{net.node_number}, describe_dir(net.net_dir).c_str());
+  const NetworkFiles files = network_files(net.net_dir);
+  const LoadStatus call_out = load_call_out(net, files.call_out.path);
+  if (call_out == LoadStatus::out_of_memory) {
+    fact(report, Verdict::fail, "%s: not enough memory", files.call_out.path.c_str());
+    return false;
+  }
+  if (call_out == LoadStatus::absent) {
+    fact(report, Verdict::warn, "%s not found: no rows for %s", files.call_out.shown.c_str(),
+         net.net_name.c_str());
+  } else {
+    fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes", files.call_out.path.c_str(),
+         host_file_size(files.call_out.path), static_cast<int>(net.call_out_count));
+  }
+  const LoadStatus contacts = load_contacts(net, files.contacts.path);
+  if (contacts == LoadStatus::out_of_memory) {
+    free_call_out(net);
+    fact(report, Verdict::fail, "%s: not enough memory", files.contacts.path.c_str());
+    return false;
+  }
+  if (contacts == LoadStatus::absent) {
+    fact(report, Verdict::warn, "%s not found: no rows for %s", files.contacts.shown.c_str(),
+         net.net_name.c_str());
+  } else {
+    int64_t pending = 0;
+    int rows = 0;
+    for (int32_t i = 0; i < net.contact_count; ++i) {
+      const ContactEntry& contact = net.contact_table.get()[i];
+      pending += contact.bytes_pending;
+      if (call_out == LoadStatus::loaded && find_call_out(net, contact.node_number) != nullptr) {
+        ++rows;
+      }
+    }
+    const int64_t size = host_file_size(files.contacts.path);
+    fact(report, Verdict::ok,
+         "%s: %" PRId64 " bytes, %" PRId64 " records, %d with %" PRId64 " bytes pending, report "
+         "rows: %d",
+         files.contacts.path.c_str(), size, size / static_cast<int64_t>(kContactRecordSize),
+         static_cast<int>(net.contact_count), pending, rows);
+  }
+  free_call_out(net);
+  free_contacts(net);
+  const int64_t dead = host_file_size(files.dead.path);
+  if (dead < 0) {
+    fact(report, Verdict::ok, "%s: none (no dead mail)", files.dead.shown.c_str());
+  } else {
+    fact(report, Verdict::ok, "%s: %" PRId64 " bytes", files.dead.path.c_str(), dead);
+  }
+  return true;
+}
+
+// The network table as a run loads it; returns the node number of the
+// network a run selects first (0: no network screen).
+uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConfig& config,
+                        const SystemStatus& status) {
+  if (status.net_version == 0) {
+    fact(report, Verdict::ok, "networks: none (network version 0)");
+    return 0;
+  }
+  const int64_t size = host_file_size(paths.networks.path);
+  std::vector<NetworkEntry> networks =
+      load_network_table(paths.networks.path, config.cfg_data_dir, config.cfg_node_number);
+  if (size < static_cast<int64_t>(kNetworkRecordSize)) {
+    fact(report, Verdict::warn, "%s %s: one default network, %s, node @%u",
+         paths.networks.shown.c_str(), size < 0 ? "not found" : "holds no whole record",
+         networks[0].net_name.c_str(), unsigned{networks[0].node_number});
+  } else {
+    fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d networks", paths.networks.path.c_str(),
+         size, static_cast<int>(networks.size()));
+  }
+  for (NetworkEntry& net : networks) {
+    if (!check_network(report, net)) break;
+  }
+  return networks[0].node_number;
+}
+
+// What the door is connected through: the caller's keys come on standard
+// input and the screens go to standard output.
+void check_stream(Report& report, int fd, const char* name) {
+  PathStat st {};
+  if (is_terminal(fd)) {
+    fact(report, Verdict::ok, "%s: a terminal", name);
+  } else if (stat_fd(fd, st) != 0) {
+    fact(report, Verdict::warn, "%s: closed (WWIV 5: set the chain's Exec Mode to STDIO)", name);
+  } else if (is_fifo(st)) {
+    fact(report, Verdict::ok, "%s: a pipe", name);
+  } else {
+    fact(report, Verdict::warn, "%s: %s, neither a terminal nor a pipe (WWIV 5: set the chain's "
+         "Exec Mode to STDIO)", name, is_socket(st) ? "a socket" : "a file or device");
+  }
+}
+
+}  // namespace
+
+int run_check(const char* drop_path) {
+  Report report;
+#ifndef _WIN32
+  // A Windows console shows escape sequences as text unless told otherwise.
+  report.colour = is_terminal(1);
+#endif
+  check_working_directory(report);
+
+  HostPaths paths = make_host_paths("");
+  const std::optional<SystemConfig> config = check_config(report, paths);
+  bool works = config.has_value();
+  std::string data_dir;
+  if (drop_path != nullptr) {
+    const std::optional<DropInfo> drop = check_drop_file(report, drop_path);
+    if (drop) data_dir = drop->data_dir;
+    works = drop && works;
+  } else if (works) {
+    // A run takes the data directory from the drop file; WWIV writes the
+    // configuration's there.
+    data_dir = config->cfg_data_dir;
+    fact(report, Verdict::ok, "drop file: none given; host files looked for in the data directory");
+  }
+  uint16_t node = 0;
+  if (works) {
+    paths = make_host_paths(data_dir);
+    add_config_paths(paths, *config);
+    // The run ends at a missing STATUS.DAT; nothing after it is read.
+    if (const std::optional<SystemStatus> status = check_status(report, paths)) {
+      check_zlog(report, paths.zlog);
+      check_user_list(report, paths.user_list);
+      node = check_networks(report, paths, *config, *status);
+    }
+  }
+  check_stream(report, 0, "standard input");
+  check_stream(report, 1, "standard output");
+
+  if (report.failures > 0) {
+    fact(report, Verdict::fail, "a caller's run would not work: %d fault%s above",
+         report.failures, report.failures == 1 ? "" : "s");
+  } else {
+    const char* screens = node != 0 ? "1, 2, 3 and 4" : "1, 2 and 3";
+    fact(report, Verdict::ok, "a caller's run would work%s: screens %s offered%s",
+         report.warnings > 0 ? " (see the warnings)" : "", screens,
+         drop_path != nullptr ? "" : " (no drop file checked)");
+  }
+  out_flush();
+  return report.failures > 0 ? 1 : 0;
+}
+
+int print_help(const char* program) {
+  out_printf(
+      "Usage: %s DROPFILE\n"
+      "       %s --check [DROPFILE]\n"
+      "       %s --help | --version\n"
+      "\n"
+      "A caller and network statistics door for WWIV BBSes. The BBS runs it in its\n"
+      "root directory with the path of the drop file it wrote for the caller.\n"
+      "\n"
+      "  --check [DROPFILE]  check the setup, run in the BBS root: one line per fact\n"
+      "                      (OK, WARN, FAIL); exit status 0 when a caller's run would\n"
+      "                      work. Changes no file and writes no log entry.\n"
+      "  --help              this text\n"
+      "  --version           the name and version\n"
+      "\n"
+      "Documentation: man vethrask, and README.md in the source (its\n"
+      "Troubleshooting section).\n",
+      program, program, program);
+  out_flush();
+  return 0;
+}
+
+int print_version() {
+  out_printf("Vethrask %s\n", kVersion);
+  out_flush();
+  return 0;
+}
+
+int print_check_usage(const char* program) {
+  out_printf("Usage: %s --check [DROPFILE]\n", program);
+  out_flush();
+  return 1;
+}

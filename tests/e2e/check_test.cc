@@ -1,0 +1,387 @@
+// vethrask --check, --help and --version: the sysop's view of a board. A
+// good board gives exit status 0 and its facts; each usual setup fault gives
+// one WARN or FAIL line naming it; nothing on the board changes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/board.h"
+#include "support/door_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void make_board(const TestBoard& board, const std::string& options) {
+  std::string command = std::string(make_board_binary()) + " " + board.dir() +
+                        " --seed 7 --now 1799841600 " + options + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Every file of the board, the sysop log included, by its path in the board.
+std::map<std::string, std::string> snapshot(const TestBoard& board) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(board.dir())) {
+    std::string name = fs::relative(e.path(), board.dir()).generic_string();
+    files[name] = e.is_regular_file() ? board.read(name) : "(folder)";
+  }
+  return files;
+}
+
+// dir and name joined with the door's own separator.
+std::string joined(const std::string& dir, const std::string& name) {
+  return dir + (door_is_windows() ? "\\" : "/") + name;
+}
+
+DoorRun check(const std::string& dir, const std::vector<std::string>& args) {
+  DoorOptions o;
+  o.dir = dir;
+  o.args = {"--check"};
+  o.args.insert(o.args.end(), args.begin(), args.end());
+  return run_door_binary(o);
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The check's output holds the line that starts with the tag and holds
+// text. Windows finds a file by either spelling of its name and reports the
+// upper-case one, so there the text is matched without case.
+bool has_line(const std::string& output, const std::string& tag, std::string text) {
+  std::string head = tag + "  ";
+  if (door_is_windows()) {
+    text = lower(text);
+    head = lower(head);
+  }
+  for (std::size_t at = 0; at < output.size();) {
+    std::size_t end = output.find('\n', at);
+    if (end == std::string::npos) end = output.size();
+    std::string line = output.substr(at, end - at);
+    if (door_is_windows()) line = lower(line);
+    if (line.rfind(head, 0) == 0 && line.find(text) != std::string::npos) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+int count_tag(const std::string& output, const std::string& tag) {
+  int n = 0;
+  for (std::size_t at = output.find(tag + "  "); at != std::string::npos;
+       at = output.find(tag + "  ", at + 1)) {
+    if (at == 0 || output[at - 1] == '\n') ++n;
+  }
+  return n;
+}
+
+TEST(Check, GoodSampleBoardsInBothLayouts) {
+  struct Case {
+    const char* options;
+    const char* chain;
+    const char* config;  // the configuration line
+    std::vector<std::string> facts;
+  } cases[] = {
+      {"--ansi 1", "CHAIN.TXT", "configuration: CONFIG.DAT, 5660 bytes",
+       {"data directory: \"data/\"", "DATA line: \"data/\"",
+        std::string("STATUS.DAT: 151 bytes, version 4.51,") + " network version 38",
+        "ZLOG.DAT: 840 bytes, 40 days", "USER.LST: 308224 bytes, 300 users",
+        "network WWIVnet: node @11465", "CALLOUT.NET: 198 bytes, 8 nodes",
+        "CONTACT.NET: 408 bytes, 12 records, 9 with 17817685 bytes pending, report rows: 5",
+        "DEAD.NET: 2048 bytes", "network FidoNet: node @15180", "sysop log: gfiles/SYSOP.LOG exists",
+        "screens 1, 2, 3 and 4 offered"}},
+      // Directory texts without a separator are fine now, and said to be.
+      {"--ansi 1 --wwiv5", "chain.txt", "configuration: config.json",
+       {"data directory: \"data\" (no trailing separator: the door adds one)",
+        "/data\" (no trailing separator: the door adds one)", "status.dat: 151 bytes",
+        "zlog.dat: 840 bytes, 40 days", "user.lst: 308224 bytes, 300 users",
+        "callout.net: 198 bytes, 8 nodes",
+        joined("gfiles", "inst-001.log exists and can be appended to"),
+        "screens 1, 2, 3 and 4 offered"}},
+      {"--net-version 0 --networks 0", "CHAIN.TXT", "configuration: CONFIG.DAT",
+       {"networks: none (network version 0)", "screens 1, 2 and 3 offered"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    TestBoard board;
+    ASSERT_NO_FATAL_FAILURE(make_board(board, c.options));
+    const auto before = snapshot(board);
+    DoorRun r = check(board.dir(), {c.chain});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_TRUE(has_line(r.output, "OK  ", c.config)) << r.output;
+    EXPECT_TRUE(has_line(r.output, "OK  ", "system name: \"The Crypt of Vethrask\""));
+    EXPECT_TRUE(has_line(r.output, "OK  ", "caller: \"Wanderer\", width 80, ANSI"));
+    for (const std::string& fact : c.facts) {
+      EXPECT_TRUE(has_line(r.output, "OK  ", fact)) << fact << "\n" << r.output;
+    }
+    // Piped in and out, as the tests run it: nothing to warn of.
+    EXPECT_EQ(count_tag(r.output, "WARN") + count_tag(r.output, "FAIL"), 0) << r.output;
+    EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
+    EXPECT_TRUE(snapshot(board) == before);
+
+    // Without a drop file the configuration's data directory is used.
+    r = check(board.dir(), {});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_TRUE(has_line(r.output, "OK  ", "(no drop file checked)")) << r.output;
+    EXPECT_TRUE(snapshot(board) == before);
+  }
+}
+
+// Each usual fault: its one line, and the exit status a caller's run implies.
+TEST(Check, UsualFaultsNamedInOneLine) {
+  struct Case {
+    const char* what;
+    void (*spoil)(TestBoard&);
+    const char* tag;
+    std::string line;
+    int status;
+  } cases[] = {
+      {"config.json only", [](TestBoard&) {}, "OK  ", "configuration: config.json", 0},
+      {"a network's files missing",
+       [](TestBoard& b) {
+         b.remove("net/fidonet/callout.net");
+         b.remove("net/fidonet/contact.net");
+       },
+       "WARN", joined("net/fidonet", "CALLOUT.NET not found: no rows for FidoNet"), 0},
+      {"no daily log yet", [](TestBoard& b) { b.remove("data/zlog.dat"); }, "WARN",
+       joined("/data", "ZLOG.DAT not found"), 0},
+      {"no NETWORKS.DAT", [](TestBoard& b) { b.remove("data/networks.dat"); }, "WARN",
+       joined("data", "NETWORKS.DAT not found: one default network, WWIVnet, node @0"), 0},
+      {"no sysop log named",
+       [](TestBoard& b) {
+         // Lines 16 and 18 emptied; WWIV 5 ends them with LF alone.
+         std::string chain = b.read("chain.txt");
+         std::size_t at = 0;
+         for (int line = 0; line < 19; ++line) {
+           std::size_t end = chain.find('\n', at);
+           if (line == 16 || line == 18) {
+             chain.erase(at, end - at);
+             end = at;
+           }
+           at = end + 1;
+         }
+         b.write("chain.txt", chain);
+       },
+       "WARN", "sysop log: the drop file names none (lines 16 and 18): no log entries", 0},
+      {"no GFILES folder", [](TestBoard& b) { fs::remove_all(b.path("gfiles")); }, "WARN",
+       "/gfiles does not exist: no log entries", 0},
+      {"no STATUS.DAT", [](TestBoard& b) { b.remove("data/status.dat"); }, "FAIL",
+       joined("/data", "STATUS.DAT not found"), 1},
+      {"no USER.LST", [](TestBoard& b) { b.remove("data/user.lst"); }, "FAIL",
+       joined("/data", "USER.LST not found: screen 3 ends the caller's run"), 1},
+      {"no drop file", [](TestBoard& b) { b.remove("chain.txt"); }, "FAIL",
+       "drop file: Can't open chain.txt", 1},
+      {"no configuration", [](TestBoard& b) { b.remove("config.json"); }, "FAIL",
+       "configuration: no CONFIG.DAT, config.dat or config.json here", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+    c.spoil(board);
+    const auto before = snapshot(board);
+    DoorRun r = check(board.dir(), {"chain.txt"});
+    EXPECT_EQ(r.exit_status, c.status) << r.output;
+    EXPECT_TRUE(has_line(r.output, c.tag, c.line)) << r.output;
+    EXPECT_EQ(count_tag(r.output, "FAIL"), c.status == 0 ? 0 : 2) << r.output;
+    EXPECT_TRUE(has_line(r.output, c.status == 0 ? "OK  " : "FAIL",
+                         c.status == 0 ? "a caller's run would work" : "would not work"));
+    EXPECT_TRUE(snapshot(board) == before);
+  }
+}
+
+// The chain started outside the BBS root: the drop file is found, the
+// configuration is not.
+TEST(Check, StartedOutsideTheBbsRoot) {
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  board.make_dir("e");
+  DoorRun r = check(board.path("e"), {board.path("chain.txt")});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(has_line(r.output, "FAIL", "no CONFIG.DAT, config.dat or config.json here; start "
+                                         "the door in the BBS root")) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "caller: \"Wanderer\""));
+}
+
+TEST(Check, StaleConfigDatBesideANewerConfigJson) {
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  Bytes config(5660);
+  config.text(204, "data").text(772, "From Config Dat");
+  board.write("config.dat", config);
+  const auto stamp = fs::last_write_time(board.path("config.dat"));
+  // Written in one save, as wwivconfig does: no warning.
+  fs::last_write_time(board.path("config.json"), stamp);
+  DoorRun r = check(board.dir(), {"chain.txt"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(has_line(r.output, "OK  ", "configuration: config.dat, 5660 bytes")) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "system name: \"From Config Dat\""));
+  EXPECT_EQ(count_tag(r.output, "WARN"), 0) << r.output;
+
+  fs::last_write_time(board.path("config.json"), stamp + std::chrono::hours(1));
+  r = check(board.dir(), {"chain.txt"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(has_line(r.output, "WARN", "config.json is newer than config.dat, but the door "
+                                         "reads config.dat")) << r.output;
+  EXPECT_EQ(count_tag(r.output, "WARN"), 1);
+}
+
+// A log folder the door cannot write: chmod does it for a user; root passes
+// every permission check, but not an immutable folder, so as root the folder
+// is made immutable (skipped where chattr is refused).
+TEST(Check, SysopLogFolderNotWritable) {
+  if (door_is_windows()) GTEST_SKIP() << "POSIX permissions";
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  board.remove("gfiles/inst-001.log");
+  const std::string gfiles = board.path("gfiles");
+  const bool root = geteuid() == 0;
+  struct Restore {
+    std::string dir;
+    bool root;
+    ~Restore() {
+      if (root) {
+        std::system(("chattr -i " + dir + " 2>/dev/null").c_str());
+      } else {
+        fs::permissions(dir, fs::perms::owner_all);
+      }
+    }
+  } restore{gfiles, root};
+  if (root) {
+    if (std::system(("chattr +i " + gfiles + " 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "running as root and chattr +i is refused here";
+    }
+  } else {
+    fs::permissions(gfiles, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  DoorRun r = check(board.dir(), {"chain.txt"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(has_line(r.output, "WARN", "gfiles/inst-001.log cannot be created, folder " + gfiles +
+                                             " is not writable")) << r.output;
+  EXPECT_FALSE(board.exists("gfiles/inst-001.log"));
+}
+
+// What the door is connected through: a closed standard input and a
+// terminal are told apart; on a terminal the tags are coloured.
+TEST(Check, StandardInputAndOutput) {
+  if (door_is_windows()) GTEST_SKIP() << "descriptors and a pty are POSIX only";
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--check", "chain.txt"};
+  o.close_stdin = true;
+  DoorRun r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(has_line(r.output, "WARN", "standard input: closed")) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "standard output: a pipe"));
+
+  o.close_stdin = false;
+  o.pty = true;
+  r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard input: a terminal"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard output: a terminal"), std::string::npos);
+}
+
+// --help and --version alone; every other list is a caller's run as before.
+TEST(Check, ArgumentLists) {
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  const std::string usage = "Useage: " + door_argument_zero() + " [path to BBS drop file]\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;  // the whole output, or its start when starts is set
+    bool starts;
+    int status;
+  } cases[] = {
+      {{"--version"}, "Vethrask v2.01\n", false, 0},
+      {{"--help"}, "Usage: " + door_argument_zero() + " DROPFILE\n", true, 0},
+      {{"--check", "chain.txt", "x"}, "Usage: " + door_argument_zero() + " --check [DROPFILE]\n",
+       false, 1},
+      {{"--help", "x"}, usage, false, 1},
+      {{"--version", "chain.txt"}, usage, false, 1},
+      {{"chain.txt", "--check"}, usage, false, 1},
+      {{}, usage, false, 1},
+      // Named like an option, but none of the three: a drop file's path.
+      {{"--verbose"}, "Can't open --verbose\n", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " +" + std::to_string(c.args.size() - 1));
+    DoorOptions o;
+    o.dir = board.dir();
+    o.args = c.args;
+    DoorRun r = run_door_binary(o);
+    EXPECT_EQ(r.exit_status, c.status);
+    if (c.starts) {
+      EXPECT_EQ(r.output.rfind(c.output, 0), 0u) << r.output;
+    } else {
+      EXPECT_EQ(r.output, c.output);
+    }
+  }
+}
+
+TEST(Check, HelpNamesTheOptionsAndTheDocumentation) {
+  TestBoard board;
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--help"};
+  DoorRun r = run_door_binary(o);
+  for (const char* text : {"--check [DROPFILE]", "--help", "--version", "man vethrask", "README.md"}) {
+    EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+  }
+}
+
+// The board a real WWIV 5.9 wrote: every screen would work, with config.dat
+// and with config.json alone; OtherNet has no files yet, which is said.
+TEST(Check, RealWwiv5Board) {
+  if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  }
+  TestBoard board;
+  fs::copy(WWIV5_BOARD_DIR, board.dir(),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const auto& e : fs::recursive_directory_iterator(board.dir())) {
+    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+  }
+  std::string chain = board.read("e/1/temp/chain-telnet.txt");
+  const std::string root = "/srv/wwiv";
+  for (std::size_t at = chain.find(root); at != std::string::npos; at = chain.find(root, at)) {
+    chain.replace(at, root.size(), board.dir());
+    at += board.dir().size();
+  }
+  board.write("e/1/temp/chain.txt", chain);
+  // The copy's time stamps are the copying's: config.dat and config.json
+  // as written in one save.
+  fs::last_write_time(board.path("config.json"), fs::last_write_time(board.path("config.dat")));
+
+  for (const char* config : {"config.dat", "config.json"}) {
+    SCOPED_TRACE(config);
+    if (std::string(config) == "config.json") board.remove("config.dat");
+    const auto before = snapshot(board);
+    DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    for (const std::string& fact :
+         {"configuration: " + std::string(config), std::string("system name: \"Vethrask Test BBS\""),
+          std::string("sysop name: \"Mara Voss\""), std::string("chat window: 8:30 pm to 11:15 pm"),
+          std::string("caller: \"ROOK\""), std::string("version 5.20, network version 53"),
+          std::string("network TestNet: node @1"), std::string("network OtherNet: node @7"),
+          std::string("1 with 504 bytes pending, report rows: 1"),
+          "sysop log: " + joined(board.dir() + "/gfiles", "inst-001.log, created at the first entry"),
+          std::string("screens 1, 2, 3 and 4 offered")}) {
+      EXPECT_TRUE(has_line(r.output, "OK  ", fact)) << fact << "\n" << r.output;
+    }
+    EXPECT_TRUE(has_line(r.output, "WARN", "othernet/CALLOUT.NET not found: no rows for OtherNet"));
+    EXPECT_EQ(count_tag(r.output, "WARN"), 2) << r.output;
+    EXPECT_EQ(count_tag(r.output, "FAIL"), 0);
+    EXPECT_TRUE(snapshot(board) == before);
+  }
+}
+
+}  // namespace
