@@ -1,4 +1,5 @@
 // Entries in the BBS's sysop log telling which screens the caller viewed.
+// Entry format: doc/formats.md.
 #pragma once
 
 #include <string>

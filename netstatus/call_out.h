@@ -1,5 +1,6 @@
 // A network's call-out table: CALLOUT.NET's nodes, one state each, loaded
-// into the network's entry and looked up by node number.
+// into the network's entry and looked up by node number. The text's
+// grammar: doc/formats.md.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The traffic waiting for each node of every network, with the call-out
 // mark and the ages of the last connect, transfer and attempt; then the
-// size of each network's DEAD.NET.
+// size of each network's DEAD.NET (doc/formats.md).
 #pragma once
 
 #include <span>

@@ -1,5 +1,6 @@
 // CONTACT.NET: one 34-byte record per node of a network. A network keeps
 // only the records with bytes pending, the only ones the report can show.
+// Layout: doc/formats.md.
 #pragma once
 
 #include <cstdint>
