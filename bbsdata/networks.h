@@ -18,15 +18,29 @@ struct ContactEntry;
 constexpr std::size_t kNetworkRecordSize = 100;
 constexpr int kMaxNetworks = 127;
 
+// A table a network's file is loaded into: absent until loaded, and a
+// loaded table may hold no records.
+template <class T>
+struct RecordTable {
+  MallocPtr<T> block;
+  int32_t count = 0;
+
+  bool loaded() const { return block != nullptr; }
+  std::span<const T> records() const {
+    return {block.get(), loaded() ? static_cast<std::size_t>(count) : 0};
+  }
+  void reset() {
+    block.reset();
+    count = 0;
+  }
+};
+
 struct NetworkEntry {
   std::string net_name;     // record offset 1, 16 bytes, cut at its first blank
   std::string net_dir;      // offset 17, 69 bytes; the network's files are in it
   uint16_t node_number = 0; // offset 86; 0: this system has no node here
-  // Absent (null) until loaded; a loaded table may hold no entries.
-  MallocPtr<CallOutNode> call_out_table;   // one state per node, ascending node order
-  MallocPtr<ContactEntry> contact_table;   // the records with bytes pending, file order
-  int32_t call_out_count = 0;
-  int32_t contact_count = 0;
+  RecordTable<CallOutNode> call_out_table;  // one state per node, ascending node order
+  RecordTable<ContactEntry> contact_table;  // the records with bytes pending, file order
 };
 
 // NETWORKS.DAT's bytes as a table (at most kMaxNetworks records). With no

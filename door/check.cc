@@ -282,7 +282,7 @@ bool check_network(Report& report, NetworkEntry& net) {
          net.net_name.c_str());
   } else {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes", files.call_out.path.c_str(),
-         host_file_size(files.call_out.path), static_cast<int>(net.call_out_count));
+         host_file_size(files.call_out.path), static_cast<int>(net.call_out_table.count));
   }
   const LoadStatus contacts = load_contacts(net, files.contacts.path);
   if (contacts == LoadStatus::out_of_memory) {
@@ -296,8 +296,7 @@ bool check_network(Report& report, NetworkEntry& net) {
   } else {
     int64_t pending = 0;
     int rows = 0;
-    for (int32_t i = 0; i < net.contact_count; ++i) {
-      const ContactEntry& contact = net.contact_table.get()[i];
+    for (const ContactEntry& contact : net.contact_table.records()) {
       pending += contact.bytes_pending;
       if (call_out == LoadStatus::loaded && find_call_out(net, contact.node_number) != nullptr) {
         ++rows;
@@ -308,7 +307,7 @@ bool check_network(Report& report, NetworkEntry& net) {
          "%s: %" PRId64 " bytes, %" PRId64 " records, %d with %" PRId64 " bytes pending, report "
          "rows: %d",
          files.contacts.path.c_str(), size, size / static_cast<int64_t>(kContactRecordSize),
-         static_cast<int>(net.contact_count), pending, rows);
+         static_cast<int>(net.contact_table.count), pending, rows);
   }
   free_call_out(net);
   free_contacts(net);

@@ -174,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   net.node_number = 1;
   const std::string path = write_scratch("CALLOUT.NET", text);
   fuzz_check(load_call_out(net, path) == LoadStatus::loaded, "the file loads");
-  fuzz_check(net.call_out_table != nullptr &&
-                 static_cast<std::size_t>(net.call_out_count) == expected.size(),
+  fuzz_check(net.call_out_table.loaded() &&
+                 static_cast<std::size_t>(net.call_out_table.count) == expected.size(),
              "the loaded table holds a state per node");
   for (const auto& [node, state] : expected) {
     const CallOutNode* found = find_call_out(net, node);

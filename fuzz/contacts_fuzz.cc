@@ -71,20 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // bytes pending, as stored and in file order.
   std::size_t rows = 0;
   for (const NetworkEntry& net : networks) {
-    fuzz_check(net.contact_table != nullptr && net.call_out_table != nullptr, "both tables loaded");
+    fuzz_check(net.contact_table.loaded() && net.call_out_table.loaded(), "both tables loaded");
     int32_t kept = 0;
     for (std::size_t at = 0; at + 34 <= contacts.size(); at += 34) {
       const ContactEntry want = decode_contact(contacts.subspan(at, 34));
       if (want.bytes_pending == 0) continue;
-      fuzz_check(kept < net.contact_count, "every record with bytes pending is kept");
-      const ContactEntry& c = net.contact_table.get()[kept++];
+      fuzz_check(kept < net.contact_table.count, "every record with bytes pending is kept");
+      const ContactEntry& c = net.contact_table.records()[kept++];
       fuzz_check(c.node_number == want.node_number && c.last_connect == want.last_connect &&
                      c.last_transfer == want.last_transfer && c.last_attempt == want.last_attempt &&
                      c.bytes_pending == want.bytes_pending,
                  "records as stored, in file order");
       if (find_call_out(net, c.node_number) != nullptr) ++rows;
     }
-    fuzz_check(kept == net.contact_count, "only records with bytes pending are kept");
+    fuzz_check(kept == net.contact_table.count, "only records with bytes pending are kept");
   }
   const std::size_t dead_lines = dead ? networks.size() : 0;
   fuzz_check(count_lines(report) == 3 + rows + dead_lines, "a row per pending contact with an entry");

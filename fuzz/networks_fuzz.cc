@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(s.dir.find('\0') == std::string::npos, "a directory holds no terminator");
   }
   for (const NetworkEntry& e : board.networks) {
-    fuzz_check(!e.call_out_table && !e.contact_table && e.call_out_count == 0 && e.contact_count == 0,
+    fuzz_check(!e.call_out_table.loaded() && !e.contact_table.loaded() &&
+                   e.call_out_table.count == 0 && e.contact_table.count == 0,
                "reserved bytes never show up as tables");
   }
 

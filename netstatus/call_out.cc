@@ -19,7 +19,6 @@ CallOutParse& shared_parse() {
 
 void free_call_out(NetworkEntry& net) {
   net.call_out_table.reset();
-  net.call_out_count = 0;
 }
 
 LoadStatus load_call_out(NetworkEntry& net, const std::string& path) {
@@ -52,16 +51,13 @@ LoadStatus load_call_out(NetworkEntry& net, const std::string& path) {
   MallocPtr<CallOutNode> table = alloc_records<CallOutNode>(static_cast<int64_t>(count));
   if (!table) return LoadStatus::out_of_memory;
   for (std::size_t i = 0; i < count; ++i) table.get()[i] = call_out_node(parse, i);
-  net.call_out_table = std::move(table);
-  net.call_out_count = static_cast<int32_t>(count);
+  net.call_out_table = {std::move(table), static_cast<int32_t>(count)};
   return LoadStatus::loaded;
 }
 
 const CallOutNode* find_call_out(const NetworkEntry& net, uint16_t node) {
-  const CallOutNode* first = net.call_out_table.get();
-  if (first == nullptr) return nullptr;
-  const CallOutNode* last = first + net.call_out_count;
-  const CallOutNode* at = std::lower_bound(
-      first, last, node, [](const CallOutNode& s, uint16_t n) { return s.node_number < n; });
-  return at != last && at->node_number == node ? at : nullptr;
+  const std::span<const CallOutNode> nodes = net.call_out_table.records();
+  const auto at = std::lower_bound(nodes.begin(), nodes.end(), node,
+                                   [](const CallOutNode& s, uint16_t n) { return s.node_number < n; });
+  return at != nodes.end() && at->node_number == node ? &*at : nullptr;
 }

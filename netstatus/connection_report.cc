@@ -84,11 +84,15 @@ struct RowWriter {
 // net's rows; false when memory ran out loading its tables.
 bool print_rows(NetworkEntry& net, bool several, const RowColors& c, int64_t now,
                 LocalClock local, bool& shown) {
-  if (!net.call_out_table || !net.contact_table) {
+  if (!net.call_out_table.loaded() || !net.contact_table.loaded()) {
     const NetworkFiles files = network_files(net.net_dir);
     constexpr LoadStatus kNoMemory = LoadStatus::out_of_memory;
-    if (!net.call_out_table && load_call_out(net, files.call_out.path) == kNoMemory) return false;
-    if (!net.contact_table && load_contacts(net, files.contacts.path) == kNoMemory) return false;
+    if (!net.call_out_table.loaded() && load_call_out(net, files.call_out.path) == kNoMemory) {
+      return false;
+    }
+    if (!net.contact_table.loaded() && load_contacts(net, files.contacts.path) == kNoMemory) {
+      return false;
+    }
   }
   const char* name = net.net_name.c_str();
   const std::size_t name_length = std::strlen(name);
@@ -101,8 +105,7 @@ bool print_rows(NetworkEntry& net, bool several, const RowColors& c, int64_t now
   // and fewer than 40 bytes besides.
   std::string line_buffer(6 * 15 + 3 * 47 + 40 + name_length, '\0');
   char* const line = line_buffer.data();
-  for (int32_t i = 0; i < net.contact_count; ++i) {
-    const ContactEntry& contact = net.contact_table.get()[i];
+  for (const ContactEntry& contact : net.contact_table.records()) {
     if (contact.bytes_pending == 0) continue;
     const CallOutNode* match = find_call_out(net, contact.node_number);
     if (match == nullptr) continue;

@@ -13,7 +13,6 @@ ContactEntry decode_contact(std::span<const uint8_t> record) {
 
 void free_contacts(NetworkEntry& net) {
   net.contact_table.reset();
-  net.contact_count = 0;
 }
 
 LoadStatus load_contacts(NetworkEntry& net, const std::string& path) {
@@ -50,7 +49,6 @@ LoadStatus load_contacts(NetworkEntry& net, const std::string& path) {
     }
     if (got < buffer.size()) break;
   }
-  net.contact_table = std::move(table);
-  net.contact_count = static_cast<int32_t>(count);
+  net.contact_table = {std::move(table), static_cast<int32_t>(count)};
   return LoadStatus::loaded;
 }

@@ -159,8 +159,8 @@ class CallOutLoad : public ::testing::Test {
 TEST_F(CallOutLoad, KeepsTheLastStateOfEachNode) {
   dir.write("CALLOUT.NET", "@5 \"@6\" +\r\n@7 (8)17\r\n@5 -\r\n");
   ASSERT_EQ(load(), LoadStatus::loaded);
-  ASSERT_TRUE(net().call_out_table);
-  EXPECT_EQ(net().call_out_count, 2);
+  ASSERT_TRUE(net().call_out_table.loaded());
+  EXPECT_EQ(net().call_out_table.count, 2);
   const CallOutNode* five = find_call_out(net(), 5);
   const CallOutNode* seven = find_call_out(net(), 7);
   ASSERT_TRUE(five != nullptr && seven != nullptr);
@@ -170,19 +170,19 @@ TEST_F(CallOutLoad, KeepsTheLastStateOfEachNode) {
   EXPECT_EQ(find_call_out(net(), 6), nullptr);
 
   free_call_out(net());
-  EXPECT_FALSE(net().call_out_table);
-  EXPECT_EQ(net().call_out_count, 0);
+  EXPECT_FALSE(net().call_out_table.loaded());
+  EXPECT_EQ(net().call_out_table.count, 0);
   EXPECT_EQ(find_call_out(net(), 5), nullptr);
 }
 
 TEST_F(CallOutLoad, EmptyAndReadOnlyFilesLoadMissingFileDoesNot) {
   EXPECT_EQ(load(), LoadStatus::absent);
-  EXPECT_FALSE(net().call_out_table);
+  EXPECT_FALSE(net().call_out_table.loaded());
 
   dir.write("CALLOUT.NET", "");
   EXPECT_EQ(load(), LoadStatus::loaded);
-  EXPECT_TRUE(net().call_out_table);
-  EXPECT_EQ(net().call_out_count, 0);
+  EXPECT_TRUE(net().call_out_table.loaded());
+  EXPECT_EQ(net().call_out_table.count, 0);
 
   // Opened for reading only: the door never writes it.
   dir.write("CALLOUT.NET", "@5");
@@ -202,7 +202,7 @@ TEST_F(CallOutLoad, EntriesAcrossTheEndsOfReads) {
     ASSERT_EQ(load(), LoadStatus::loaded);
     const CallOutNode* n = find_call_out(net(), 4321);
     ASSERT_NE(n, nullptr) << back;
-    EXPECT_EQ(net().call_out_count, 1) << back;
+    EXPECT_EQ(net().call_out_table.count, 1) << back;
     EXPECT_EQ(n->option_bits, 2) << back;
     EXPECT_EQ(n->min_hour, 249) << back;
     EXPECT_EQ(n->max_hour, 9) << back;
@@ -221,12 +221,12 @@ TEST_F(CallOutLoad, EntriesAcrossTheEndsOfReads) {
   }
   dir.write("CALLOUT.NET", text);
   ASSERT_EQ(load(), LoadStatus::loaded);
-  EXPECT_EQ(net().call_out_count, static_cast<int32_t>(last.size()));
+  EXPECT_EQ(net().call_out_table.count, static_cast<int32_t>(last.size()));
   std::vector<Expected> want;
   want.reserve(last.size());
   for (const auto& [node, x] : last) want.push_back(x);
-  EXPECT_EQ(describe(std::vector<CallOutNode>(net().call_out_table.get(),
-                                              net().call_out_table.get() + net().call_out_count)),
+  EXPECT_EQ(describe(std::vector<CallOutNode>(net().call_out_table.records().begin(),
+                                              net().call_out_table.records().end())),
             describe(want));
 }
 

@@ -56,19 +56,19 @@ TEST_F(OneNetwork, KeepsWholeRecordsWithBytesPendingInFileOrder) {
     bytes.resize(c.size);
     dir.write("CONTACT.NET", bytes);
     ASSERT_EQ(load(), LoadStatus::loaded);
-    EXPECT_TRUE(net().contact_table) << c.size;  // loaded, even without a record
-    ASSERT_EQ(net().contact_count, static_cast<int32_t>(c.kept.size())) << c.size;
+    EXPECT_TRUE(net().contact_table.loaded()) << c.size;  // loaded, even without a record
+    ASSERT_EQ(net().contact_table.count, static_cast<int32_t>(c.kept.size())) << c.size;
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
-      EXPECT_EQ(net().contact_table.get()[i].node_number, c.kept[i]) << c.size;
+      EXPECT_EQ(net().contact_table.records()[i].node_number, c.kept[i]) << c.size;
     }
   }
   // Read-only, as the door never writes it.
   ASSERT_EQ(chmod(dir.path("CONTACT.NET").c_str(), 0444), 0);
   EXPECT_EQ(load(), LoadStatus::loaded);
-  EXPECT_EQ(net().contact_count, 3);
+  EXPECT_EQ(net().contact_table.count, 3);
   free_contacts(net());
-  EXPECT_FALSE(net().contact_table);
-  EXPECT_EQ(net().contact_count, 0);
+  EXPECT_FALSE(net().contact_table.loaded());
+  EXPECT_EQ(net().contact_table.count, 0);
 }
 
 // Many more records than one read holds, two of every three pending.
@@ -80,12 +80,12 @@ TEST_F(OneNetwork, ContactsAcrossManyReads) {
   }
   dir.write("CONTACT.NET", bytes);
   ASSERT_EQ(load(), LoadStatus::loaded);
-  ASSERT_EQ(net().contact_count, records - (records + 2) / 3);
+  ASSERT_EQ(net().contact_table.count, records - (records + 2) / 3);
   int32_t k = 0;
   for (int i = 0; i < records; ++i) {
     if (i % 3 == 0) continue;
-    ASSERT_EQ(net().contact_table.get()[k].bytes_pending, i);
-    ASSERT_EQ(net().contact_table.get()[k].node_number, static_cast<uint16_t>(i));
+    ASSERT_EQ(net().contact_table.records()[k].bytes_pending, i);
+    ASSERT_EQ(net().contact_table.records()[k].node_number, static_cast<uint16_t>(i));
     ++k;
   }
 }
@@ -104,15 +104,15 @@ TEST_F(OneNetwork, ContactsAfterAHole) {
     std::fclose(f);
   }
   ASSERT_EQ(load(), LoadStatus::loaded);
-  ASSERT_EQ(net().contact_count, 2);
-  EXPECT_EQ(net().contact_table.get()[1].node_number, 2);
-  EXPECT_EQ(net().contact_table.get()[1].bytes_pending, 20);
+  ASSERT_EQ(net().contact_table.count, 2);
+  EXPECT_EQ(net().contact_table.records()[1].node_number, 2);
+  EXPECT_EQ(net().contact_table.records()[1].bytes_pending, 20);
 }
 
 TEST_F(OneNetwork, ContactFieldsAtTheirOffsets) {
   dir.write("CONTACT.NET", contact(0xBEEF, 11, -22, 33, -44));
   ASSERT_EQ(load(), LoadStatus::loaded);
-  const ContactEntry& c = net().contact_table.get()[0];
+  const ContactEntry& c = net().contact_table.records()[0];
   EXPECT_EQ(c.node_number, 0xBEEF);
   EXPECT_EQ(c.last_connect, 11u);
   EXPECT_EQ(c.last_transfer, 0xFFFFFFEAu);  // unsigned: only 0 is never
@@ -128,8 +128,8 @@ TEST_F(OneNetwork, TablesAreReadOnceAndMissingOnesRetried) {
             " Net     Bytes              Time       Since       Last       \r\n"
             " Node   Pending      Connect          Transfer         Attempt\r\n"
             "--NONE--\r\n");
-  EXPECT_FALSE(net().call_out_table);
-  EXPECT_TRUE(net().contact_table);
+  EXPECT_FALSE(net().call_out_table.loaded());
+  EXPECT_TRUE(net().contact_table.loaded());
 
   dir.write("CALLOUT.NET", "@5\r\n");
   dir.write("DEAD.NET", "12345");
