@@ -57,7 +57,7 @@ LoadStatus load_call_out(NetworkEntry& net, const std::string& path) {
 
 const CallOutNode* find_call_out(const NetworkEntry& net, uint16_t node) {
   const std::span<const CallOutNode> nodes = net.call_out_table.records();
-  const auto at = std::lower_bound(nodes.begin(), nodes.end(), node,
-                                   [](const CallOutNode& s, uint16_t n) { return s.node_number < n; });
+  const auto by_node = [](const CallOutNode& s, uint16_t n) { return s.node_number < n; };
+  const auto at = std::lower_bound(nodes.begin(), nodes.end(), node, by_node);
   return at != nodes.end() && at->node_number == node ? &*at : nullptr;
 }

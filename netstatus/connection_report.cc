@@ -150,8 +150,8 @@ void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
   color_sequence(9, label);
   color_sequence(10, size);
   if (several) {
-    out_printf("  %s%-10s  %sDEAD %s%8" PRId64 "\r\n", name.data(), net.net_name.c_str(), label.data(),
-               size.data(), length);
+    out_printf("  %s%-10s  %sDEAD %s%8" PRId64 "\r\n", name.data(), net.net_name.c_str(),
+               label.data(), size.data(), length);
   } else {
     out_printf("  %sDEAD %s%8" PRId64 "\r\n", label.data(), size.data(), length);
   }
