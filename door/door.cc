@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include <optional>
 
 #include "bbsdata/board.h"
 #include "console/console.h"
@@ -129,18 +128,31 @@ void print_menu(bool have_node) {
   }
 }
 
+// Whether key is a menu item's, offered or not, or Q (quit) or ? (the menu
+// again).
+bool is_menu_key(int key) {
+  if (key == 'Q' || key == '?') return true;
+  for (const MenuItem& item : kMenu) {
+    if (key == item.key) return true;
+  }
+  return false;
+}
+
 // Reads menu keys until one is accepted. End of input reads as Q, so a
 // caller who hangs up ends the run the normal way.
 int read_menu_choice(bool have_node) {
+  char last = '1';  // the prompt names the offered items' range
+  for (const MenuItem& item : kMenu) {
+    if (have_node || !item.needs_node) last = item.key;
+  }
   ColorBuffer color;
   for (;;) {
-    out_printf(have_node ? "%sWhich option [1-4,Q]: " : "%sWhich option [1-3,Q]: ",
-               color_sequence(13, color));
+    out_printf("%sWhich option [1-%c,Q]: ", color_sequence(13, color), last);
     int key = read_key();
     out_printf("\r\n");
     if (key == kNoKey) return 'Q';
     key = fold_key(key);
-    if (std::strchr("1234Q?", key) != nullptr && key != 0) return key;
+    if (is_menu_key(key)) return key;
   }
 }
 
