@@ -419,7 +419,15 @@ DoorRun faulty_on_pty(const DoorOptions& o) {
 }  // namespace
 
 DoorRun run_door_binary(const DoorOptions& options) {
-  return options.pty ? run_on_pty(options) : run_on_pipes(options);
+  if (options.pty) return run_on_pty(options);
+  DoorRun run = run_on_pipes(options);
+  // Wine, busy with many tests at once, now and then fails to start a
+  // program: status 1 and not one byte, which no run of the door gives (it
+  // says why before any status 1). Such a run is tried once more.
+  if (door_is_windows() && run.exit_status == 1 && run.output.empty() && !run.timed_out) {
+    run = run_on_pipes(options);
+  }
+  return run;
 }
 
 DoorRun run_door_faulty(const DoorOptions& options) {
