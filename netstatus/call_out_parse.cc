@@ -242,6 +242,87 @@ inline void apply_number(CallOutParse& parse, const CallOutNumber& n, uint32_t& 
   if (n.sign) entry |= n.negative ? 2 : 8;
 }
 
+#ifdef VETHRASK_SSE2
+// Where the block scan stopped, and the entry it was reading.
+struct BlockScan {
+  const uint8_t* p;
+  uint32_t current;
+  uint32_t entry;
+  bool stopped;         // a number reaches the end of the piece
+  bool quoted = false;  // a quoted text goes on past the last block
+};
+
+// A number of another shape than short_number's: off the hot loop, whose
+// state then stays in registers.
+[[gnu::noinline]] BlockScan general_number(CallOutParse& parse, uint8_t marker, BlockScan s,
+                                           const uint8_t* end) {
+  CallOutNumber n;
+  n.marker = marker;
+  if (read_number(s.p + 1, end, n) == end) {
+    parse.number = n;
+    s.stopped = true;
+  } else {
+    apply_number(parse, n, s.current, s.entry);
+  }
+  return s;
+}
+
+// The markers of 64 bytes at a time, found once and taken bit by bit.
+// Only a quoted text hides markers (its bits are cleared); a number's
+// bytes are none but its sign, itself a marker that sets the bit the
+// number's reader sets, so the scan never has to move past a number.
+[[gnu::noinline]] BlockScan scan_blocks(CallOutParse& parse, BlockScan s, const uint8_t* end) {
+  const uint8_t* p = s.p;
+  uint32_t current = s.current;
+  uint32_t entry = s.entry;
+  bool quoted = false;
+  // Eight bytes past the block's last marker, for short_number.
+  while (end - p >= 64 + 8) {
+    const uint8_t* const block = p;
+    const BlockMasks b = block_masks(block);
+    uint64_t mask = b.markers;
+    p = block + 64;
+    if (quoted) {
+      if (b.quote_ends == 0) continue;
+      mask &= ~uint64_t{0} << std::countr_zero(b.quote_ends) << 1;
+      quoted = false;
+    }
+    while (mask != 0) {
+      const int i = std::countr_zero(mask);
+      mask &= mask - 1;
+      const uint8_t* const at = block + i;
+      const uint8_t marker = *at;
+      const uint8_t kind = kMarkers.kind[marker];
+      entry |= kMarkers.flag_bit[marker];
+      if (kind <= kFlag) continue;
+      if (kind == kQuote) {
+        const uint64_t rest = b.quote_ends & (~uint64_t{1} << i);
+        if (rest == 0) {
+          quoted = true;
+          break;
+        }
+        mask &= ~uint64_t{0} << std::countr_zero(rest) << 1;
+        continue;
+      }
+      const int32_t value = short_number(at + 1);
+      if (value >= 0) {
+        if (kind == kAt) {
+          begin_entry(parse, static_cast<uint16_t>(value), current, entry);
+        } else {
+          set_hour(entry, kind == kOpenHour ? kMinHourShift : kMaxHourShift, static_cast<uint8_t>(value));
+        }
+        continue;
+      }
+      const BlockScan n = general_number(parse, marker, BlockScan{at, current, entry, false}, end);
+      current = n.current;
+      entry = n.entry;
+      if (n.stopped) return BlockScan{end, current, entry, true};
+    }
+  }
+  return BlockScan{p, current, entry, false, quoted};
+}
+#endif
+
 }  // namespace
 
 void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
@@ -295,67 +376,20 @@ void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
     return q;
   };
 #ifdef VETHRASK_SSE2
-  // The markers of 64 bytes at a time, found once and taken bit by bit.
-  // Only a quoted text hides markers (its bits are cleared); a number's
-  // bytes are none but its sign, itself a marker that sets the bit the
-  // number's reader sets, so the scan never has to move past a number.
-  bool quoted = false;  // a quoted text goes on from the last block
-  while (!stopped && end - p >= 64) {
-    const uint8_t* const block = p;
-    const BlockMasks b = block_masks(block);
-    uint64_t mask = b.markers;
-    if (quoted) {
-      if (b.quote_ends == 0) {
-        p += 64;
-        continue;
-      }
-      mask &= ~uint64_t{0} << std::countr_zero(b.quote_ends) << 1;
-      quoted = false;
-    }
-    while (mask != 0) {
-      const int i = std::countr_zero(mask);
-      mask &= mask - 1;
-      const uint8_t* const at = block + i;
-      const uint8_t marker = *at;
-      const uint8_t kind = kMarkers.kind[marker];
-      entry |= kMarkers.flag_bit[marker];
-      if (kind <= kFlag) continue;
-      if (kind == kQuote) {
-        const uint64_t rest = b.quote_ends & (~uint64_t{1} << i);
-        if (rest == 0) {
-          quoted = true;
-          break;
-        }
-        mask &= ~uint64_t{0} << std::countr_zero(rest) << 1;
-        continue;
-      }
-      const int32_t value = end - at > 8 ? short_number(at + 1) : -1;
-      if (value >= 0) {
-        if (kind == kAt) {
-          begin_entry(parse, static_cast<uint16_t>(value), current, entry);
-        } else {
-          set_hour(entry, kind == kOpenHour ? kMinHourShift : kMaxHourShift, static_cast<uint8_t>(value));
-        }
-        continue;
-      }
-      CallOutNumber n;
-      n.marker = marker;
-      if (read_number(at + 1, end, n) == end) {
-        parse.number = n;
+  if (end - p >= 64 + 8) {
+    const BlockScan done = scan_blocks(parse, BlockScan{p, current, entry, false}, end);
+    p = done.p;
+    current = done.current;
+    entry = done.entry;
+    stopped = done.stopped;
+    if (done.quoted && !stopped) {
+      p = quote_end(p, end);
+      if (p == end) {
+        parse.in_quote = true;
         stopped = true;
-        break;
+      } else {
+        ++p;
       }
-      apply_number(parse, n, current, entry);
-    }
-    p = block + 64;
-  }
-  if (quoted && !stopped) {
-    p = quote_end(p, end);
-    if (p == end) {
-      parse.in_quote = true;
-      stopped = true;
-    } else {
-      ++p;
     }
   }
 #endif
