@@ -89,18 +89,32 @@ inline unsigned quote_end_mask(const uint8_t* p) {
 // The markers of 64 bytes, and the bytes among them that end a quoted text.
 struct BlockMasks {
   uint64_t markers;
-  uint64_t quote_ends;
+  uint64_t quotes;
+  uint64_t line_ends;
 };
 
 inline BlockMasks block_masks(const uint8_t* p) {
-  BlockMasks b{0, 0};
+  BlockMasks b{0, 0, 0};
   for (std::ptrdiff_t i = 0; i < 4; ++i) {
     const __m128i v = load16(p + 16 * i);
     const auto bits = [](__m128i m) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))); };
     b.markers |= bits(marker_bytes(v)) << (16 * i);
-    b.quote_ends |= bits(quote_end_bytes(v)) << (16 * i);
+    b.quotes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))) << (16 * i);
+    b.line_ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))
+                   << (16 * i);
   }
   return b;
+}
+
+// Each bit the parity of the bits at and below it.
+inline uint64_t prefix_xor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
 }
 #endif
 
@@ -280,11 +294,19 @@ struct BlockScan {
   while (end - p >= 64 + 8) {
     const uint8_t* const block = p;
     const BlockMasks b = block_masks(block);
+    const uint64_t quote_ends = b.quotes | b.line_ends;
     uint64_t mask = b.markers;
     p = block + 64;
-    if (quoted) {
-      if (b.quote_ends == 0) continue;
-      mask &= ~uint64_t{0} << std::countr_zero(b.quote_ends) << 1;
+    // Where every quoted text of the block closes with a quote, as WWIV
+    // writes them, the texts are the runs of odd quote parity: their bits
+    // go at once. A line end inside one ends it instead, and the block is
+    // taken quote by quote.
+    const uint64_t inside = prefix_xor(b.quotes) ^ (quoted ? ~uint64_t{0} : 0);
+    if ((inside & b.line_ends) == 0) {
+      mask &= ~(inside | b.quotes);
+      quoted = (inside >> 63) != 0;
+    } else if (quoted) {
+      mask &= ~uint64_t{0} << std::countr_zero(quote_ends) << 1;
       quoted = false;
     }
     while (mask != 0) {
@@ -296,7 +318,7 @@ struct BlockScan {
       entry |= kMarkers.flag_bit[marker];
       if (kind <= kFlag) continue;
       if (kind == kQuote) {
-        const uint64_t rest = b.quote_ends & (~uint64_t{1} << i);
+        const uint64_t rest = quote_ends & (~uint64_t{1} << i);
         if (rest == 0) {
           quoted = true;
           break;
