@@ -55,16 +55,18 @@ inline bool is_digit(uint8_t c) { return static_cast<uint8_t>(c - '0') <= 9; }
 using U8x16 = unsigned char __attribute__((vector_size(16)));
 
 // The bytes among 16 that may be markers: '!' to '-' and ';' to '@' as
-// ranges (with '#', '$', '%', '\'', '*', ',', '<', '>' and '?', which the
-// caller passes over), then '^' and '~', which differ in one bit. Each
-// range is moved to the bottom of the signed bytes (the add wraps:
+// ranges (with '#', '$', '\'', '*', ',', '<', '>' and '?', which the
+// caller passes over), then '^' and '~', which differ in one bit; '%',
+// in the range and as common as the hours, sets nothing and is taken out.
+// Each range is moved to the bottom of the signed bytes (the add wraps:
 // unsigned lanes) and taken with one compare.
 inline __m128i marker_bytes(__m128i v) {
   const auto moved = [&](unsigned char by) { return (__m128i)((U8x16)v + by); };
   const __m128i low = _mm_cmpgt_epi8(_mm_set1_epi8(-115), moved(0x5F));  // '!' .. '-'
   const __m128i mid = _mm_cmpgt_epi8(_mm_set1_epi8(-122), moved(0x45));  // ';' .. '@'
   const __m128i high = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('~'));
-  return _mm_or_si128(_mm_or_si128(low, mid), high);
+  const __m128i percent = _mm_cmpeq_epi8(v, _mm_set1_epi8('%'));
+  return _mm_andnot_si128(percent, _mm_or_si128(_mm_or_si128(low, mid), high));
 }
 
 // The bytes among 16 that end a quoted text.
