@@ -1,6 +1,5 @@
 #include "netstatus/call_out_parse.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 

@@ -32,7 +32,7 @@ struct CallOutNumber {   // a number being read after the marker that wants it
 struct CallOutParse {
   // The entry being read is kept aside and stored when the next begins (or
   // the text ends): the scan then touches the large table only by stores,
-  // and asks only the small bit map, which stays in the cache, what it saw.
+  // and marks what it saw in a small bit map, which stays in the cache.
   static constexpr uint32_t kNoNode = 65536;  // the slot before the first '@'
   // Each node's state as one word: option bits, min hour << 16, max << 24.
   std::array<uint32_t, 65537> state{};
