@@ -1,6 +1,5 @@
 #include "netstatus/call_out_parse.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -52,39 +51,71 @@ inline bool is_space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool is_digit(uint8_t c) { return static_cast<uint8_t>(c - '0') <= 9; }
 
 #ifdef VETHRASK_SSE2
-// The bytes among 16 that may be markers, one bit each: '!' to '-' as one
-// range (with '#', '$', '%', '\'', '*' and ',', which the caller passes
-// over), and five more. Seven compares instead of twelve, on every byte of
-// the file.
-inline unsigned marker_mask(const uint8_t* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  auto eq = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  // '!' .. '-' moved to -128 .. -116, below every other byte as signed
-  // (the add wraps: unsigned lanes).
-  using U8x16 = unsigned char __attribute__((vector_size(16)));
-  const auto moved = (__m128i)((U8x16)v + static_cast<unsigned char>(0x5F));
-  const __m128i low = _mm_cmpgt_epi8(_mm_set1_epi8(-115), moved);
-  __m128i m = _mm_or_si128(_mm_or_si128(low, eq('@')), _mm_or_si128(eq(';'), eq('=')));
-  m = _mm_or_si128(m, _mm_or_si128(eq('^'), eq('~')));
-  return static_cast<unsigned>(_mm_movemask_epi8(m));
+using U8x16 = unsigned char __attribute__((vector_size(16)));
+
+// The bytes among 16 that may be markers: '!' to '-' and ';' to '@' as
+// ranges (with '#', '$', '\'', '*', ',', '<', '>' and '?', which the
+// caller passes over), then '^' and '~', which differ in one bit; '%',
+// in the range and as common as the hours, sets nothing and is taken out.
+// Each range is moved to the bottom of the signed bytes (the add wraps:
+// unsigned lanes) and taken with one compare.
+inline __m128i marker_bytes(__m128i v) {
+  const auto moved = [&](unsigned char by) { return (__m128i)((U8x16)v + by); };
+  const __m128i low = _mm_cmpgt_epi8(_mm_set1_epi8(-115), moved(0x5F));  // '!' .. '-'
+  const __m128i mid = _mm_cmpgt_epi8(_mm_set1_epi8(-122), moved(0x45));  // ';' .. '@'
+  const __m128i high = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('~'));
+  const __m128i percent = _mm_cmpeq_epi8(v, _mm_set1_epi8('%'));
+  return _mm_andnot_si128(percent, _mm_or_si128(_mm_or_si128(low, mid), high));
 }
 
 // The bytes among 16 that end a quoted text.
-inline unsigned quote_end_mask(const uint8_t* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
-                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-  return static_cast<unsigned>(_mm_movemask_epi8(m));
+inline __m128i quote_end_bytes(__m128i v) {
+  return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
 }
-#endif
 
-#ifdef VETHRASK_SSE2
-// The marker bytes among 64, one bit each.
-inline uint64_t marker_mask64(const uint8_t* p) {
-  return static_cast<uint64_t>(marker_mask(p)) | static_cast<uint64_t>(marker_mask(p + 16)) << 16 |
-         static_cast<uint64_t>(marker_mask(p + 32)) << 32 |
-         static_cast<uint64_t>(marker_mask(p + 48)) << 48;
+inline __m128i load16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline unsigned marker_mask(const uint8_t* p) {
+  return static_cast<unsigned>(_mm_movemask_epi8(marker_bytes(load16(p))));
+}
+
+inline unsigned quote_end_mask(const uint8_t* p) {
+  return static_cast<unsigned>(_mm_movemask_epi8(quote_end_bytes(load16(p))));
+}
+
+// The markers of 64 bytes, and the bytes among them that end a quoted text.
+struct BlockMasks {
+  uint64_t markers;
+  uint64_t quotes;
+  uint64_t line_ends;
+};
+
+inline BlockMasks block_masks(const uint8_t* p) {
+  BlockMasks b{0, 0, 0};
+  for (std::ptrdiff_t i = 0; i < 4; ++i) {
+    const __m128i v = load16(p + 16 * i);
+    const auto bits = [](__m128i m) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))); };
+    b.markers |= bits(marker_bytes(v)) << (16 * i);
+    b.quotes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))) << (16 * i);
+    b.line_ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))
+                   << (16 * i);
+  }
+  return b;
+}
+
+// Each bit the parity of the bits at and below it.
+inline uint64_t prefix_xor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
 }
 #endif
 
@@ -116,16 +147,23 @@ inline const uint8_t* quote_end(const uint8_t* p, const uint8_t* end) {
   return p;
 }
 
-inline void begin_entry(CallOutParse& parse, uint16_t node, int32_t& current,
-                        CallOutState& entry) {
-  if (current >= 0) parse.state[static_cast<std::size_t>(current)] = entry;
-  uint64_t& word = parse.present[node >> 6];
-  const uint64_t bit = uint64_t{1} << (node & 63);
-  if ((word & bit) == 0) {
-    word |= bit;
-    parse.seen[parse.seen_count++] = node;
-  }
-  entry = CallOutState{0, 255, 255};
+// A node's state in one word, stored with one write: its option bits, then
+// its min and max hour.
+constexpr int kMinHourShift = 16;
+constexpr int kMaxHourShift = 24;
+constexpr uint32_t kFreshEntry = 0xFFFF0000;  // no bits, no hours
+
+inline void set_hour(uint32_t& entry, int shift, uint8_t hour) {
+  entry = (entry & ~(uint32_t{0xFF} << shift)) | uint32_t{hour} << shift;
+}
+
+// Without a branch: the state before the first '@' goes to a slot no node
+// has, and the nodes seen are listed from the bit map at the end.
+inline void begin_entry(CallOutParse& parse, uint16_t node, uint32_t& current,
+                        uint32_t& entry) {
+  parse.state[current] = entry;
+  parse.present[node >> 6] |= uint64_t{1} << (node & 63);
+  entry = kFreshEntry;
   current = node;
 }
 
@@ -182,11 +220,28 @@ inline const uint8_t* read_number(const uint8_t* p, const uint8_t* end, CallOutN
   return p;
 }
 
+// A number of one to seven digits at p, with eight bytes to read: its
+// value, or -1 for any other shape (white space, a sign, a longer number),
+// which the general reader takes.
+inline int32_t short_number(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (!kWordsAtATime) return -1;
+  const uint64_t t = w ^ 0x3030303030303030ull;
+  const uint64_t other = (t & 0xF0F0F0F0F0F0F0F0ull) | ((t + 0x0606060606060606ull) & 0x1010101010101010ull);
+  const int digits = std::countr_zero(other) / 8;  // 8 when all eight are digits
+  if (digits == 0 || digits == 8) return -1;
+  uint64_t v = t << (8 * (8 - digits));
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  return static_cast<int32_t>((v * 10000 + (v >> 32)) & 0xFFFFFFFFull);
+}
+
 // The number's value, stored modulo the field's width. Its white space and
 // digits are no markers, so the scan goes on after them; a sign it took is
 // a marker and acts as one, after the number's own marker.
-inline void apply_number(CallOutParse& parse, const CallOutNumber& n, int32_t& current,
-                         CallOutState& entry) {
+inline void apply_number(CallOutParse& parse, const CallOutNumber& n, uint32_t& current,
+                         uint32_t& entry) {
   constexpr uint64_t kLimit = uint64_t{1} << 63;
   uint64_t value;  // two's complement of the saturated long
   if (n.overflow || n.magnitude >= kLimit) {
@@ -196,11 +251,100 @@ inline void apply_number(CallOutParse& parse, const CallOutNumber& n, int32_t& c
   }
   if (n.marker == '@') {
     begin_entry(parse, static_cast<uint16_t>(value), current, entry);
-  } else if (current >= 0) {
-    (n.marker == '(' ? entry.min_hour : entry.max_hour) = static_cast<uint8_t>(value);
+  } else {
+    set_hour(entry, n.marker == '(' ? kMinHourShift : kMaxHourShift, static_cast<uint8_t>(value));
   }
-  if (n.sign && current >= 0) entry.option_bits |= n.negative ? 2 : 8;
+  if (n.sign) entry |= n.negative ? 2 : 8;
 }
+
+#ifdef VETHRASK_SSE2
+// Where the block scan stopped, and the entry it was reading.
+struct BlockScan {
+  const uint8_t* p;
+  uint32_t current;
+  uint32_t entry;
+  bool stopped;         // a number reaches the end of the piece
+  bool quoted = false;  // a quoted text goes on past the last block
+};
+
+// A number of another shape than short_number's: off the hot loop, whose
+// state then stays in registers.
+[[gnu::noinline]] BlockScan general_number(CallOutParse& parse, uint8_t marker, BlockScan s,
+                                           const uint8_t* end) {
+  CallOutNumber n;
+  n.marker = marker;
+  if (read_number(s.p + 1, end, n) == end) {
+    parse.number = n;
+    s.stopped = true;
+  } else {
+    apply_number(parse, n, s.current, s.entry);
+  }
+  return s;
+}
+
+// The markers of 64 bytes at a time, found once and taken bit by bit.
+// Only a quoted text hides markers (its bits are cleared); a number's
+// bytes are none but its sign, itself a marker that sets the bit the
+// number's reader sets, so the scan never has to move past a number.
+[[gnu::noinline]] BlockScan scan_blocks(CallOutParse& parse, BlockScan s, const uint8_t* end) {
+  const uint8_t* p = s.p;
+  uint32_t current = s.current;
+  uint32_t entry = s.entry;
+  bool quoted = false;
+  // Eight bytes past the block's last marker, for short_number.
+  while (end - p >= 64 + 8) {
+    const uint8_t* const block = p;
+    const BlockMasks b = block_masks(block);
+    const uint64_t quote_ends = b.quotes | b.line_ends;
+    uint64_t mask = b.markers;
+    p = block + 64;
+    // Where every quoted text of the block closes with a quote, as WWIV
+    // writes them, the texts are the runs of odd quote parity: their bits
+    // go at once. A line end inside one ends it instead, and the block is
+    // taken quote by quote.
+    const uint64_t inside = prefix_xor(b.quotes) ^ (quoted ? ~uint64_t{0} : 0);
+    if ((inside & b.line_ends) == 0) {
+      mask &= ~(inside | b.quotes);
+      quoted = (inside >> 63) != 0;
+    } else if (quoted) {
+      mask &= ~uint64_t{0} << std::countr_zero(quote_ends) << 1;
+      quoted = false;
+    }
+    while (mask != 0) {
+      const int i = std::countr_zero(mask);
+      mask &= mask - 1;
+      const uint8_t* const at = block + i;
+      const uint8_t marker = *at;
+      const uint8_t kind = kMarkers.kind[marker];
+      entry |= kMarkers.flag_bit[marker];
+      if (kind <= kFlag) continue;
+      if (kind == kQuote) {
+        const uint64_t rest = quote_ends & (~uint64_t{1} << i);
+        if (rest == 0) {
+          quoted = true;
+          break;
+        }
+        mask &= ~uint64_t{0} << std::countr_zero(rest) << 1;
+        continue;
+      }
+      const int32_t value = short_number(at + 1);
+      if (value >= 0) {
+        if (kind == kAt) {
+          begin_entry(parse, static_cast<uint16_t>(value), current, entry);
+        } else {
+          set_hour(entry, kind == kOpenHour ? kMinHourShift : kMaxHourShift, static_cast<uint8_t>(value));
+        }
+        continue;
+      }
+      const BlockScan n = general_number(parse, marker, BlockScan{at, current, entry, false}, end);
+      current = n.current;
+      entry = n.entry;
+      if (n.stopped) return BlockScan{end, current, entry, true};
+    }
+  }
+  return BlockScan{p, current, entry, false, quoted};
+}
+#endif
 
 }  // namespace
 
@@ -220,8 +364,8 @@ void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
     parse.in_quote = false;
     ++p;
   }
-  int32_t current = parse.current;
-  CallOutState entry = parse.entry;
+  uint32_t current = parse.current;
+  uint32_t entry = parse.entry;
   bool stopped = false;  // the piece ended inside a number or a quoted text
   // Acts on the byte at `at`, which may be a marker; returns where the
   // scan goes on.
@@ -230,7 +374,7 @@ void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
     const uint8_t kind = kMarkers.kind[marker];
     // Without a branch: 0 for every byte but a flag, and before the first
     // '@' the entry is scratch that the first '@' starts afresh.
-    entry.option_bits |= kMarkers.flag_bit[marker];
+    entry |= kMarkers.flag_bit[marker];
     if (kind <= kFlag) return at;
     if (kind == kQuote) {
       // To the closing quote, or to the end of the line, whatever its
@@ -243,7 +387,6 @@ void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
       }
       return q + 1;  // the quote, or the line end (no marker either way)
     }
-    if (kind != kAt && current < 0) return at;  // before the first '@': no entry to set
     CallOutNumber n;
     n.marker = marker;
     const uint8_t* q = read_number(at, end, n);
@@ -256,22 +399,21 @@ void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
     return q;
   };
 #ifdef VETHRASK_SSE2
-  // The markers of 64 bytes at a time, found once and taken bit by bit; a
-  // number or a quoted text that moves the scan makes the bits it passed
-  // over stale.
-  while (end - p >= 64) {
-    const uint8_t* const block = p;
-    const uint8_t* const block_end = block + 64;
-    uint64_t mask = marker_mask64(block);
-    while (mask != 0) {
-      const uint8_t* at = block + std::countr_zero(mask);
-      mask &= mask - 1;
-      if (at < p) continue;
-      p = step(at);
-      if (p >= block_end) break;
+  if (end - p >= 64 + 8) {
+    const BlockScan done = scan_blocks(parse, BlockScan{p, current, entry, false}, end);
+    p = done.p;
+    current = done.current;
+    entry = done.entry;
+    stopped = done.stopped;
+    if (done.quoted && !stopped) {
+      p = quote_end(p, end);
+      if (p == end) {
+        parse.in_quote = true;
+        stopped = true;
+      } else {
+        ++p;
+      }
     }
-    if (stopped) break;
-    if (p < block_end) p = block_end;
   }
 #endif
   while (!stopped) {
@@ -286,23 +428,29 @@ void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
 void call_out_finish(CallOutParse& parse) {
   // A number or a quoted text that reaches the end of the text ends there.
   if (parse.number.marker != 0) apply_number(parse, parse.number, parse.current, parse.entry);
-  if (parse.current >= 0) parse.state[static_cast<std::size_t>(parse.current)] = parse.entry;
+  parse.state[parse.current] = parse.entry;
   parse.number = CallOutNumber{};
   parse.in_quote = false;
-  parse.current = -1;
-  std::sort(parse.seen.begin(), parse.seen.begin() + static_cast<std::ptrdiff_t>(parse.seen_count));
+  parse.current = CallOutParse::kNoNode;
+  parse.seen_count = 0;
+  for (std::size_t w = 0; w < parse.present.size(); ++w) {
+    for (uint64_t bits = parse.present[w]; bits != 0; bits &= bits - 1) {
+      parse.seen[parse.seen_count++] = static_cast<uint16_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+  }
 }
 
 void call_out_reset(CallOutParse& parse) {
-  for (std::size_t i = 0; i < parse.seen_count; ++i) parse.present[parse.seen[i] >> 6] = 0;
+  parse.present.fill(0);
   parse.seen_count = 0;
-  parse.current = -1;
+  parse.current = CallOutParse::kNoNode;
   parse.number = CallOutNumber{};
   parse.in_quote = false;
 }
 
 CallOutNode call_out_node(const CallOutParse& parse, std::size_t i) {
   const uint16_t n = parse.seen[i];
-  const CallOutState& s = parse.state[n];
-  return CallOutNode{n, s.option_bits, s.min_hour, s.max_hour};
+  const uint32_t s = parse.state[n];
+  return CallOutNode{n, static_cast<uint16_t>(s), static_cast<uint8_t>(s >> kMinHourShift),
+                     static_cast<uint8_t>(s >> kMaxHourShift)};
 }

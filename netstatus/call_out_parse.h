@@ -21,11 +21,6 @@ struct CallOutNode {
 // number or a quoted text cut by the end of one piece goes on in the next,
 // so the file never has to be whole in memory. It is large (a state for
 // every possible node), so keep one and reuse it.
-struct CallOutState {
-  uint16_t option_bits;
-  uint8_t min_hour;
-  uint8_t max_hour;
-};
 struct CallOutNumber {   // a number being read after the marker that wants it
   uint8_t marker = 0;    // 0: none
   bool digits = false;   // past its white space and its sign
@@ -37,13 +32,15 @@ struct CallOutNumber {   // a number being read after the marker that wants it
 struct CallOutParse {
   // The entry being read is kept aside and stored when the next begins (or
   // the text ends): the scan then touches the large table only by stores,
-  // and asks only the small bit map, which stays in the cache, what it saw.
-  std::array<CallOutState, 65536> state{};
+  // and marks what it saw in a small bit map, which stays in the cache.
+  static constexpr uint32_t kNoNode = 65536;  // the slot before the first '@'
+  // Each node's state as one word: option bits, min hour << 16, max << 24.
+  std::array<uint32_t, 65537> state{};
   std::array<uint64_t, 1024> present{};
-  std::array<uint16_t, 65536> seen{};  // the nodes present, first sight first
+  std::array<uint16_t, 65536> seen{};  // after finish: the nodes present, ascending
   std::size_t seen_count = 0;
-  int32_t current = -1;   // the node of the latest '@'; none before the first
-  CallOutState entry{};   // its state so far
+  uint32_t current = kNoNode;  // the node of the latest '@'
+  uint32_t entry = 0;     // its state so far, the same way
   CallOutNumber number;   // cut by the end of the last piece
   bool in_quote = false;  // likewise
 };
