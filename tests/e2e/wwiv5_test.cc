@@ -198,19 +198,7 @@ class RealBoard : public ::testing::Test {
     if (!fs::is_directory(WWIV5_BOARD_DIR)) {
       GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
     }
-    fs::copy(WWIV5_BOARD_DIR, board.dir(), fs::copy_options::recursive |
-                                               fs::copy_options::overwrite_existing);
-    // The copy must be writable for the log and to be removed afterwards.
-    for (const auto& e : fs::recursive_directory_iterator(board.dir())) {
-      fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
-    }
-    std::string chain = board.read("e/1/temp/chain-telnet.txt");
-    const std::string root = "/srv/wwiv";
-    for (std::size_t at = chain.find(root); at != std::string::npos; at = chain.find(root, at)) {
-      chain.replace(at, root.size(), board.dir());
-      at += board.dir().size();
-    }
-    board.write("e/1/temp/chain.txt", chain);
+    board.copy_wwiv5_board(WWIV5_BOARD_DIR);
   }
 
   TestBoard board;

@@ -52,6 +52,22 @@ void TestBoard::make_dir(const std::string& name) {
   std::filesystem::create_directories(path(name));
 }
 
+void TestBoard::copy_wwiv5_board(const std::string& from) {
+  namespace fs = std::filesystem;
+  fs::copy(from, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // The copy must be writable for the log and to be removed afterwards.
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+  }
+  std::string chain = read("e/1/temp/chain-telnet.txt");
+  const std::string root = "/srv/wwiv";
+  for (std::size_t at = chain.find(root); at != std::string::npos; at = chain.find(root, at)) {
+    chain.replace(at, root.size(), dir_);
+    at += dir_.size();
+  }
+  write("e/1/temp/chain.txt", chain);
+}
+
 std::string TestBoard::drop_file(const Drop& d) {
   std::string lines[30];
   lines[0] = "7";

@@ -45,6 +45,11 @@ class TestBoard {
 
   static std::string drop_file(const Drop& drop);
 
+  // A copy of the board that a real WWIV 5 wrote at from (its files made
+  // writable), with its telnet chain file saved as e/1/temp/chain.txt and
+  // the BBS root it names (/srv/wwiv) rewritten to this folder.
+  void copy_wwiv5_board(const std::string& from);
+
   // The usual minimal board: CHAIN.TXT, CONFIG.DAT and data/STATUS.DAT
   // with a name, 5 calls today, 1234 to date, and no networks.
   void write_minimal(const Drop& drop = Drop());
