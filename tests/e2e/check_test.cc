@@ -275,10 +275,13 @@ TEST(Check, StandardInputAndOutput) {
   DoorOptions o;
   o.dir = board.dir();
   o.args = {"--check", "chain.txt"};
-  o.close_stdin = true;
+  // Under valgrind a closed descriptor 0 is one that valgrind opened.
+  o.close_stdin = !door_is_under_valgrind();
   DoorRun r = run_door_binary(o);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(has_line(r.output, "WARN", "standard input: closed")) << r.output;
+  if (o.close_stdin) {
+    EXPECT_TRUE(has_line(r.output, "WARN", "standard input: closed")) << r.output;
+  }
   EXPECT_TRUE(has_line(r.output, "OK  ", "standard output: a pipe"));
 
   o.close_stdin = false;

@@ -174,6 +174,8 @@ TEST_F(Faults, SignalWhileWaitingForAKeyOnATerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // valgrind catches the fatal signals itself.
+    if (door_is_under_valgrind() && c.signal != SIGHUP && c.signal != SIGTERM) continue;
     before = snapshot(board.dir());
     DoorOptions o;
     o.dir = board.dir();

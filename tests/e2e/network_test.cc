@@ -297,6 +297,7 @@ TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
   GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
 #endif
   if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
+  if (door_is_under_valgrind()) GTEST_SKIP() << "valgrind needs more address space than the limit";
   // Two million records with bytes pending: more than 64 MB can keep.
   write_board({{"Alphanet", "net/a/", 1}}, false);
   board.write("net/a/CALLOUT.NET", "@7\r\n");

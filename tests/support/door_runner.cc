@@ -53,6 +53,13 @@ bool door_is_windows() {
   return tail == ".exe";
 }
 
+bool door_is_under_valgrind() {
+  for (const std::string& word : door_command()) {
+    if (word.find("valgrind") != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> door_command_line(const std::vector<std::string>& args) {
   std::vector<std::string> argv = door_command();
   argv.insert(argv.end(), args.begin(), args.end());

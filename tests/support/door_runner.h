@@ -82,6 +82,9 @@ const char* make_board_binary();
 // ".exe"). Tests of POSIX-only behaviour (ptys, signals, stty, RLIMIT_AS)
 // skip themselves then.
 bool door_is_windows();
+// Whether the door runs under valgrind (make test-valgrind): valgrind takes
+// descriptors, fatal signals and address space of its own.
+bool door_is_under_valgrind();
 
 // The native build of the door, whatever VETHRASK_DOOR says: the reference
 // the Windows build is compared with.
