@@ -1,8 +1,11 @@
 #include "bbsdata/file_io.h"
 
-#include <sys/stat.h>
-#ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -22,6 +25,7 @@ int stat_path(const std::string& path, FileStat* st) { return _stat64(path.c_str
 #else
 using FileStat = struct stat;
 int stat_open_file(std::FILE* f, FileStat* st) { return fstat(fileno(f), st); }
+int stat_path(const std::string& path, FileStat* st) { return stat(path.c_str(), st); }
 #endif
 
 }  // namespace
@@ -113,6 +117,54 @@ int64_t file_length(std::FILE* f) {
   FileStat st {};
   if (stat_open_file(f, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+bool path_exists(const std::string& path) {
+  FileStat st {};
+  return stat_path(path, &st) == 0;
+}
+
+std::optional<int64_t> path_mtime(const std::string& path) {
+  FileStat st {};
+  if (stat_path(path, &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtime);
+}
+
+bool path_writable(const std::string& path) {
+#ifdef _WIN32
+  return _access(path.c_str(), 2) == 0;
+#else
+  return access(path.c_str(), W_OK) == 0;
+#endif
+}
+
+std::string current_directory() {
+  char buf[4096];
+#ifdef _WIN32
+  return _getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+#else
+  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+#endif
+}
+
+bool append_to_file(const std::string& path, std::string_view bytes) {
+#ifdef _WIN32
+  int fd = _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return false;
+  const bool written = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                       static_cast<int>(bytes.size());
+  _close(fd);
+#else
+  // Non-blocking, so a FIFO in the file's place never holds the door: with
+  // a reader the bytes go through, without one (or with a full pipe) they
+  // are dropped like those for a file that cannot be written.
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                0666);
+  if (fd < 0) return false;
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+#endif
+  return written;
 }
 
 float get_f32(std::span<const uint8_t> b, std::size_t off) {

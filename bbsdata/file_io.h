@@ -38,6 +38,21 @@ bool skip_file_hole(std::FILE* f, std::size_t record_size);
 // The length of an open file, or -1 when it cannot be told.
 int64_t file_length(std::FILE* f);
 
+// Questions about a path, asked of the system without opening it.
+bool path_exists(const std::string& path);
+// The last change (seconds since 1970), or nothing when there is no such path.
+std::optional<int64_t> path_mtime(const std::string& path);
+// Whether this process may write to the file or folder at path.
+bool path_writable(const std::string& path);
+// The working directory, or "" when it cannot be told.
+std::string current_directory();
+
+// Appends bytes to the file at path (created if need be) in one write, so
+// that an entry never interleaves with another writer's and is never left
+// half written. A FIFO without a reader, or anything that cannot be
+// written, drops them rather than wait: false then.
+bool append_to_file(const std::string& path, std::string_view bytes);
+
 inline uint16_t get_u16(std::span<const uint8_t> b, std::size_t off) {
   return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));
 }

@@ -1,20 +1,9 @@
 #include "bbsdata/host_paths.h"
 
-#include <sys/stat.h>
-
+#include "bbsdata/file_io.h"
 #include "bbsdata/system_data.h"
 
 namespace {
-
-bool path_exists(const std::string& path) {
-#ifdef _WIN32
-  struct _stat64 st {};
-  return _stat64(path.c_str(), &st) == 0;
-#else
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0;
-#endif
-}
 
 std::string lower_case(std::string_view name) {
   std::string lower(name);

@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 
 #include "console/console.h"
 
@@ -36,7 +38,7 @@ std::size_t unseen_bytes = 0;
 constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT, SIGABRT,   SIGSEGV, SIGBUS,  SIGFPE,
                                  SIGILL,  SIGTRAP, SIGSYS,    SIGALRM, SIGVTALRM, SIGPROF,
                                  SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ};
-struct sigaction previous_actions[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+struct sigaction previous_actions[std::size(kFatalSignals)];
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 alignas(16) char alternate_stack[64 * 1024];
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
@@ -63,9 +65,8 @@ bool is_fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE
 void on_fatal_signal(int sig, siginfo_t* info, void*) {
   restore_terminal();
   std::size_t i = 0;
-  while (i < sizeof kFatalSignals / sizeof kFatalSignals[0] && kFatalSignals[i] != sig) ++i;
-  if (is_fault(sig) && info != nullptr && info->si_code > 0 &&
-      i < sizeof kFatalSignals / sizeof kFatalSignals[0]) {
+  while (i < std::size(kFatalSignals) && kFatalSignals[i] != sig) ++i;
+  if (is_fault(sig) && info != nullptr && info->si_code > 0 && i < std::size(kFatalSignals)) {
     // A real fault: returning runs the faulting instruction again, under the
     // handler that was there before (the default, or a sanitizer's report).
     sigaction(sig, &previous_actions[i], nullptr);
@@ -111,7 +112,7 @@ void install_fatal_handlers() {
     ours.ss_size = sizeof alternate_stack;
     sigaltstack(&ours, nullptr);
   }
-  for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
     struct sigaction action {};
     action.sa_sigaction = on_fatal_signal;
     sigfillset(&action.sa_mask);
@@ -240,6 +241,14 @@ bool platform_write(const char* data, std::size_t size) {
     unseen_bytes += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+StreamKind console_stream_kind(int fd) {
+  if (isatty(fd) != 0) return StreamKind::terminal;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return StreamKind::closed;
+  if (S_ISFIFO(st.st_mode)) return StreamKind::pipe;
+  return S_ISSOCK(st.st_mode) ? StreamKind::socket : StreamKind::other;
 }
 
 bool platform_local_time(int64_t seconds, struct tm& local) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cstdio>
@@ -173,6 +174,13 @@ bool platform_write(const char* data, std::size_t size) {
     size -= written;
   }
   return true;
+}
+
+StreamKind console_stream_kind(int fd) {
+  if (_isatty(fd) != 0) return StreamKind::terminal;
+  struct _stat64 st {};
+  if (_fstat64(fd, &st) != 0) return StreamKind::closed;
+  return (st.st_mode & _S_IFMT) == _S_IFIFO ? StreamKind::pipe : StreamKind::other;
 }
 
 bool platform_local_time(int64_t seconds, struct tm& local) {

@@ -30,6 +30,12 @@ int platform_read_key();
 // needs; false when the caller's line is gone or has hung up.
 bool platform_write(const char* data, std::size_t size);
 
+// What a standard stream (0, 1 or 2) is connected to: the host gives a
+// door a terminal (WWIV 5 on Linux) or pipes (on Windows); anything else
+// means the door was set up to talk to no caller.
+enum class StreamKind { terminal, pipe, socket, other, closed };
+StreamKind console_stream_kind(int fd);
+
 struct LocalClock {
   int weekday = 0;  // 0 Sunday .. 6 Saturday
   int hour = 0;     // 0..23

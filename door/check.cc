@@ -1,63 +1,29 @@
 #include "door/check.h"
 
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <direct.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
-#include <string>
-
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
+#include "console/console.h"
 #include "console/output.h"
 #include "door/activity_log.h"
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "netstatus/call_out.h"
+#include "netstatus/connection_report.h"
 #include "netstatus/contacts.h"
 #include "screens/history.h"
 #include "screens/top_ten_lists.h"
 #include "text/clock_text.h"
 
 namespace {
-
-#ifdef _WIN32
-using PathStat = struct _stat64;
-int stat_path(const std::string& path, PathStat& st) { return _stat64(path.c_str(), &st); }
-int stat_fd(int fd, PathStat& st) { return _fstat64(fd, &st); }
-bool is_terminal(int fd) { return _isatty(fd) != 0; }
-bool can_write(const std::string& path) { return _access(path.c_str(), 2) == 0; }
-bool is_fifo(const PathStat& st) { return (st.st_mode & _S_IFMT) == _S_IFIFO; }
-bool is_socket(const PathStat&) { return false; }
-std::string working_directory() {
-  char buf[4096];
-  return _getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
-}
-#else
-using PathStat = struct stat;
-int stat_path(const std::string& path, PathStat& st) { return stat(path.c_str(), &st); }
-int stat_fd(int fd, PathStat& st) { return fstat(fd, &st); }
-bool is_terminal(int fd) { return isatty(fd) != 0; }
-// Asked of the system, never tried: the check must not create or touch the log.
-bool can_write(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
-bool is_fifo(const PathStat& st) { return S_ISFIFO(st.st_mode); }
-bool is_socket(const PathStat& st) { return S_ISSOCK(st.st_mode); }
-std::string working_directory() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
-}
-#endif
 
 enum class Verdict { ok, warn, fail };
 
@@ -116,7 +82,7 @@ std::string folder_of(const std::string& path) {
 }
 
 void check_working_directory(Report& report) {
-  const std::string cwd = working_directory();
+  const std::string cwd = current_directory();
   if (cwd.empty()) {
     fact(report, Verdict::fail, "working directory: cannot be told");
   } else {
@@ -139,12 +105,12 @@ std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths)
   fact(report, Verdict::ok, "configuration: %s, %" PRId64 " bytes", file.c_str(),
        host_file_size(file));
 
-  PathStat dat {}, json {};
-  if (source == ConfigSource::config_dat && stat_path(paths.config_json, json) == 0 &&
-      stat_path(paths.config.path, dat) == 0) {
+  const std::optional<int64_t> dat = path_mtime(paths.config.path);
+  const std::optional<int64_t> json = path_mtime(paths.config_json);
+  if (source == ConfigSource::config_dat && dat && json) {
     // wwivconfig writes both in one save; only a config.json changed later
     // (by hand, or by a wwivconfig left another way) is out of step.
-    if (json.st_mtime > dat.st_mtime + 2) {
+    if (*json > *dat + 2) {
       fact(report, Verdict::warn,
            "configuration: config.json is newer than %s, but the door reads %s; leave "
            "wwivconfig through its main menu to write it again, or delete it",
@@ -183,9 +149,9 @@ void check_log(Report& report, const DropInfo& drop) {
          "entries");
     return;
   }
-  PathStat st {};
-  if (stat_path(log, st) == 0) {
-    if (can_write(log)) {
+  if (path_exists(log)) {
+    // Asked of the system, never tried: the check must not touch the log.
+    if (path_writable(log)) {
       fact(report, Verdict::ok, "sysop log: %s exists and can be appended to", log.c_str());
     } else {
       fact(report, Verdict::warn, "sysop log: %s cannot be appended to: no log entries",
@@ -194,10 +160,10 @@ void check_log(Report& report, const DropInfo& drop) {
     return;
   }
   const std::string folder = folder_of(log);
-  if (stat_path(folder, st) != 0) {
+  if (!path_exists(folder)) {
     fact(report, Verdict::warn, "sysop log: folder %s does not exist: no log entries (check the "
          "GFILES line)", folder.c_str());
-  } else if (!can_write(folder)) {
+  } else if (!path_writable(folder)) {
     fact(report, Verdict::warn, "sysop log: %s cannot be created, folder %s is not writable: no "
          "log entries", log.c_str(), folder.c_str());
   } else {
@@ -298,9 +264,7 @@ bool check_network(Report& report, NetworkEntry& net) {
     int rows = 0;
     for (const ContactEntry& contact : net.contact_table.records()) {
       pending += contact.bytes_pending;
-      if (call_out == LoadStatus::loaded && find_call_out(net, contact.node_number) != nullptr) {
-        ++rows;
-      }
+      if (report_row_call_out(net, contact) != nullptr) ++rows;
     }
     const int64_t size = host_file_size(files.contacts.path);
     fact(report, Verdict::ok,
@@ -348,16 +312,23 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
 // What the door is connected through: the caller's keys come on standard
 // input and the screens go to standard output.
 void check_stream(Report& report, int fd, const char* name) {
-  PathStat st {};
-  if (is_terminal(fd)) {
-    fact(report, Verdict::ok, "%s: a terminal", name);
-  } else if (stat_fd(fd, st) != 0) {
-    fact(report, Verdict::warn, "%s: closed (WWIV 5: set the chain's Exec Mode to STDIO)", name);
-  } else if (is_fifo(st)) {
-    fact(report, Verdict::ok, "%s: a pipe", name);
-  } else {
-    fact(report, Verdict::warn, "%s: %s, neither a terminal nor a pipe (WWIV 5: set the chain's "
-         "Exec Mode to STDIO)", name, is_socket(st) ? "a socket" : "a file or device");
+  const StreamKind kind = console_stream_kind(fd);
+  switch (kind) {
+    case StreamKind::terminal:
+      fact(report, Verdict::ok, "%s: a terminal", name);
+      break;
+    case StreamKind::pipe:
+      fact(report, Verdict::ok, "%s: a pipe", name);
+      break;
+    case StreamKind::closed:
+      fact(report, Verdict::warn, "%s: closed (WWIV 5: set the chain's Exec Mode to STDIO)", name);
+      break;
+    case StreamKind::socket:
+    case StreamKind::other:
+      fact(report, Verdict::warn, "%s: %s, neither a terminal nor a pipe (WWIV 5: set the chain's "
+           "Exec Mode to STDIO)", name,
+           kind == StreamKind::socket ? "a socket" : "a file or device");
+      break;
   }
 }
 
@@ -367,7 +338,7 @@ int run_check(const char* drop_path) {
   Report report;
 #ifndef _WIN32
   // A Windows console shows escape sequences as text unless told otherwise.
-  report.colour = is_terminal(1);
+  report.colour = console_stream_kind(1) == StreamKind::terminal;
 #endif
   check_working_directory(report);
 

@@ -203,7 +203,7 @@ int run_door(int argc, char** argv) {
   if (argc == 2 && option == "--help") return print_help(program);
   if (argc == 2 && option == "--version") return print_version();
   if (argc != 2) {
-    out_printf("Useage: %s [path to BBS drop file]\n", argc > 0 && argv[0] ? argv[0] : "vethrask");
+    out_printf("Useage: %s [path to BBS drop file]\n", program);
     return end_early(1);
   }
   const std::optional<DropInfo> drop = read_drop_file(argv[1]);

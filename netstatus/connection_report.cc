@@ -61,16 +61,12 @@ struct RowWriter {
   }
   // A decimal right-justified in width columns ("%5d", "%8ld").
   void number(int64_t v, std::size_t width) {
-    char digits[24];
+    char digits[21];
     std::size_t n = 0;
-    uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    do {
-      digits[n++] = static_cast<char>('0' + m % 10);
-      m /= 10;
-    } while (m != 0);
     if (v < 0) digits[n++] = '-';
+    n += write_decimal(digits + n, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
     if (n < width) pad(width - n);
-    while (n > 0) *p++ = digits[--n];
+    text(digits, n);
   }
   // An age right-justified in 16 columns ("%16s").
   void age(uint32_t stamp, int64_t now) {
@@ -106,8 +102,7 @@ bool print_rows(NetworkEntry& net, bool several, const RowColors& c, int64_t now
   std::string line_buffer(6 * 15 + 3 * 47 + 40 + name_length, '\0');
   char* const line = line_buffer.data();
   for (const ContactEntry& contact : net.contact_table.records()) {
-    if (contact.bytes_pending == 0) continue;
-    const CallOutNode* match = find_call_out(net, contact.node_number);
+    const CallOutNode* match = report_row_call_out(net, contact);
     if (match == nullptr) continue;
     shown = true;
     RowWriter w{line};
@@ -158,6 +153,10 @@ void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
 }
 
 }  // namespace
+
+const CallOutNode* report_row_call_out(const NetworkEntry& net, const ContactEntry& contact) {
+  return contact.bytes_pending != 0 ? find_call_out(net, contact.node_number) : nullptr;
+}
 
 LoadStatus show_connection_status(std::span<NetworkEntry> networks) {
   if (networks.size() == 1 && networks[0].node_number == 0) return LoadStatus::loaded;

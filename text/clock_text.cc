@@ -20,6 +20,17 @@ const char* format_clock(ClockBuffer& buf, uint16_t minutes, bool with_suffix) {
   return buf.data();
 }
 
+std::size_t write_decimal(char* out, uint64_t v) {
+  char digits[20];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (std::size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
+
 std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now) {
   // By hand, not through snprintf: the network report writes three of these
   // on every row, and the format's interpretation cost most of its time.
@@ -33,16 +44,8 @@ std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now) {
   }
   // 64-bit, so that ages stay right after January 2038.
   const uint64_t d = static_cast<uint64_t>(now - stamp);
-  uint64_t days = d / 86400;
   const auto r = static_cast<unsigned>(d % 86400);
-  char digits[20];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + days % 10);
-    days /= 10;
-  } while (days != 0);
-  char* p = out;
-  while (n > 0) *p++ = digits[--n];
+  char* p = out + write_decimal(out, d / 86400);
   std::copy_n(" days ", 6, p);
   p += 6;
   const unsigned hours = r / 3600, minutes = r % 3600 / 60, seconds = r % 60;
