@@ -3,6 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #include <direct.h>
 #include <io.h>
 #else
@@ -110,6 +117,45 @@ bool skip_file_hole(std::FILE* f, std::size_t record_size) {
   (void)f;
   (void)record_size;
   return false;
+#endif
+}
+
+std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
+  std::size_t got = 0;
+#ifdef _WIN32
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  while (got < dest.size()) {
+    const auto at = static_cast<uint64_t>(offset) + got;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD n = 0;
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(dest.size() - got, std::size_t{1} << 30));
+    if (!ReadFile(handle, dest.data() + got, ask, &n, &where) || n == 0) break;
+    got += n;
+  }
+#else
+  const int fd = fileno(f);
+  while (got < dest.size()) {
+    const ssize_t n = pread(fd, dest.data() + got, dest.size() - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+#endif
+  return got;
+}
+
+int64_t file_data_from(std::FILE* f, int64_t offset) {
+#ifdef SEEK_DATA
+  // lseek moves the descriptor's offset too, which no read by offset uses.
+  off_t data = lseek(fileno(f), static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0 && errno == ENXIO) data = lseek(fileno(f), 0, SEEK_END);
+  return data > offset ? static_cast<int64_t>(data) : offset;
+#else
+  (void)f;
+  return offset;
 #endif
 }
 

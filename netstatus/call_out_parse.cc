@@ -425,13 +425,36 @@ void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
   parse.entry = entry;
 }
 
-void call_out_finish(CallOutParse& parse) {
-  // A number or a quoted text that reaches the end of the text ends there.
+namespace {
+
+// Ends the entry being read: a number or a quoted text that reaches the end
+// of the text ends there, as one cut by an '@' does.
+void close_entry(CallOutParse& parse) {
   if (parse.number.marker != 0) apply_number(parse, parse.number, parse.current, parse.entry);
   parse.state[parse.current] = parse.entry;
   parse.number = CallOutNumber{};
   parse.in_quote = false;
   parse.current = CallOutParse::kNoNode;
+  parse.entry = 0;
+}
+
+}  // namespace
+
+void call_out_join(CallOutParse& earlier, CallOutParse& later) {
+  close_entry(earlier);
+  close_entry(later);
+  // A node of the later part has its last entry there.
+  for (std::size_t w = 0; w < later.present.size(); ++w) {
+    for (uint64_t bits = later.present[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t node = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      earlier.state[node] = later.state[node];
+    }
+    earlier.present[w] |= later.present[w];
+  }
+}
+
+void call_out_finish(CallOutParse& parse) {
+  close_entry(parse);
   parse.seen_count = 0;
   for (std::size_t w = 0; w < parse.present.size(); ++w) {
     for (uint64_t bits = parse.present[w]; bits != 0; bits &= bits - 1) {

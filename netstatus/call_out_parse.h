@@ -50,6 +50,12 @@ struct CallOutParse {
 void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece);
 void call_out_finish(CallOutParse& parse);
 void call_out_reset(CallOutParse& parse);
+// For a text read in parts side by side, each fed to a record of its own:
+// a cut just before an '@' that begins a line is one that no number or
+// quoted text crosses, and the later part's entries are all whole. join
+// takes the later part's nodes into the earlier record, as if it had been
+// fed the later part too; join the parts in order, then finish the first.
+void call_out_join(CallOutParse& earlier, CallOutParse& later);
 // After finish: the nodes seen (parse.seen_count of them), in ascending
 // node order, each in the state of its last entry.
 CallOutNode call_out_node(const CallOutParse& parse, std::size_t i);
