@@ -209,25 +209,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   net.net_dir = scratch_dir();
   net.node_number = 1;
   const std::string path = write_scratch("CALLOUT.NET", text);
-  // Read in parts side by side too, as a long file is.
-  fuzz_check(load_call_out(net, path, CallOutSplit{4, 1}) == LoadStatus::loaded, "the file loads in parts");
-  fuzz_check(net.call_out_table.loaded() &&
-                 static_cast<std::size_t>(net.call_out_table.count) == expected.size(),
-             "the table read in parts holds a state per node");
-  for (const auto& [node, state] : expected) {
-    const CallOutNode* found = find_call_out(net, node);
-    fuzz_check(found != nullptr && same(*found, state), "read in parts, each node's state");
-  }
-  fuzz_check(load_call_out(net, path) == LoadStatus::loaded, "the file loads");
-  fuzz_check(net.call_out_table.loaded() &&
-                 static_cast<std::size_t>(net.call_out_table.count) == expected.size(),
-             "the loaded table holds a state per node");
-  for (const auto& [node, state] : expected) {
-    const CallOutNode* found = find_call_out(net, node);
-    fuzz_check(found != nullptr && same(*found, state), "the look-up finds each node's state");
-    if (!expected.contains(static_cast<uint16_t>(node + 1))) {
-      fuzz_check(find_call_out(net, static_cast<uint16_t>(node + 1)) == nullptr,
-                 "a node without entries is not found");
+  // Whole, and in parts side by side as a long file is read.
+  for (const CallOutSplit split : {CallOutSplit{4, 1}, CallOutSplit{}}) {
+    fuzz_check(load_call_out(net, path, split) == LoadStatus::loaded, "the file loads");
+    fuzz_check(net.call_out_table.loaded() &&
+                   static_cast<std::size_t>(net.call_out_table.count) == expected.size(),
+               "the loaded table holds a state per node");
+    for (const auto& [node, state] : expected) {
+      const CallOutNode* found = find_call_out(net, node);
+      fuzz_check(found != nullptr && same(*found, state), "the look-up finds each node's state");
+      if (!expected.contains(static_cast<uint16_t>(node + 1))) {
+        fuzz_check(find_call_out(net, static_cast<uint16_t>(node + 1)) == nullptr,
+                   "a node without entries is not found");
+      }
     }
   }
   std::size_t windows = 0;
