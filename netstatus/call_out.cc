@@ -67,7 +67,9 @@ void read_part(Part& part) {
       at = data;
     }
     std::span<uint8_t> want = part.buffer;
-    if (part.to >= 0) want = want.first(static_cast<std::size_t>(std::min<int64_t>(part.to - at, static_cast<int64_t>(want.size()))));
+    if (part.to >= 0 && part.to - at < static_cast<int64_t>(want.size())) {
+      want = want.first(static_cast<std::size_t>(part.to - at));
+    }
     if (want.empty()) break;
     const std::size_t got = read_file_at(part.file, at, want);
     std::span<const uint8_t> piece = want.first(got);
