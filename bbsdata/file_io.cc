@@ -101,25 +101,6 @@ std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<u
   return read_fully(f.get(), dest);
 }
 
-bool skip_file_hole(std::FILE* f, std::size_t record_size) {
-#ifdef SEEK_DATA
-  const off_t at = ftello(f);
-  if (at < 0 || record_size == 0) return false;
-  off_t data = lseek(fileno(f), at, SEEK_DATA);
-  // No data left (ENXIO): the rest of the file is one hole.
-  if (data < 0 && errno == ENXIO) data = lseek(fileno(f), 0, SEEK_END);
-  const auto record = static_cast<off_t>(record_size);
-  const off_t to = data > at ? at + (data - at) / record * record : at;
-  // fseeko also puts the descriptor back where the stream wants it.
-  fseeko(f, to, SEEK_SET);
-  return to > at;
-#else
-  (void)f;
-  (void)record_size;
-  return false;
-#endif
-}
-
 std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
   std::size_t got = 0;
 #ifdef _WIN32
@@ -138,7 +119,8 @@ std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) 
 #else
   const int fd = fileno(f);
   while (got < dest.size()) {
-    const ssize_t n = pread(fd, dest.data() + got, dest.size() - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    const auto at = static_cast<off_t>(offset) + static_cast<off_t>(got);
+    const ssize_t n = pread(fd, dest.data() + got, dest.size() - got, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
@@ -151,11 +133,29 @@ int64_t file_data_from(std::FILE* f, int64_t offset) {
 #ifdef SEEK_DATA
   // lseek moves the descriptor's offset too, which no read by offset uses.
   off_t data = lseek(fileno(f), static_cast<off_t>(offset), SEEK_DATA);
+  // No data left (ENXIO): the rest of the file is one hole.
   if (data < 0 && errno == ENXIO) data = lseek(fileno(f), 0, SEEK_END);
   return data > offset ? static_cast<int64_t>(data) : offset;
 #else
   (void)f;
   return offset;
+#endif
+}
+
+bool skip_file_hole(std::FILE* f, std::size_t record_size) {
+#ifdef SEEK_DATA
+  const off_t at = ftello(f);
+  if (at < 0 || record_size == 0) return false;
+  const auto record = static_cast<int64_t>(record_size);
+  const int64_t data = file_data_from(f, at);
+  const int64_t to = at + (data - at) / record * record;
+  // fseeko also puts the descriptor back where the stream wants it.
+  fseeko(f, static_cast<off_t>(to), SEEK_SET);
+  return to > at;
+#else
+  (void)f;
+  (void)record_size;
+  return false;
 #endif
 }
 

@@ -94,27 +94,26 @@ struct MenuItem {
   bool needs_node;  // offered only while the selected network has a node
 };
 
+// A screen that never ends the run, as a menu item calls it.
+template <void (*Show)(const Board&)>
+ScreenResult goes_on(Board& board) {
+  Show(board);
+  return std::nullopt;
+}
+
 constexpr MenuItem kMenu[] = {
     {"Today's Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics",
-     [](Board& board) -> ScreenResult {
-       show_today_stats(board);
-       return std::nullopt;
-     },
-     '1', false},
+     goes_on<show_today_stats>, '1', false},
     {"Past 30 Day's Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics",
-     [](Board& board) -> ScreenResult {
-       show_history(board);
-       return std::nullopt;
-     },
-     '2', false},
+     goes_on<show_history>, '2', false},
     {"Top Ten Users Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics",
      [](Board& board) { return show_top_ten(board); }, '3', false},
     {"Network Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics",
-     [](Board& board) { return show_network_stats(board); }, '4', true},
+     show_network_stats, '4', true},
 };
 
 void print_menu(bool have_node) {

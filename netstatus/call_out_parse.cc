@@ -167,6 +167,26 @@ inline void begin_entry(CallOutParse& parse, uint16_t node, uint32_t& current,
   current = node;
 }
 
+// The digits that begin the eight bytes at p (read as a little-endian
+// word): how many, 0 to 8, and their value. No branch per digit: node
+// numbers and hours are short.
+struct LeadingDigits {
+  int count;
+  uint32_t value;
+};
+inline LeadingDigits leading_digits(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  const uint64_t t = w ^ 0x3030303030303030ull;
+  const uint64_t other = (t & 0xF0F0F0F0F0F0F0F0ull) | ((t + 0x0606060606060606ull) & 0x1010101010101010ull);
+  const int count = std::countr_zero(other) / 8;  // 8 when all eight are digits
+  if (count == 0) return {0, 0};
+  uint64_t v = t << (8 * (8 - count));  // the first digit the most significant
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  return {count, static_cast<uint32_t>((v * 10000 + (v >> 32)) & 0xFFFFFFFFull)};
+}
+
 // Goes on reading n at p: white space, a sign, digits, as strtol does
 // (saturated at the 64-bit limits). Returns where the scan goes on: end
 // when the piece ended first. By value, so that the scan position stays in
@@ -184,23 +204,10 @@ inline const uint8_t* read_number(const uint8_t* p, const uint8_t* end, CallOutN
   }
   uint64_t m = n.magnitude;
   if (kWordsAtATime && m == 0 && !n.overflow && end - p >= 8) {
-    // Up to eight digits at once, without a branch per digit: node numbers
-    // and hours are short.
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    const uint64_t t = w ^ 0x3030303030303030ull;
-    const uint64_t other = (t & 0xF0F0F0F0F0F0F0F0ull) | ((t + 0x0606060606060606ull) & 0x1010101010101010ull);
-    if (other != 0) {
-      const int digits = std::countr_zero(other) / 8;
-      if (digits > 0) {
-        uint64_t v = t << (8 * (8 - digits));  // the first digit the most significant
-        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
-        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
-        m = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
-        p += digits;
-      }
-      n.magnitude = m;
-      return p;
+    const LeadingDigits d = leading_digits(p);
+    if (d.count < 8) {
+      n.magnitude = d.value;
+      return p + d.count;
     }
   }
   if (!n.overflow) {
@@ -224,17 +231,9 @@ inline const uint8_t* read_number(const uint8_t* p, const uint8_t* end, CallOutN
 // value, or -1 for any other shape (white space, a sign, a longer number),
 // which the general reader takes.
 inline int32_t short_number(const uint8_t* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
   if constexpr (!kWordsAtATime) return -1;
-  const uint64_t t = w ^ 0x3030303030303030ull;
-  const uint64_t other = (t & 0xF0F0F0F0F0F0F0F0ull) | ((t + 0x0606060606060606ull) & 0x1010101010101010ull);
-  const int digits = std::countr_zero(other) / 8;  // 8 when all eight are digits
-  if (digits == 0 || digits == 8) return -1;
-  uint64_t v = t << (8 * (8 - digits));
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
-  return static_cast<int32_t>((v * 10000 + (v >> 32)) & 0xFFFFFFFFull);
+  const LeadingDigits d = leading_digits(p);
+  return d.count == 0 || d.count == 8 ? -1 : static_cast<int32_t>(d.value);
 }
 
 // The number's value, stored modulo the field's width. Its white space and

@@ -57,11 +57,13 @@ class NetworkScreen : public ::testing::Test {
     board.make_dir("gfiles");
   }
 
-  DoorRun run(const std::string& keys) {
+  // address_limit: the door's RLIMIT_AS in bytes, 0 for none.
+  DoorRun run(const std::string& keys, long address_limit = 0) {
     DoorOptions o;
     o.dir = board.dir();
     o.input = keys;
     o.frozen_time = kFrozenTime;
+    o.address_limit = address_limit;
     return run_door_binary(o);
   }
 
@@ -318,12 +320,7 @@ TEST_F(NetworkScreen, BigFilesInBoundedMemory) {
     std::ofstream(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::app)
         << as_text(contact(7, 0, 0, 0, 10));
 
-    DoorOptions o;
-    o.dir = board.dir();
-    o.input = "Y4Q";
-    o.frozen_time = kFrozenTime;
-    o.address_limit = 512L << 20;
-    DoorRun r = run_door_binary(o);
+    DoorRun r = run("Y4Q", 512L << 20);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_NE(r.output.find("Attempt\r\n*    7       10"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("memory"), std::string::npos);
@@ -347,12 +344,7 @@ TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
     for (int i = 0; i < 10000; ++i) block += record;
     for (int i = 0; i < 200; ++i) out << block;
   }
-  DoorOptions o;
-  o.dir = board.dir();
-  o.input = "Y4Q";
-  o.frozen_time = kFrozenTime;
-  o.address_limit = 64L << 20;
-  DoorRun r = run_door_binary(o);
+  DoorRun r = run("Y4Q", 64L << 20);
   EXPECT_EQ(r.exit_status, 1);
   // The table grows by doubling: the refused request is a power of two
   // times 64 records of 20 bytes.
