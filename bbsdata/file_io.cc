@@ -225,15 +225,16 @@ std::string write_failure(const std::string& target, int error_number) {
   std::size_t at = target.size();
   while (at > 0 && !is_separator(target[at - 1])) --at;
   const std::string folder = at == 0 ? "." : target.substr(0, at == 1 ? 1 : at - 1);
-  std::string why;
+  std::string message = "cannot write ";
+  message.append(target).append(": ");
   if (error_number == ENOENT || error_number == ENOTDIR) {
-    why = "the folder " + folder + " does not exist";
+    message.append("the folder ").append(folder).append(" does not exist");
   } else if (error_number == EACCES || error_number == EPERM || error_number == EROFS) {
-    why = "the folder " + folder + " cannot be written to";
+    message.append("the folder ").append(folder).append(" cannot be written to");
   } else {
-    why = std::strerror(error_number);
+    message.append(std::strerror(error_number));
   }
-  return "cannot write " + target + ": " + why;
+  return message;
 }
 
 }  // namespace
@@ -248,7 +249,9 @@ std::optional<FileReplacement> begin_replacement(const std::string& target, std:
   for (int attempt = 0; attempt < 100; ++attempt) {
     FileReplacement r;
     r.target = target;
-    r.temp = target + ".tmp" + std::to_string(pid) + (attempt > 0 ? "-" + std::to_string(attempt) : "");
+    r.temp = target;
+    r.temp.append(".tmp").append(std::to_string(pid));
+    if (attempt > 0) r.temp.append("-").append(std::to_string(attempt));
 #ifdef _WIN32
     const int fd = _open(r.temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                          _S_IREAD | _S_IWRITE);
