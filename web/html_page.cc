@@ -264,9 +264,8 @@ void write_chart(const BoardStats& stats, std::string& out) {
     // Every other one gives way to the larger letters of a narrow screen.
     const bool minor = from_newest / every % 2 == 1;
     out += std::string("<text") + (minor ? " class=\"minor\"" : "") + " x=\"" +
-           coordinate(from_newest == 0 ? x_of(i) + slot / 2 : x_of(i)) + "\" y=\"" +
-           coordinate(kTop + plot_h + 20) + "\" text-anchor=\"" +
-           (from_newest == 0 ? "end" : "middle") + "\">";
+           coordinate(x_of(i)) + "\" y=\"" + coordinate(kTop + plot_h + 20) +
+           "\" text-anchor=\"middle\">";
     append_html(out, rows[from_newest].date);
     out += "</text>\n";
   }
