@@ -221,7 +221,11 @@ void write_chart(const BoardStats& stats, std::string& out) {
   out += "</title>\n";
   for (int64_t v = 0; v <= top; v += step) {
     const std::string y = coordinate(y_of(static_cast<double>(v)));
-    out += "<line class=\"gridline\" x1=\"40\" x2=\"476\" y1=\"" + y + "\" y2=\"" + y + "\"/>";
+    out += "<line class=\"gridline\" x1=\"40\" x2=\"476\" y1=\"";
+    out += y;
+    out += "\" y2=\"";
+    out += y;
+    out += "\"/>";
     out += "<text x=\"36\" y=\"" + coordinate(y_of(static_cast<double>(v)) + 4) +
            "\" text-anchor=\"end\">" + number_text(v) + "</text>\n";
   }
@@ -247,8 +251,9 @@ void write_chart(const BoardStats& stats, std::string& out) {
     email += xs + "," + coordinate(y_of(d.email)) + " ";
     active += xs + "," + coordinate(y_percent(active_percentage(d.active_minutes))) + " ";
     out += "<circle class=\"dot-posts\" cx=\"" + xs + "\" cy=\"" + coordinate(y_of(d.posts)) +
-           "\" r=\"2.5\"/><circle class=\"dot-email\" cx=\"" + xs + "\" cy=\"" +
-           coordinate(y_of(d.email)) + "\" r=\"2.5\"/>\n";
+           "\" r=\"2.5\"/>";
+    out += "<circle class=\"dot-email\" cx=\"" + xs + "\" cy=\"" + coordinate(y_of(d.email)) +
+           "\" r=\"2.5\"/>\n";
   }
   out += "<polyline class=\"posts\" points=\"" + posts + "\"/>\n";
   out += "<polyline class=\"email\" points=\"" + email + "\"/>\n";

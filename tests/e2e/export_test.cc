@@ -75,7 +75,7 @@ std::string duration(unsigned minutes) {
 struct Faces {
   std::string screens;  // colour sequences taken out
   std::string html;
-  Json json;
+  std::string json_text;
 };
 
 Faces read_faces(const TestBoard& board, const std::string& chain) {
@@ -89,8 +89,7 @@ Faces read_faces(const TestBoard& board, const std::string& chain) {
   std::remove(out.c_str());
   DoorRun json = run(board.dir(), {"--json", "-"});
   EXPECT_EQ(json.exit_status, 0);
-  f.json = Json::parse(json.output, nullptr, false);
-  EXPECT_FALSE(f.json.is_discarded()) << json.output;
+  f.json_text = json.output;
   // Neither run changed a file of the board or wrote a log entry.
   EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
   DoorRun screens = run(board.dir(), {chain}, kKeys);
@@ -103,9 +102,10 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-void expect_same_figures(const Faces& f) {
-  const Json& today = f.json["today"];
-  const Json& board = f.json["board"];
+void expect_same_figures(const Faces& f, const Json& json) {
+  ASSERT_FALSE(json.is_discarded()) << f.json_text;
+  const Json& today = json["today"];
+  const Json& board = json["board"];
   EXPECT_EQ(element_text(f.html, "board-name"), board["name"]);
   EXPECT_EQ(element_text(f.html, "sysop"), board["sysop"]);
   EXPECT_EQ(element_text(f.html, "wwiv-version"), board["wwiv_version"]);
@@ -147,9 +147,9 @@ void expect_same_figures(const Faces& f) {
 
   // Screen 2: every row, in order.
   const Rows day_rows = table_rows_of(f.html, "day-table");
-  ASSERT_EQ(day_rows.size(), f.json["days"].size());
+  ASSERT_EQ(day_rows.size(), json["days"].size());
   for (std::size_t i = 0; i < day_rows.size(); ++i) {
-    const Json& d = f.json["days"][i];
+    const Json& d = json["days"][i];
     const std::string date = d["date_text"];
     const std::string line = format("%s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", date.c_str(),
                                     d["calls"].get<unsigned>(),
@@ -170,7 +170,7 @@ void expect_same_figures(const Faces& f) {
     EXPECT_EQ(day_rows[i], expected);
   }
   EXPECT_TRUE(has(f.html, "<svg class=\"chart\""));
-  EXPECT_EQ(f.json["days"].size(), day_rows.size());
+  EXPECT_EQ(json["days"].size(), day_rows.size());
 
   // Screen 3: each page's lines, left list and right list side by side.
   const char* const keys[] = {"posters",       "emailers",   "callers",         "minutes_online",
@@ -179,7 +179,7 @@ void expect_same_figures(const Faces& f) {
                              "top-time-online",     "top-uploaders-files", "top-uploaders-kb",
                              "top-downloaders-files", "top-downloaders-kb"};
   for (std::size_t l = 0; l < 8; ++l) {
-    const Json& list = f.json["top_ten"][keys[l]];
+    const Json& list = json["top_ten"][keys[l]];
     ASSERT_EQ(list.size(), 10u) << keys[l];
     const Rows rows = table_rows_of(f.html, ids[l]);
     ASSERT_EQ(rows.size(), 10u) << ids[l];
@@ -187,7 +187,7 @@ void expect_same_figures(const Faces& f) {
       EXPECT_EQ(rows[i], (std::vector<std::string>{std::to_string(i + 1), list[i]["label"],
                                                    std::to_string(list[i]["value"].get<long>())}));
       if (l % 2 == 1) continue;
-      const Json& right = f.json["top_ten"][keys[l + 1]][i];
+      const Json& right = json["top_ten"][keys[l + 1]][i];
       const std::string line = format(
           "%-31s %7ld %-31s %7ld\r\n", list[i]["label"].get<std::string>().c_str(),
           list[i]["value"].get<long>(), right["label"].get<std::string>().c_str(),
@@ -197,7 +197,7 @@ void expect_same_figures(const Faces& f) {
   }
 
   // Screen 4: each network's node line, its rows and its DEAD.NET.
-  const Json& networks = f.json["networks"];
+  const Json& networks = json["networks"];
   const bool several = networks.size() > 1;
   std::size_t table_at = f.html.find("<section id=\"networks\"");
   ASSERT_NE(table_at, std::string::npos);
@@ -263,9 +263,10 @@ TEST(Export, PageAndJsonCarryTheScreensFiguresOnBothLayouts) {
     ASSERT_NO_FATAL_FAILURE(make_board(board, options));
     const bool wwiv5 = std::string(options) == "--wwiv5";
     const Faces f = read_faces(board, wwiv5 ? "chain.txt" : "CHAIN.TXT");
-    EXPECT_EQ(f.json["days"].size(), 30u);
-    EXPECT_FALSE(f.json["networks"].empty());
-    expect_same_figures(f);
+    const Json json = Json::parse(f.json_text, nullptr, false);
+    EXPECT_EQ(json["days"].size(), 30u);
+    EXPECT_FALSE(json["networks"].empty());
+    expect_same_figures(f, json);
   }
 }
 
@@ -277,13 +278,14 @@ TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
   TestBoard board;
   board.copy_wwiv5_board(WWIV5_BOARD_DIR);
   const Faces f = read_faces(board, board.path("e/1/temp/chain.txt"));
-  EXPECT_EQ(f.json["board"]["name"], "Vethrask Test BBS");
-  EXPECT_EQ(f.json["board"]["sysop"], "Mara Voss");
-  EXPECT_EQ(f.json["today"]["chat"]["start"], "20:30");
-  EXPECT_EQ(f.json["today"]["date"], "2026-12-23");
-  EXPECT_EQ(f.json["days"].size(), 1u);
-  EXPECT_EQ(f.json["networks"][0]["traffic"].size(), 1u);
-  expect_same_figures(f);
+  const Json json = Json::parse(f.json_text, nullptr, false);
+  EXPECT_EQ(json["board"]["name"], "Vethrask Test BBS");
+  EXPECT_EQ(json["board"]["sysop"], "Mara Voss");
+  EXPECT_EQ(json["today"]["chat"]["start"], "20:30");
+  EXPECT_EQ(json["today"]["date"], "2026-12-23");
+  EXPECT_EQ(json["days"].size(), 1u);
+  EXPECT_EQ(json["networks"][0]["traffic"].size(), 1u);
+  expect_same_figures(f, json);
 }
 
 // A missing daily log or user list is a note in its section; a missing
