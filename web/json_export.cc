@@ -58,19 +58,27 @@ Json board_object(const BoardStats& stats) {
   return b;
 }
 
+// Today's figures and a logged day's, in one shape.
+Json day_object(const DayRow& d, int64_t now) {
+  Json day = Json::object();
+  day["date"] = date_value(d.date, now);
+  day["date_text"] = to_utf8(d.date);
+  day["calls"] = d.calls;
+  day["active_minutes"] = d.active_minutes;
+  day["active_percent"] = shown_percentage(d.active_minutes);
+  day["posts"] = d.posts;
+  day["email"] = d.email;
+  day["feedback"] = d.feedback;
+  day["uploads"] = d.uploads;
+  return day;
+}
+
 Json today_object(const BoardStats& stats) {
   const SystemConfig& c = stats.board.config;
   const SystemStatus& s = stats.board.status;
-  Json t = Json::object();
-  t["date"] = date_value(s.today_date, stats.made_at);
-  t["date_text"] = to_utf8(s.today_date);
-  t["calls"] = s.calls_today;
-  t["active_minutes"] = s.active_minutes_today;
-  t["active_percent"] = shown_percentage(s.active_minutes_today);
-  t["posts"] = s.posts_today;
-  t["email"] = s.email_today;
-  t["feedback"] = s.feedback_today;
-  t["uploads"] = s.uploads_today;
+  Json t = day_object({s.today_date, s.active_minutes_today, s.calls_today, s.posts_today,
+                       s.email_today, s.feedback_today, s.uploads_today},
+                      stats.made_at);
   t["total_calls"] = s.total_calls;
   t["total_users"] = s.total_users;
   t["max_users"] = c.max_users;
@@ -88,19 +96,7 @@ Json today_object(const BoardStats& stats) {
 Json days_array(const BoardStats& stats) {
   if (!stats.days) return nullptr;
   Json days = Json::array();
-  for (const DayRow& d : stats.days->rows) {
-    Json day = Json::object();
-    day["date"] = date_value(d.date, stats.made_at);
-    day["date_text"] = to_utf8(d.date);
-    day["calls"] = d.calls;
-    day["active_minutes"] = d.active_minutes;
-    day["active_percent"] = shown_percentage(d.active_minutes);
-    day["posts"] = d.posts;
-    day["email"] = d.email;
-    day["feedback"] = d.feedback;
-    day["uploads"] = d.uploads;
-    days.push_back(std::move(day));
-  }
+  for (const DayRow& d : stats.days->rows) days.push_back(day_object(d, stats.made_at));
   return days;
 }
 

@@ -45,24 +45,6 @@ DoorRun browse(const std::string& chromium, const std::string& profile,
   return run_door_binary(o);
 }
 
-std::string read_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return "";
-  std::string text;
-  char buf[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  return text;
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
-
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -86,7 +68,7 @@ std::string probe_page(const std::string& page_name) {
 }
 
 Json measure(const std::string& chromium, const TestBoard& board, const std::string& page_name) {
-  write_file(board.path("probe.html"), probe_page(page_name));
+  write_path(board.path("probe.html"), probe_page(page_name));
   DoorRun r = browse(chromium, board.path("profile-probe"),
                      {"--allow-file-access-from-files", "--window-size=1400,1000", "--dump-dom",
                       "file://" + board.path("probe.html")});
@@ -159,9 +141,9 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
     EXPECT_LE(widths[frame]["scroll"].get<int>(), widths[frame]["client"].get<int>());
     EXPECT_EQ(widths[frame]["resources"], 0);
   }
-  std::string wide = read_file(board.path("page.html"));
+  std::string wide = read_path(board.path("page.html"));
   wide.insert(wide.find("</main>"), "<div style=\"width:2000px\">wide</div>");
-  write_file(board.path("wide.html"), wide);
+  write_path(board.path("wide.html"), wide);
   const Json control = measure(chromium, board, "wide.html");
   EXPECT_GT(control["phone"]["scroll"].get<int>(), control["phone"]["client"].get<int>());
 
@@ -175,7 +157,7 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
                {"--window-size=" + std::to_string(width) + "," + std::to_string(height),
                 "--screenshot=" + shot, "file://" + board.path("page.html")});
     EXPECT_EQ(r.exit_status, 0) << r.output;
-    EXPECT_EQ(png_size(read_file(shot)), std::make_pair(width, height)) << shot;
+    EXPECT_EQ(png_size(read_path(shot)), std::make_pair(width, height)) << shot;
   }
 }
 

@@ -42,24 +42,6 @@ DoorRun run(const std::string& dir, const std::vector<std::string>& args,
   return run_door_binary(o);
 }
 
-std::string read_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return "<missing>";
-  std::string text;
-  char buf[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  return text;
-}
-
-void write_path(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
-
 std::string format(const char* fmt, auto... args) {
   char buf[512];
   std::snprintf(buf, sizeof buf, fmt, args...);
@@ -85,7 +67,7 @@ Faces read_faces(const TestBoard& board, const std::string& chain) {
   DoorRun page = run(board.dir(), {"--html", out});
   EXPECT_EQ(page.exit_status, 0) << page.output;
   EXPECT_EQ(page.output, "");
-  f.html = read_file(out);
+  f.html = read_path(out);
   std::remove(out.c_str());
   DoorRun json = run(board.dir(), {"--json", "-"});
   EXPECT_EQ(json.exit_status, 0);
@@ -323,7 +305,7 @@ TEST(Export, MissingFiles) {
       r = run(board.dir(), {option, page});
       EXPECT_EQ(r.exit_status, 1);
       EXPECT_EQ(r.output, c.message);
-      EXPECT_EQ(read_file(page), "the old page");
+      EXPECT_EQ(read_path(page), "the old page");
     }
   }
   std::size_t beside = 0;
@@ -389,7 +371,7 @@ TEST(Export, TargetReplacedWholeOrLeftAlone) {
   o.command = {"/bin/sh", "-c", "umask 027; exec \"$0\" --html www/board.html", door_binary()};
   DoorRun r = run_door_binary(o);
   EXPECT_EQ(r.exit_status, 0) << r.output;
-  EXPECT_TRUE(has(read_file(page), "The Crypt of Vethrask"));
+  EXPECT_TRUE(has(read_path(page), "The Crypt of Vethrask"));
   struct stat st {};
   ASSERT_EQ(::stat(page.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
