@@ -30,10 +30,10 @@ section{background:var(--card);border:1px solid var(--line);border-radius:.6rem;
 h2{margin:0 0 .75rem;font-size:1.25rem}
 h3{margin:1rem 0 .25rem;font-size:1.05rem;overflow-wrap:anywhere}
 .note{color:var(--muted);font-style:italic;margin:.25rem 0}
-dl.figures{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.5rem,1fr));gap:.5rem 1rem;margin:0}
-dl.figures div{border-bottom:1px solid var(--line);padding:.2rem 0}
-dt{color:var(--muted);font-size:.85rem}
-dd{margin:0;font-size:1.15rem;font-variant-numeric:tabular-nums}
+.figures{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.5rem,1fr));gap:.5rem 1rem;margin:0}
+.figures div{border-bottom:1px solid var(--line);padding:.2rem 0}
+.label{display:block;color:var(--muted);font-size:.85rem}
+.value{display:block;font-size:1.15rem;font-variant-numeric:tabular-nums}
 .wide{overflow-x:auto;max-width:100%}
 table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
 caption{text-align:left;font-weight:600;padding:.25rem 0}
@@ -56,9 +56,9 @@ svg.chart{display:block;width:100%;max-width:48rem;height:auto}
 .chart .dot-email{fill:var(--email)}
 @media (max-width:40rem){.chart text{font-size:17px}.chart text.minor{display:none}}
 .legend{display:flex;flex-wrap:wrap;gap:.25rem 1rem;padding:0;margin:.5rem 0 0;list-style:none;font-size:.9rem}
-.legend span{display:inline-block;width:1.4em;height:.7em;margin-right:.35em;vertical-align:middle;border-radius:2px}
-.k-calls{background:var(--calls)}.k-posts{background:var(--posts)}.k-email{background:var(--email)}
-.k-active{background:repeating-linear-gradient(90deg,var(--active) 0 5px,transparent 5px 8px)}
+.legend li::before{content:"";display:inline-block;width:1.4em;height:.7em;margin-right:.35em;vertical-align:middle;border-radius:2px}
+.k-calls::before{background:var(--calls)}.k-posts::before{background:var(--posts)}.k-email::before{background:var(--email)}
+.k-active::before{background:repeating-linear-gradient(90deg,var(--active) 0 5px,transparent 5px 8px)}
 footer{color:var(--muted);font-size:.85rem;text-align:center;padding:1rem 0 2rem})";
 
 void put_number(std::string& out, int64_t v) {
@@ -103,13 +103,13 @@ void put_date(std::string& out, const std::string& date, int64_t now) {
 }
 
 void put_figure(std::string& out, const char* id, const char* label, const std::string& value_html) {
-  out += "<div><dt>";
+  out += "<div><span class=\"label\">";
   out += label;
-  out += "</dt><dd id=\"";
+  out += "</span> <span class=\"value\" id=\"";
   out += id;
   out += "\">";
   out += value_html;
-  out += "</dd></div>\n";
+  out += "</span></div>\n";
 }
 
 std::string number_text(int64_t v) {
@@ -137,7 +137,7 @@ void write_today(const BoardStats& stats, std::string& out) {
   const SystemStatus& s = stats.board.status;
   out += "<section id=\"today\">\n<h2>Today&#39;s statistics for ";
   put_date(out, s.today_date, stats.made_at);
-  out += "</h2>\n<dl class=\"figures\">\n";
+  out += "</h2>\n<div class=\"figures\">\n";
   put_figure(out, "calls-today", "Calls today", number_text(s.calls_today));
   put_figure(out, "active-today", "Active today",
              clock_text(s.active_minutes_today, false) + " (" +
@@ -169,7 +169,7 @@ void write_today(const BoardStats& stats, std::string& out) {
   };
   if (c.net_end != 0) window("net-only", "Net only between", c.net_start, c.net_end);
   if (c.chat_end != 0) window("chat", "Chat between", c.chat_start, c.chat_end);
-  out += "</dl>\n</section>\n";
+  out += "</div>\n</section>\n";
 }
 
 // A step of 1, 2 or 5 times a power of ten that divides 0..top into at
@@ -204,17 +204,22 @@ void write_chart(const BoardStats& stats, std::string& out) {
   const int64_t step = tick_step(top);
   top = (top + step - 1) / step * step;
   if (top_percent > 100) top_percent = std::ceil(top_percent / 50) * 50;
-  const double slot = plot_w / static_cast<double>(n);
-  // Oldest day on the left; the log holds the newest first.
-  const auto x_of = [&](std::size_t i) { return kLeft + slot * (static_cast<double>(i) + 0.5); };
+  // Room for at least ten days, so that a young log's bars stay bars; the
+  // oldest day on the left (the log holds the newest first), the newest at
+  // the right-hand end.
+  const std::size_t slots = std::max<std::size_t>(n, 10);
+  const double slot = plot_w / static_cast<double>(slots);
+  const auto x_of = [&](std::size_t i) {
+    return kLeft + slot * (static_cast<double>(slots - n + i) + 0.5);
+  };
   const auto y_of = [&](double v) { return kTop + plot_h - plot_h * v / static_cast<double>(top); };
   const auto y_percent = [&](double p) { return kTop + plot_h - plot_h * p / top_percent; };
   const DayRow& newest = rows.front();
   const DayRow& oldest = rows.back();
 
   out += "<figure>\n<svg class=\"chart\" viewBox=\"0 0 520 250\" role=\"img\" "
-         "aria-labelledby=\"chart-title\" xmlns=\"http://www.w3.org/2000/svg\">\n"
-         "<title id=\"chart-title\">Calls, posts and e-mail per day, and the active time, from ";
+         "xmlns=\"http://www.w3.org/2000/svg\">\n"
+         "<title>Calls, posts and e-mail per day, and the active time, from ";
   append_html(out, oldest.date);
   out += " to ";
   append_html(out, newest.date);
@@ -261,8 +266,8 @@ void write_chart(const BoardStats& stats, std::string& out) {
   out += "<line class=\"axis\" x1=\"40\" x2=\"476\" y1=\"" + coordinate(kTop + plot_h) + "\" y2=\"" +
          coordinate(kTop + plot_h) + "\"/>\n";
   // Date labels far enough apart not to touch; the newest always.
-  const std::size_t every = std::max<std::size_t>(1, (n * 56 + static_cast<std::size_t>(plot_w) - 1) /
-                                                         static_cast<std::size_t>(plot_w));
+  const std::size_t every = std::max<std::size_t>(
+      1, (slots * 56 + static_cast<std::size_t>(plot_w) - 1) / static_cast<std::size_t>(plot_w));
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t from_newest = n - 1 - i;
     if (from_newest % every != 0) continue;
@@ -274,9 +279,9 @@ void write_chart(const BoardStats& stats, std::string& out) {
     append_html(out, rows[from_newest].date);
     out += "</text>\n";
   }
-  out += "</svg>\n<ul class=\"legend\"><li><span class=\"k-calls\"></span>Calls</li>"
-         "<li><span class=\"k-posts\"></span>Posts</li><li><span class=\"k-email\"></span>E-mail</li>"
-         "<li><span class=\"k-active\"></span>Active time (right axis)</li></ul>\n</figure>\n";
+  out += "</svg>\n<ul class=\"legend\"><li class=\"k-calls\">Calls</li><li class=\"k-posts\">Posts</li>"
+         "<li class=\"k-email\">E-mail</li><li class=\"k-active\">Active time (right axis)</li></ul>\n"
+         "</figure>\n";
 }
 
 void write_days(const BoardStats& stats, std::string& out) {
