@@ -101,6 +101,11 @@ TEST(Check, GoodSampleBoardsInBothLayouts) {
         "/data\" (no trailing separator: the door adds one)", "status.dat: 151 bytes",
         "zlog.dat: 840 bytes, 40 days", "user.lst: 308224 bytes, 300 users",
         "callout.net: 198 bytes, 8 nodes",
+        "networks: " + joined("data", "networks.json") + ",",
+        "3 networks (" + joined("data", "NETWORKS.DAT is not read)"),
+        "network fsxNet: FTN, address 21:4/158@fsxnet, directory \"net/fsxnet\"",
+        "fido_callout.json: 357 bytes, 3 nodes, 2 with mail waiting in \"" +
+            joined("net/fsxnet", "out/\""),
         joined("gfiles", "inst-001.log exists and can be appended to"),
         "screens 1, 2, 3 and 4 offered"}},
       {"--net-version 0 --networks 0", "CHAIN.TXT", "configuration: CONFIG.DAT",
@@ -150,7 +155,12 @@ TEST(Check, UsualFaultsNamedInOneLine) {
        "WARN", joined("net/fidonet", "CALLOUT.NET not found: no rows for FidoNet"), 0},
       {"no daily log yet", [](TestBoard& b) { b.remove("data/zlog.dat"); }, "WARN",
        joined("/data", "ZLOG.DAT not found"), 0},
-      {"no NETWORKS.DAT", [](TestBoard& b) { b.remove("data/networks.dat"); }, "WARN",
+      {"no network list",
+       [](TestBoard& b) {
+         b.remove("data/networks.dat");
+         b.remove("data/networks.json");
+       },
+       "WARN",
        joined("data", "NETWORKS.DAT not found: one default network, WWIVnet, node @0"), 0},
       {"no sysop log named",
        [](TestBoard& b) {

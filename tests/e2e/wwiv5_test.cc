@@ -38,6 +38,19 @@ std::map<std::string, std::string> snapshot(const TestBoard& board, const std::s
   return files;
 }
 
+// text without its lines that hold word; those lines go to removed.
+std::string without_lines(const std::string& text, const std::string& word, std::string& removed) {
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    (line.find(word) != std::string::npos ? removed : kept) += line;
+    at = end;
+  }
+  return kept;
+}
+
 DoorRun run(const TestBoard& board, const std::string& chain, const std::string& keys = kKeys) {
   DoorOptions o;
   o.dir = board.dir();
@@ -85,7 +98,20 @@ TEST(Wwiv5Layout, SameScreensAndLogAsTheClassicLayout) {
       EXPECT_NE(b.output.find(mark), std::string::npos) << mark << "\n" << b.output;
     }
     EXPECT_EQ(b.output.find("not found"), std::string::npos);
-    EXPECT_TRUE(a.output == b.output) << "classic:\n" << a.output << "\nWWIV 5:\n" << b.output;
+    // The FTN network that a WWIV 5 board with networks has besides: its
+    // node line and its rows are the only lines the classic board lacks.
+    std::string ftn;
+    const std::string rest = without_lines(b.output, "fsxNet", ftn);
+    EXPECT_TRUE(a.output == rest) << "classic:\n" << a.output << "\nWWIV 5:\n" << b.output;
+    if (std::string(c.options).find("--networks 0") == std::string::npos) {
+      for (const char* mark : {"fsxNet Node         :", " 21:4/158@fsxnet (NET38)\r\n",
+                               "fsxNet     21:4/100 ", "fsxNet     21:2/5 "}) {
+        EXPECT_NE(ftn.find(mark), std::string::npos) << mark << "\n" << ftn;
+      }
+      EXPECT_EQ(ftn.find("21:1/100"), std::string::npos) << "held mail is not waiting";
+    } else {
+      EXPECT_EQ(ftn, "");
+    }
 
     // The entries land in the GFILES directory, after the BBS's own.
     const std::string added = classic.read("gfiles/SYSOP.LOG").substr(classic_log.size());
