@@ -17,15 +17,39 @@ std::optional<std::string> read_json_file(const std::string& path) {
   return text;
 }
 
+namespace {
+
+// Whether the text's arrays and objects nest at most max deep, told by
+// its brackets outside strings. Checked before parsing rather than by the
+// parser's callback, whose removal of each value it is given back makes an
+// array of many objects take time that grows with the square of its length.
+bool nests_within(std::string_view text, int max) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 Json parse_json(std::string_view text) {
-  bool too_deep = false;
-  Json::parser_callback_t limit_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
-    if (depth > kJsonMaxDepth) too_deep = true;
-    return !too_deep;
-  };
-  Json doc = Json::parse(text, limit_depth, false);
-  if (too_deep) return Json(Json::value_t::discarded);
-  return doc;
+  if (!nests_within(text, kJsonMaxDepth)) return Json(Json::value_t::discarded);
+  return Json::parse(text, nullptr, false);
 }
 
 const Json* json_member(const Json& object, const char* key) {

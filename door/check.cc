@@ -333,13 +333,13 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
   if (list.json_rejected) {
     fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list, or is over %zu "
          "bytes): %s is read instead", paths.networks_json.c_str(), kJsonMaxBytes,
-         paths.networks.shown.c_str());
+         paths.networks.path.c_str());
   }
   const int64_t size = host_file_size(paths.networks.path);
   if (list.source == NetworkSource::networks_json) {
     fact(report, Verdict::ok, "networks: %s, %" PRId64 " bytes, %d networks (%s is not read)",
          paths.networks_json.c_str(), host_file_size(paths.networks_json),
-         static_cast<int>(networks.size()), paths.networks.shown.c_str());
+         static_cast<int>(networks.size()), paths.networks.path.c_str());
   } else if (size < static_cast<int64_t>(kNetworkRecordSize)) {
     fact(report, Verdict::warn, "%s %s: one default network, %s, node @%u",
          paths.networks.shown.c_str(), size < 0 ? "not found" : "holds no whole record",

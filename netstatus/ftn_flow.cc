@@ -12,7 +12,7 @@ void end_line(FlowScan& scan, const FlowPathSink& sink) {
   if (scan.naming && scan.usable) {
     std::string_view path = scan.path;
     if (!path.empty() && path.back() == '\r') path.remove_suffix(1);
-    sink(path);
+    if (path.size() <= kFlowPathMax) sink(path);
   }
   scan.path.clear();
   scan.at_start = true;

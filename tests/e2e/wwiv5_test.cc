@@ -274,4 +274,64 @@ TEST_F(RealBoard, SysopNameFromConfigJson) {
   EXPECT_NE(r.output.find("Mara Voss is overcome"), std::string::npos);
 }
 
+// The same board after its sysop added an FTN network (fsxNet), an
+// Internet and a news network in wwivconfig.
+class RealFtnBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
+      GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+    }
+    board.copy_wwiv5_board(WWIV5_BOARD_DIR);
+    board.add_wwiv5_ftn(WWIV5_FTN_DIR);
+  }
+  std::string network_screen() {
+    DoorRun r = run(board, board.path("e/1/temp/chain.txt"), "y4q");
+    EXPECT_EQ(r.exit_status, 0);
+    const std::size_t at = r.output.find("Network Statistics for");
+    return at == std::string::npos ? r.output : r.output.substr(at);
+  }
+
+  TestBoard board;
+};
+
+TEST_F(RealFtnBoard, AddressAndMailWaitingFromNetworksJson) {
+  const auto before = snapshot(board, "gfiles/inst-001.log");
+  const std::string screen = network_screen();
+  const std::string c10 = "\x1b[0;1;32;40m", c11 = "\x1b[0;1;33;40m";
+  for (const std::string& line :
+       {c11 + "TestNet Node        :" + c10 + " @1 (NET53)\r\n",
+        c11 + "fsxNet Node         :" + c10 + " 21:4/158@fsxnet (NET53)\r\n",
+        c11 + "Internet Node       :" + c10 + " @0 (NET53)\r\n",
+        c11 + "Usenet Node         :" + c10 + " @0 (NET53)\r\n",
+        // 21:4/100's .flo names the bundle of 15,000 bytes; auto call-outs on.
+        std::string("* \x1b[0;32;40mfsxNet     21:4/100 ") + c10 + "   15000  \x1b[0;1;33;40m      n/a ",
+        std::string("\x1b[0;32;40mTestNet        2 ")}) {
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  }
+  // 21:1/100's mail is held: no row.
+  EXPECT_EQ(screen.find("21:1/100"), std::string::npos) << screen;
+  EXPECT_TRUE(snapshot(board, "gfiles/inst-001.log") == before);
+}
+
+TEST_F(RealFtnBoard, NetworksJsonWinsOverNetworksDat) {
+  // Renamed in networks.json only: the legacy copy is stale.
+  std::string json = board.read("data/networks.json");
+  json.replace(json.find("\"OtherNet\""), 10, "\"Renamed\"");
+  board.write("data/networks.json", json);
+  std::string screen = network_screen();
+  EXPECT_NE(screen.find("Renamed Node        :"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("OtherNet"), std::string::npos);
+
+  // networks.json that does not parse: networks.dat, whose FTN record has
+  // no address and no outbound directory.
+  board.write("data/networks.json", json.substr(0, json.size() / 2));
+  screen = network_screen();
+  EXPECT_NE(screen.find("OtherNet Node       :\x1b[0;1;32;40m @7 (NET53)"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("fsxNet Node         :\x1b[0;1;32;40m FTN (NET53)"), std::string::npos);
+  EXPECT_EQ(screen.find("21:4/100"), std::string::npos);
+  EXPECT_NE(screen.find("TestNet        2 "), std::string::npos);
+}
+
 }  // namespace
