@@ -331,8 +331,8 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
   NetworkList list = load_network_list(paths, config);
   std::vector<NetworkEntry>& networks = list.networks;
   if (list.json_rejected) {
-    fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list, or is over %zu "
-         "bytes): %s is read instead", paths.networks_json.c_str(), kJsonMaxBytes,
+    fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list, or is over %u "
+         "KiB): %s is read instead", paths.networks_json.c_str(), unsigned{kJsonMaxBytes >> 10},
          paths.networks.path.c_str());
   }
   const int64_t size = host_file_size(paths.networks.path);

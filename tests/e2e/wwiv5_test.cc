@@ -298,14 +298,21 @@ class RealFtnBoard : public ::testing::Test {
 TEST_F(RealFtnBoard, AddressAndMailWaitingFromNetworksJson) {
   const auto before = snapshot(board, "gfiles/inst-001.log");
   const std::string screen = network_screen();
-  const std::string c10 = "\x1b[0;1;32;40m", c11 = "\x1b[0;1;33;40m";
+  const std::string c10 = "\x1b[0;1;32;40m";
+  const auto node_line = [&c10](const char* label, const char* node) {
+    std::string line = "\x1b[0;1;33;40m";
+    line += label;
+    line += c10;
+    line += node;
+    return line;
+  };
   for (const std::string& line :
-       {c11 + "TestNet Node        :" + c10 + " @1 (NET53)\r\n",
-        c11 + "fsxNet Node         :" + c10 + " 21:4/158@fsxnet (NET53)\r\n",
-        c11 + "Internet Node       :" + c10 + " @0 (NET53)\r\n",
-        c11 + "Usenet Node         :" + c10 + " @0 (NET53)\r\n",
+       {node_line("TestNet Node        :", " @1 (NET53)\r\n"),
+        node_line("fsxNet Node         :", " 21:4/158@fsxnet (NET53)\r\n"),
+        node_line("Internet Node       :", " @0 (NET53)\r\n"),
+        node_line("Usenet Node         :", " @0 (NET53)\r\n"),
         // 21:4/100's .flo names the bundle of 15,000 bytes; auto call-outs on.
-        std::string("* \x1b[0;32;40mfsxNet     21:4/100 ") + c10 + "   15000  \x1b[0;1;33;40m      n/a ",
+        "* \x1b[0;32;40mfsxNet     21:4/100 " + c10 + "   15000  \x1b[0;1;33;40m      n/a ",
         std::string("\x1b[0;32;40mTestNet        2 ")}) {
     EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   }
