@@ -58,6 +58,11 @@ const Json* json_member(const Json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
+const Json* json_array(const Json& object, const char* key) {
+  const Json* member = json_member(object, key);
+  return member != nullptr && member->is_array() ? member : nullptr;
+}
+
 std::string json_text(const Json& object, const char* key) {
   const Json* member = json_member(object, key);
   if (member == nullptr || !member->is_string()) return {};

@@ -22,6 +22,8 @@ Json parse_json(std::string_view text);
 
 // The member key of object (nullptr when object is no object or has none).
 const Json* json_member(const Json& object, const char* key);
+// The member key of object when it is an array, else nullptr.
+const Json* json_array(const Json& object, const char* key);
 // A text member, cut at a NUL; "" when missing or not a text.
 std::string json_text(const Json& object, const char* key);
 // An unsigned member of at most 65535; else 0.

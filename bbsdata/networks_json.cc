@@ -37,8 +37,8 @@ NetworkEntry json_network(const Json& entry) {
 
 std::optional<std::vector<NetworkEntry>> decode_list(std::string_view text) {
   const Json doc = parse_json(text);
-  const Json* list = json_member(doc, "networks");
-  if (list == nullptr || !list->is_array()) return std::nullopt;
+  const Json* list = json_array(doc, "networks");
+  if (list == nullptr) return std::nullopt;
   std::vector<NetworkEntry> networks;
   for (const Json& entry : *list) {
     if (networks.size() == static_cast<std::size_t>(kMaxNetworks)) break;

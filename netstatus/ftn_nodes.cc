@@ -35,8 +35,8 @@ bool take_char(std::string_view& text, char c) {
 
 std::optional<std::vector<FidoCallout>> decode_callouts(std::string_view text) {
   const Json doc = parse_json(text);
-  const Json* list = json_member(doc, "callout");
-  if (list == nullptr || !list->is_array()) return std::nullopt;
+  const Json* list = json_array(doc, "callout");
+  if (list == nullptr) return std::nullopt;
   std::vector<FidoCallout> nodes;
   nodes.reserve(std::min(list->size(), kFtnMaxNodes));
   for (const Json& entry : *list) {

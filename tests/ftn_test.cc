@@ -282,18 +282,12 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
   EXPECT_EQ(rows[0].bytes, 7);
   EXPECT_FALSE(rows[0].callable);
 
+  // In colour: the slots of a WWIVnet row (12, 2, 10, 11, 14, 13).
   set_color_flag(1);
-  ColorBuffer c12, c2, c10, c11, c14, c13;
-  color_sequence(12, c12);
-  color_sequence(2, c2);
-  color_sequence(10, c10);
-  color_sequence(11, c11);
-  color_sequence(14, c14);
-  color_sequence(13, c13);
   free_ftn_nodes(one[0]);
-  EXPECT_NE(report(one).find(std::string(c12.data()) + " " + c2.data() + "1:2/3 " + c10.data() +
-                             "       7  " + c11.data() + na + " " + c14.data() + na + " " +
-                             c13.data() + "      n/a\r\n"),
+  EXPECT_NE(report(one).find("\x1b[0;1;34;40m \x1b[0;32;40m1:2/3 \x1b[0;1;32;40m       7  "
+                             "\x1b[0;1;33;40m" + na + " \x1b[0;1;36;40m" + na +
+                             " \x1b[0;1;35;40m      n/a\r\n"),
             std::string::npos);
   set_color_flag(0);
 }
