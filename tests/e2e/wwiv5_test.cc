@@ -4,6 +4,7 @@
 // layout, and log where the BBS reads its instance log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -207,6 +208,15 @@ TEST(Wwiv5Layout, BadConfigJsonLeavesTheConfigurationEmpty) {
   }
   board.write("config.json", std::string(1 << 20, ' ').substr(good.size()) + good);
   EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "), std::string::npos);
+  // Nearly 1 MiB of objects in a list beside the configuration: read at
+  // once (a parse that took the square of the list's length held the door
+  // for a minute).
+  std::string many = good.substr(0, good.size() - 1) + R"(, "x": [{})";
+  while (many.size() < (1 << 20) - 8) many += ",{}";
+  board.write("config.json", many + "]}");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
   // A folder in config.json's place is no file: as if there were none.
   board.remove("config.json");
