@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& path : whole) {
     fuzz_check(path.size() <= kFlowPathMax && path.find('\0') == std::string::npos,
                "a named file is a path");
-    sum += regular_file_size(path).value_or(0);
+    sum = add_bytes(sum, regular_file_size(path).value_or(0));
   }
   fuzz_check(flow_file_bytes(scratch_dir() + "net/out/00040064.flo") == sum,
              "the bytes waiting are the named files' sizes");

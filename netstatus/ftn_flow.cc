@@ -1,5 +1,6 @@
 #include "netstatus/ftn_flow.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "bbsdata/file_io.h"
@@ -34,6 +35,11 @@ void take_path(FlowScan& scan, const uint8_t* from, std::size_t n) {
 }
 
 }  // namespace
+
+int64_t add_bytes(int64_t a, int64_t b) {
+  // Both are sizes, never negative.
+  return a > INT64_MAX - b ? INT64_MAX : a + b;
+}
 
 bool flow_done(const FlowScan& scan) { return scan.named >= kFlowMaxNamed && scan.at_start; }
 
@@ -72,7 +78,9 @@ int64_t flow_file_bytes(const std::string& path) {
   std::setvbuf(f.get(), nullptr, _IONBF, 0);
   int64_t bytes = 0;
   const FlowPathSink add = [&bytes](std::string_view named) {
-    if (const std::optional<int64_t> size = regular_file_size(std::string(named))) bytes += *size;
+    if (const std::optional<int64_t> size = regular_file_size(std::string(named))) {
+      bytes = add_bytes(bytes, *size);
+    }
   };
   FlowScan scan;
   const std::span<uint8_t> buffer = read_buffer();

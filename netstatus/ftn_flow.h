@@ -35,6 +35,10 @@ void flow_finish(FlowScan& scan, const FlowPathSink& sink);
 // True once kFlowMaxNamed naming lines have ended: the rest counts for nothing.
 bool flow_done(const FlowScan& scan);
 
+// a + b for two counts of bytes, held at the largest count rather than
+// overflowing (a flow file may name one huge file many times).
+int64_t add_bytes(int64_t a, int64_t b);
+
 // The bytes the flow file at path names: the sizes of the regular files
 // among them, added up (a missing file, a folder or a pipe counts 0). 0
 // when the flow file cannot be opened (no regular file there).

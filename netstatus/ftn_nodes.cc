@@ -95,7 +95,9 @@ std::array<std::string, 4> ftn_flow_files(const std::string& outbound_dir, FtnAd
 
 int64_t ftn_bytes_waiting(const std::string& outbound_dir, FtnAddress address) {
   int64_t bytes = 0;
-  for (const std::string& file : ftn_flow_files(outbound_dir, address)) bytes += flow_file_bytes(file);
+  for (const std::string& file : ftn_flow_files(outbound_dir, address)) {
+    bytes = add_bytes(bytes, flow_file_bytes(file));
+  }
   return bytes;
 }
 

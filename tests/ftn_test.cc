@@ -198,6 +198,11 @@ TEST_F(FtnBoard, BytesWaitingAreWhatTheCrashNormalDirectAndImmediateFilesName) {
   EXPECT_EQ(flow_file_bytes(files[3]), 0);
   EXPECT_EQ(ftn_bytes_waiting(out, node), 6320);
   EXPECT_EQ(flow_file_bytes(dir.path("fsx/out")), 0);
+  // A file system with files of exabytes could take a count past 64 bits:
+  // it is held at the largest.
+  EXPECT_EQ(add_bytes(INT64_MAX - 1, int64_t{1} << 62), INT64_MAX);
+  EXPECT_EQ(add_bytes(INT64_MAX - 5, 5), INT64_MAX);
+  EXPECT_EQ(add_bytes(1000, 20), 1020);
   EXPECT_EQ(ftn_bytes_waiting(out, FtnAddress{21, 4, 101, 0}), 0);
 }
 
