@@ -174,6 +174,12 @@ bool path_exists(const std::string& path) {
   return stat_path(path, &st) == 0;
 }
 
+std::optional<int64_t> regular_file_size(const std::string& path) {
+  FileStat st {};
+  if (stat_path(path, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<int64_t>(st.st_size);
+}
+
 std::optional<int64_t> path_mtime(const std::string& path) {
   FileStat st {};
   if (stat_path(path, &st) != 0) return std::nullopt;

@@ -50,6 +50,10 @@ int64_t file_length(std::FILE* f);
 
 // Questions about a path, asked of the system without opening it.
 bool path_exists(const std::string& path);
+// The size of the regular file at path; nothing for a folder, a pipe, a
+// device or no such path, so that a name in a list never blocks or counts
+// what is not a file.
+std::optional<int64_t> regular_file_size(const std::string& path);
 // The last change (seconds since 1970), or nothing when there is no such path.
 std::optional<int64_t> path_mtime(const std::string& path);
 // Whether this process may write to the file or folder at path.

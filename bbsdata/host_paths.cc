@@ -1,6 +1,7 @@
 #include "bbsdata/host_paths.h"
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
 
 namespace {
@@ -60,6 +61,7 @@ HostPaths make_host_paths(std::string_view data_dir) {
 
 void add_config_paths(HostPaths& paths, const SystemConfig& config) {
   paths.networks = find_host_file(config.cfg_data_dir, "NETWORKS.DAT");
+  paths.networks_json = join_path(config.cfg_data_dir, kNetworksJsonName);
 }
 
 NetworkFiles network_files(std::string_view net_dir) {

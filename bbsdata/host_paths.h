@@ -37,6 +37,7 @@ struct HostPaths {
   HostFile zlog;
   HostFile user_list;
   HostFile networks;        // NETWORKS.DAT in the configuration's data dir
+  std::string networks_json;  // beside it; read in its place when it parses
 };
 
 // The paths the drop file's data dir decides; networks stays empty until

@@ -11,6 +11,8 @@ std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
   for (std::size_t i = 0; i < records; ++i) {
     std::span<const uint8_t> record = bytes.subspan(i * kNetworkRecordSize, kNetworkRecordSize);
     NetworkEntry& entry = table[i];
+    // Any other byte (older BBSes left it unused) reads as WWIVnet.
+    if (record[0] <= static_cast<uint8_t>(NetworkType::news)) entry.type = NetworkType{record[0]};
     std::string_view name = get_text(record, 1, 16);
     entry.net_name = name.substr(0, name.find(' '));
     entry.net_dir = get_text(record, 17, 69);

@@ -1,9 +1,11 @@
-// NETWORKS.DAT: the message networks the BBS takes part in. Each network
-// carries its call-out and contact tables once they have been loaded.
-// Layout: doc/formats.md.
+// The message networks the BBS takes part in: networks.json (WWIV 5) or
+// NETWORKS.DAT. Each network carries its call-out and contact tables (an
+// FTN network its table of nodes) once they have been loaded.
+// Layouts: doc/formats.md.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +15,9 @@
 
 struct CallOutNode;
 struct ContactEntry;
+struct FtnNode;
+struct HostPaths;
+struct SystemConfig;
 
 // NETWORKS.DAT record size; the table holds at most kMaxNetworks of them.
 constexpr std::size_t kNetworkRecordSize = 100;
@@ -35,12 +40,22 @@ struct RecordTable {
   }
 };
 
+// NETWORKS.DAT's type byte (offset 0), networks.json's "type". A news
+// network is saved as wwivnet in networks.json.
+enum class NetworkType : uint8_t { wwivnet = 0, ftn = 1, internet = 2, news = 3 };
+
 struct NetworkEntry {
   std::string net_name;     // record offset 1, 16 bytes, cut at its first blank
   std::string net_dir;      // offset 17, 69 bytes; the network's files are in it
   uint16_t node_number = 0; // offset 86; 0: this system has no node here
+  NetworkType type = NetworkType::wwivnet;
+  // An FTN network's, from networks.json only: this system's address as
+  // the sysop typed it, and where its flow files are (relative to net_dir).
+  std::string fido_address;
+  std::string outbound_dir;
   RecordTable<CallOutNode> call_out_table;  // one state per node, ascending node order
   RecordTable<ContactEntry> contact_table;  // the records with bytes pending, file order
+  RecordTable<FtnNode> ftn_table;           // an FTN network's nodes with mail waiting
 };
 
 // NETWORKS.DAT's bytes as a table (at most kMaxNetworks records). With no
@@ -53,3 +68,23 @@ std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
 // or held in memory gives the default network.
 std::vector<NetworkEntry> load_network_table(const std::string& path, std::string_view default_dir,
                                              uint16_t default_node);
+
+// networks.json is read in place of NETWORKS.DAT whenever it parses.
+constexpr const char* kNetworksJsonName = "networks.json";
+
+// networks.json's text as the network list, in the file's order (at most
+// kMaxNetworks): nothing when it does not parse or has no "networks"
+// array. An entry's member that is missing or of the wrong type leaves
+// its field empty or 0.
+std::optional<std::vector<NetworkEntry>> decode_networks_json(std::string_view text);
+
+// Which file gave a run its network list.
+enum class NetworkSource { networks_dat, networks_json };
+struct NetworkList {
+  std::vector<NetworkEntry> networks;
+  NetworkSource source = NetworkSource::networks_dat;
+  bool json_rejected = false;  // a networks.json was there but did not parse
+};
+// The list as a run reads it: networks.json in the configuration's data
+// directory when it parses, else NETWORKS.DAT (or its default network).
+NetworkList load_network_list(const HostPaths& paths, const SystemConfig& config);

@@ -4,11 +4,11 @@
 #include <array>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include "bbsdata/board.h"
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "bbsdata/json_file.h"
+#include "bbsdata/json_members.h"
 #include "bbsdata/networks.h"
 #include "console/output.h"
 
@@ -23,38 +23,11 @@ void report_missing(const HostFile& file) {
   out_printf("%s not found!  Program Aborted!\r\n", file.shown.c_str());
 }
 
-// Deeper than this, config.json is no configuration WWIV wrote (its own
-// nests three levels); it counts as not parsing, and is never built up.
-constexpr int kConfigJsonMaxDepth = 64;
-
-using Json = nlohmann::json;
-
-std::string json_text(const Json& config, const char* key) {
-  auto it = config.find(key);
-  if (it == config.end() || !it->is_string()) return {};
-  const std::string& text = it->get_ref<const std::string&>();
-  // A C text to every screen that shows it: it ends at a NUL.
-  return text.substr(0, text.find('\0'));
-}
-
-uint16_t json_u16(const Json& config, const char* key) {
-  auto it = config.find(key);
-  if (it == config.end() || !it->is_number_unsigned()) return 0;
-  uint64_t value = it->get<uint64_t>();
-  return value <= 0xFFFF ? static_cast<uint16_t>(value) : 0;
-}
-
 SystemConfig decode_json_config(std::string_view text) {
-  bool too_deep = false;
-  Json::parser_callback_t limit_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
-    if (depth > kConfigJsonMaxDepth) too_deep = true;
-    return !too_deep;
-  };
-  Json doc = Json::parse(text, limit_depth, false);
+  const Json doc = parse_json(text);
   SystemConfig c;
-  if (too_deep || doc.is_discarded() || !doc.is_object()) return c;
-  auto config = doc.find("config");
-  if (config == doc.end() || !config->is_object()) return c;
+  const Json* config = json_member(doc, "config");
+  if (config == nullptr || !config->is_object()) return c;
   c.system_name = json_text(*config, "systemname");
   c.sysop_name = json_text(*config, "sysopname");
   c.cfg_data_dir = json_text(*config, "datadir");
@@ -72,17 +45,9 @@ std::optional<ConfigRead> read_config(const HostPaths& paths) {
   if (read_file_prefix(paths.config.path, record)) {
     return ConfigRead{decode_system_config(record), ConfigSource::config_dat};
   }
-  FilePtr f = open_file(paths.config_json, "rb");
-  if (!f) return std::nullopt;
-  // Bounded twice: by the limit, and by the length told, so that a file
-  // growing meanwhile is read no further.
-  const int64_t length = file_length(f.get());
-  if (length < 0 || length > static_cast<int64_t>(kConfigJsonMaxBytes)) {
-    return ConfigRead{SystemConfig{}, ConfigSource::config_json};
-  }
-  std::string text(static_cast<std::size_t>(length), '\0');
-  text.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()}));
-  return ConfigRead{decode_config_json(text), ConfigSource::config_json};
+  const std::optional<std::string> text = read_json_file(paths.config_json);
+  if (!text) return std::nullopt;
+  return ConfigRead{decode_config_json(*text), ConfigSource::config_json};
 }
 
 std::optional<StatusRead> read_status(const HostPaths& paths) {
@@ -163,8 +128,7 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
   board.status = std::move(status->status);
 
   if (board.status.net_version != 0) {
-    board.networks = load_network_table(board.paths.networks.path, board.config.cfg_data_dir,
-                                        board.config.cfg_node_number);
+    board.networks = load_network_list(board.paths, board.config).networks;
   }
   return LoadStatus::loaded;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "bbsdata/json_file.h"
 #include "bbsdata/load_status.h"
 
 struct Board;
@@ -53,9 +54,9 @@ struct SystemStatus {
 SystemConfig decode_system_config(std::span<const uint8_t> image);
 SystemStatus decode_system_status(std::span<const uint8_t> image);
 
-// config.json is read whole only up to this size; a bigger one counts as a
-// file that does not parse.
-constexpr std::size_t kConfigJsonMaxBytes = 1 << 20;
+// config.json is read whole only up to this size, like every JSON file of
+// the BBS; a bigger one counts as a file that does not parse.
+constexpr std::size_t kConfigJsonMaxBytes = kJsonMaxBytes;
 
 // The configuration from config.json's text, member by member: a member that
 // is missing or of the wrong type leaves its field empty (or 0), and text

@@ -9,6 +9,7 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "bbsdata/json_file.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
 #include "console/console.h"
@@ -19,6 +20,7 @@
 #include "netstatus/call_out.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/contacts.h"
+#include "netstatus/ftn_nodes.h"
 #include "screens/history.h"
 #include "screens/top_ten_lists.h"
 #include "text/clock_text.h"
@@ -228,6 +230,15 @@ void check_user_list(Report& report, const HostFile& file) {
        records > 0 ? records - 1 : 0);
 }
 
+void check_dead(Report& report, const HostFile& dead_file) {
+  const int64_t dead = host_file_size(dead_file.path);
+  if (dead < 0) {
+    fact(report, Verdict::ok, "%s: none (no dead mail)", dead_file.shown.c_str());
+  } else {
+    fact(report, Verdict::ok, "%s: %" PRId64 " bytes", dead_file.path.c_str(), dead);
+  }
+}
+
 // One network's files, read by the report's own loaders.
 bool check_network(Report& report, NetworkEntry& net) {
   if (net.node_number == 0) {
@@ -275,12 +286,37 @@ bool check_network(Report& report, NetworkEntry& net) {
   }
   free_call_out(net);
   free_contacts(net);
-  const int64_t dead = host_file_size(files.dead.path);
-  if (dead < 0) {
-    fact(report, Verdict::ok, "%s: none (no dead mail)", files.dead.shown.c_str());
-  } else {
-    fact(report, Verdict::ok, "%s: %" PRId64 " bytes", files.dead.path.c_str(), dead);
+  check_dead(report, files.dead);
+  return true;
+}
+
+// An FTN network's files: fido_callout.json's nodes and their mail waiting
+// in the flow files, as the report reads them; CALLOUT.NET and CONTACT.NET
+// are not its.
+bool check_ftn_network(Report& report, NetworkEntry& net) {
+  const bool addressed = !net.fido_address.empty();
+  fact(report, addressed ? Verdict::ok : Verdict::warn, "network %s: FTN, address %s, directory %s",
+       net.net_name.c_str(), addressed ? net.fido_address.c_str() : "unknown (not in networks.json)",
+       describe_dir(net.net_dir).c_str());
+  const std::string file = join_path(net.net_dir, kFidoCalloutName);
+  int32_t listed = -1;
+  const LoadStatus nodes = load_ftn_nodes(net, &listed);
+  if (nodes == LoadStatus::out_of_memory) {
+    fact(report, Verdict::fail, "%s: not enough memory", file.c_str());
+    return false;
   }
+  if (nodes == LoadStatus::absent) {
+    fact(report, Verdict::warn, "%s not found: no rows for %s", file.c_str(), net.net_name.c_str());
+  } else if (listed < 0) {
+    fact(report, Verdict::warn, "%s does not parse (or has no \"callout\" list): no rows for %s",
+         file.c_str(), net.net_name.c_str());
+  } else {
+    fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes, %d with mail waiting in %s",
+         file.c_str(), host_file_size(file), static_cast<int>(listed),
+         static_cast<int>(net.ftn_table.count), describe_dir(ftn_outbound_dir(net)).c_str());
+  }
+  free_ftn_nodes(net);
+  check_dead(report, network_files(net.net_dir).dead);
   return true;
 }
 
@@ -292,10 +328,19 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
     fact(report, Verdict::ok, "networks: none (network version 0)");
     return 0;
   }
+  NetworkList list = load_network_list(paths, config);
+  std::vector<NetworkEntry>& networks = list.networks;
+  if (list.json_rejected) {
+    fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list, or is over %u "
+         "KiB): %s is read instead", paths.networks_json.c_str(), unsigned{kJsonMaxBytes >> 10},
+         paths.networks.path.c_str());
+  }
   const int64_t size = host_file_size(paths.networks.path);
-  std::vector<NetworkEntry> networks =
-      load_network_table(paths.networks.path, config.cfg_data_dir, config.cfg_node_number);
-  if (size < static_cast<int64_t>(kNetworkRecordSize)) {
+  if (list.source == NetworkSource::networks_json) {
+    fact(report, Verdict::ok, "networks: %s, %" PRId64 " bytes, %d networks (%s is not read)",
+         paths.networks_json.c_str(), host_file_size(paths.networks_json),
+         static_cast<int>(networks.size()), paths.networks.path.c_str());
+  } else if (size < static_cast<int64_t>(kNetworkRecordSize)) {
     fact(report, Verdict::warn, "%s %s: one default network, %s, node @%u",
          paths.networks.shown.c_str(), size < 0 ? "not found" : "holds no whole record",
          networks[0].net_name.c_str(), unsigned{networks[0].node_number});
@@ -304,7 +349,8 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
          size, static_cast<int>(networks.size()));
   }
   for (NetworkEntry& net : networks) {
-    if (!check_network(report, net)) break;
+    const bool ftn = net.type == NetworkType::ftn && net.node_number != 0;
+    if (!(ftn ? check_ftn_network(report, net) : check_network(report, net))) break;
   }
   return networks[0].node_number;
 }

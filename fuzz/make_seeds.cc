@@ -1,6 +1,7 @@
 // Turns a board written by make_board into seed inputs for every harness,
 // each in its harness's input layout: make_seeds BOARD OUT TAG NOW writes
 // OUT/<harness>/TAG-<n>. NOW is the present the board was made for.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,21 @@ int main(int argc, char** argv) {
   if (read(board / "config.json", b)) seed(out, "config_json", tag, b);
   if (read(board / "data/NETWORKS.DAT", b)) seed(out, "networks", tag, b);
   if (read(board / "data/ZLOG.DAT", b)) seed(out, "history", tag, b);
+  Bytes networks_json, fido_callout, flow;
+  if (read(board / "data/networks.json", networks_json)) {
+    read(board / "net/fsxnet/fido_callout.json", fido_callout);
+    read(board / "net/fsxnet/out/00040064.flo", flow);
+    networks_json.resize(std::min<std::size_t>(networks_json.size(), 0xFFFF));
+    fido_callout.resize(std::min<std::size_t>(fido_callout.size(), 0xFFFF));
+    Bytes s;
+    put_le(s, networks_json.size(), 2);
+    s.insert(s.end(), networks_json.begin(), networks_json.end());
+    put_le(s, fido_callout.size(), 2);
+    s.insert(s.end(), fido_callout.begin(), fido_callout.end());
+    s.push_back(static_cast<uint8_t>(flow.size() / 2));
+    s.insert(s.end(), flow.begin(), flow.end());
+    seed(out, "ftn", tag, s);
+  }
   if (read(board / "data/USER.LST", b)) {
     Bytes s;
     put_le(s, status.size() > 72 ? (status[71] | status[72] << 8) : 0, 2);

@@ -13,22 +13,62 @@
 #include "netstatus/call_out.h"
 #include "netstatus/callout_window.h"
 #include "netstatus/contacts.h"
+#include "netstatus/ftn_nodes.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 
 namespace {
 
-struct RowColors {
-  ColorBuffer mark, name, bytes, connect, transfer, attempt;
-  RowColors() {
-    color_sequence(12, mark);
-    color_sequence(2, name);
-    color_sequence(10, bytes);
-    color_sequence(11, connect);
-    color_sequence(14, transfer);
-    color_sequence(13, attempt);
+// net's rows, to sink; false when memory ran out loading its tables. An
+// FTN network's come from its flow files: WWIV keeps no CALLOUT.NET for
+// it, and its CONTACT.NET is no record of FTN traffic.
+template <class Sink>
+bool network_rows(NetworkEntry& net, LocalClock local, Sink&& sink) {
+  constexpr LoadStatus kNoMemory = LoadStatus::out_of_memory;
+  ReportRow row;
+  row.net = &net;
+  if (net.type == NetworkType::ftn) {
+    if (!net.ftn_table.loaded() && load_ftn_nodes(net) == kNoMemory) return false;
+    row.ftn = true;
+    for (const FtnNode& node : net.ftn_table.records()) {
+      row.callable = node.auto_callouts;
+      row.address = node.address.data();
+      row.bytes = node.bytes_waiting;
+      sink(row);
+    }
+    return true;
   }
-};
+  if (!net.call_out_table.loaded() || !net.contact_table.loaded()) {
+    const NetworkFiles files = network_files(net.net_dir);
+    if (!net.call_out_table.loaded() && load_call_out(net, files.call_out.path) == kNoMemory) {
+      return false;
+    }
+    if (!net.contact_table.loaded() && load_contacts(net, files.contacts.path) == kNoMemory) {
+      return false;
+    }
+  }
+  for (const ContactEntry& contact : net.contact_table.records()) {
+    const CallOutNode* match = report_row_call_out(net, contact);
+    if (match == nullptr) continue;
+    row.callable = is_callable_now(*match, local) != 0;
+    row.node = static_cast<int16_t>(contact.node_number);
+    row.bytes = contact.bytes_pending;
+    row.last_connect = contact.last_connect;
+    row.last_transfer = contact.last_transfer;
+    row.last_attempt = contact.last_attempt;
+    sink(row);
+  }
+  return true;
+}
+
+template <class Sink>
+LoadStatus all_rows(std::span<NetworkEntry> networks, LocalClock local, Sink&& sink) {
+  for (NetworkEntry& net : networks) {
+    if (net.node_number == 0) continue;
+    if (!network_rows(net, local, sink)) return LoadStatus::out_of_memory;
+  }
+  return LoadStatus::loaded;
+}
 
 void print_headings(bool several) {
   ColorBuffer heading;
@@ -59,86 +99,121 @@ struct RowWriter {
     std::memset(p, ' ', n);
     p += n;
   }
+  // Text right-justified in width columns, never cut ("%5s").
+  void right(const char* s, std::size_t n, std::size_t width) {
+    if (n < width) pad(width - n);
+    text(s, n);
+  }
   // A decimal right-justified in width columns ("%5d", "%8ld").
   void number(int64_t v, std::size_t width) {
     char digits[21];
     std::size_t n = 0;
     if (v < 0) digits[n++] = '-';
     n += write_decimal(digits + n, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
-    if (n < width) pad(width - n);
-    text(digits, n);
+    right(digits, n, width);
   }
   // An age right-justified in 16 columns ("%16s").
   void age(uint32_t stamp, int64_t now) {
     char buf[sizeof(ElapsedBuffer)];
     std::size_t n = write_elapsed(buf, stamp, now);
-    if (n < 16) pad(16 - n);
-    text(buf, n);
+    right(buf, n, 16);
+  }
+  // No age: "n/a" in the middle of the 16 columns an age takes, the blanks
+  // after it left out at the end of the line.
+  void no_age(bool last) {
+    pad(6);
+    text("n/a", 3);
+    if (!last) pad(7);
   }
 };
 
-// net's rows; false when memory ran out loading its tables.
-bool print_rows(NetworkEntry& net, bool several, const RowColors& c, int64_t now,
-                LocalClock local, bool& shown) {
-  if (!net.call_out_table.loaded() || !net.contact_table.loaded()) {
-    const NetworkFiles files = network_files(net.net_dir);
-    constexpr LoadStatus kNoMemory = LoadStatus::out_of_memory;
-    if (!net.call_out_table.loaded() && load_call_out(net, files.call_out.path) == kNoMemory) {
-      return false;
-    }
-    if (!net.contact_table.loaded() && load_contacts(net, files.contacts.path) == kNoMemory) {
-      return false;
-    }
+// Prints rows as the report shows them, one network's name and colours
+// measured once.
+class RowPrinter {
+ public:
+  RowPrinter(bool several, int64_t now) : several_(several), now_(now) {
+    color_sequence(12, mark_);
+    color_sequence(2, name_);
+    color_sequence(10, bytes_);
+    color_sequence(11, connect_);
+    color_sequence(14, transfer_);
+    color_sequence(13, attempt_);
+    mark_length_ = std::strlen(mark_.data());
+    name_color_ = std::strlen(name_.data());
+    bytes_color_ = std::strlen(bytes_.data());
+    connect_color_ = std::strlen(connect_.data());
+    transfer_color_ = std::strlen(transfer_.data());
+    attempt_color_ = std::strlen(attempt_.data());
   }
-  const char* name = net.net_name.c_str();
-  const std::size_t name_length = std::strlen(name);
-  const std::size_t mark_length = std::strlen(c.mark.data()), name_color = std::strlen(c.name.data()),
-                    bytes_color = std::strlen(c.bytes.data()),
-                    connect_color = std::strlen(c.connect.data()),
-                    transfer_color = std::strlen(c.transfer.data()),
-                    attempt_color = std::strlen(c.attempt.data());
-  // Six colours of at most 15 bytes, three ages of at most 47, the name,
-  // and fewer than 40 bytes besides.
-  std::string line_buffer(6 * 15 + 3 * 47 + 40 + name_length, '\0');
-  char* const line = line_buffer.data();
-  for (const ContactEntry& contact : net.contact_table.records()) {
-    const CallOutNode* match = report_row_call_out(net, contact);
-    if (match == nullptr) continue;
-    shown = true;
-    RowWriter w{line};
-    w.text(c.mark.data(), mark_length);
-    *w.p++ = is_callable_now(*match, local) != 0 ? '*' : ' ';
-    if (several) *w.p++ = ' ';
-    w.text(c.name.data(), name_color);
-    if (several) {
-      w.text(name, name_length);
-      if (name_length < 10) w.pad(10 - name_length);
+
+  void operator()(const ReportRow& row) {
+    if (row.net != net_) start_network(*row.net);
+    RowWriter w{line_.data()};
+    w.text(mark_.data(), mark_length_);
+    *w.p++ = row.callable ? '*' : ' ';
+    if (several_) *w.p++ = ' ';
+    w.text(name_.data(), name_color_);
+    if (several_) {
+      w.text(net_->net_name.data(), name_length_);
+      if (name_length_ < 10) w.pad(10 - name_length_);
       *w.p++ = ' ';
     }
-    w.number(static_cast<int16_t>(contact.node_number), 5);
+    if (row.ftn) {
+      w.right(row.address, std::strlen(row.address), 5);
+    } else {
+      w.number(row.node, 5);
+    }
     *w.p++ = ' ';
-    w.text(c.bytes.data(), bytes_color);
-    w.number(contact.bytes_pending, 8);
+    w.text(bytes_.data(), bytes_color_);
+    w.number(row.bytes, 8);
     w.pad(2);
-    w.text(c.connect.data(), connect_color);
-    w.age(contact.last_connect, now);
+    w.text(connect_.data(), connect_color_);
+    if (row.ftn) {
+      w.no_age(false);
+    } else {
+      w.age(row.last_connect, now_);
+    }
     *w.p++ = ' ';
-    w.text(c.transfer.data(), transfer_color);
-    w.age(contact.last_transfer, now);
+    w.text(transfer_.data(), transfer_color_);
+    if (row.ftn) {
+      w.no_age(false);
+    } else {
+      w.age(row.last_transfer, now_);
+    }
     *w.p++ = ' ';
-    w.text(c.attempt.data(), attempt_color);
-    w.age(contact.last_attempt, now);
+    w.text(attempt_.data(), attempt_color_);
+    if (row.ftn) {
+      w.no_age(true);
+    } else {
+      w.age(row.last_attempt, now_);
+    }
     w.text("\r\n", 2);
-    out_write(line, static_cast<std::size_t>(w.p - line));
+    out_write(line_.data(), static_cast<std::size_t>(w.p - line_.data()));
   }
-  return true;
-}
+
+ private:
+  void start_network(const NetworkEntry& net) {
+    net_ = &net;
+    name_length_ = std::strlen(net.net_name.c_str());
+    // Six colours of at most 15 bytes, three ages of at most 47, the name,
+    // an address of at most 23, and fewer than 40 bytes besides.
+    const std::size_t room = 6 * 15 + 3 * 47 + 40 + name_length_ + 23;
+    if (line_.size() < room) line_.resize(room);
+  }
+
+  bool several_;
+  int64_t now_;
+  ColorBuffer mark_, name_, bytes_, connect_, transfer_, attempt_;
+  std::size_t mark_length_, name_color_, bytes_color_, connect_color_, transfer_color_,
+      attempt_color_;
+  const NetworkEntry* net_ = nullptr;
+  std::size_t name_length_ = 0;
+  std::string line_;
+};
 
 void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
-  FilePtr f = open_file(find_host_file(net.net_dir, "DEAD.NET").path, "rb");
-  if (!f) return;
-  int64_t length = file_length(f.get());
-  f.reset();
+  const std::optional<int64_t> length = dead_net_size(net);
+  if (!length) return;
   shown = true;
   ColorBuffer name, label, size;
   color_sequence(2, name);
@@ -146,9 +221,9 @@ void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
   color_sequence(10, size);
   if (several) {
     out_printf("  %s%-10s  %sDEAD %s%8" PRId64 "\r\n", name.data(), net.net_name.c_str(),
-               label.data(), size.data(), length);
+               label.data(), size.data(), *length);
   } else {
-    out_printf("  %sDEAD %s%8" PRId64 "\r\n", label.data(), size.data(), length);
+    out_printf("  %sDEAD %s%8" PRId64 "\r\n", label.data(), size.data(), *length);
   }
 }
 
@@ -156,6 +231,17 @@ void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
 
 const CallOutNode* report_row_call_out(const NetworkEntry& net, const ContactEntry& contact) {
   return contact.bytes_pending != 0 ? find_call_out(net, contact.node_number) : nullptr;
+}
+
+LoadStatus visit_report_rows(std::span<NetworkEntry> networks, LocalClock local,
+                             const ReportRowSink& sink) {
+  return all_rows(networks, local, sink);
+}
+
+std::optional<int64_t> dead_net_size(const NetworkEntry& net) {
+  FilePtr f = open_file(find_host_file(net.net_dir, "DEAD.NET").path, "rb");
+  if (!f) return std::nullopt;
+  return file_length(f.get());
 }
 
 LoadStatus show_connection_status(std::span<NetworkEntry> networks) {
@@ -168,12 +254,13 @@ LoadStatus show_connection_status(std::span<NetworkEntry> networks) {
   // marked alike.
   const int64_t now = clock_now();
   const LocalClock local = clock_local();
-  const RowColors colors;
   bool shown = false;
-  for (NetworkEntry& net : networks) {
-    if (net.node_number == 0) continue;
-    if (!print_rows(net, several, colors, now, local, shown)) return LoadStatus::out_of_memory;
-  }
+  RowPrinter printer(several, now);
+  const LoadStatus rows = all_rows(networks, local, [&](const ReportRow& row) {
+    shown = true;
+    printer(row);
+  });
+  if (rows == LoadStatus::out_of_memory) return rows;
   for (const NetworkEntry& net : networks) {
     if (net.node_number != 0) print_dead_line(net, several, shown);
   }

@@ -1,12 +1,17 @@
 // The traffic waiting for each node of every network, with the call-out
-// mark and the ages of the last connect, transfer and attempt; then the
-// size of each network's DEAD.NET (doc/formats.md).
+// mark and the ages of the last connect, transfer and attempt (an FTN
+// node's mail waiting in its flow files, without ages); then the size of
+// each network's DEAD.NET (doc/formats.md).
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 
 #include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
+#include "console/console.h"
 
 struct CallOutNode;
 struct ContactEntry;
@@ -14,6 +19,28 @@ struct ContactEntry;
 // The call-out entry that makes a contact a row of the report (it has
 // bytes pending and its node an entry), or nullptr when it gives none.
 const CallOutNode* report_row_call_out(const NetworkEntry& net, const ContactEntry& contact);
+
+// One row of the report: a node that traffic waits for.
+struct ReportRow {
+  const NetworkEntry* net = nullptr;
+  bool callable = false;          // the mark '*': may be called now (FTN: auto call-outs on)
+  bool ftn = false;               // an FTN node: its address for a number, and no times
+  int16_t node = 0;               // a WWIVnet node's number, as shown (signed)
+  const char* address = nullptr;  // an FTN node's address
+  int64_t bytes = 0;              // bytes pending (WWIVnet) or waiting (FTN)
+  uint32_t last_connect = 0, last_transfer = 0, last_attempt = 0;  // WWIVnet only
+};
+using ReportRowSink = std::function<void(const ReportRow&)>;
+
+// Every row, network by network in table order (those without a node
+// number left out) and each network's in its file's order, loading each
+// network's tables into its entry on first use; callable as of local.
+// out_of_memory when memory ran out loading one (its report printed).
+LoadStatus visit_report_rows(std::span<NetworkEntry> networks, LocalClock local,
+                             const ReportRowSink& sink);
+
+// The size of net's DEAD.NET, taken afresh; nothing when it cannot be opened.
+std::optional<int64_t> dead_net_size(const NetworkEntry& net);
 
 // Prints the report, loading each network's tables into its entry on first
 // use. out_of_memory when memory ran out loading one (its report printed):

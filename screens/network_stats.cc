@@ -1,6 +1,6 @@
 #include "screens/network_stats.h"
 
-#include <cstdio>
+#include <string>
 
 #include "bbsdata/board.h"
 #include "console/output.h"
@@ -16,11 +16,20 @@ std::optional<int> show_network_stats(Board& board) {
   out_printf("%s  -[ %s Network Statistics for %s ]-\r\n", title.data(),
              board.config.system_name.c_str(), board.status.today_date.c_str());
   out_printf("\r\n");
+  const unsigned net_version = board.status.net_version;
   for (const NetworkEntry& net : board.networks) {
-    char label[32];
-    std::snprintf(label, sizeof label, "%s Node", net.net_name.c_str());
-    out_printf("%s%-20s:%s @%u (NET%u)\r\n", label_color.data(), label, value_color.data(),
-               unsigned{net.node_number}, unsigned{board.status.net_version});
+    // networks.json's names have no length limit: the label is never cut.
+    const std::string label = net.net_name + " Node";
+    if (net.type == NetworkType::ftn) {
+      // An FTN network is known by its address; NETWORKS.DAT has none, and
+      // its node number is only WWIV's mark of an active network.
+      const char* address = net.fido_address.empty() ? "FTN" : net.fido_address.c_str();
+      out_printf("%s%-20s:%s %s (NET%u)\r\n", label_color.data(), label.c_str(), value_color.data(),
+                 address, net_version);
+    } else {
+      out_printf("%s%-20s:%s @%u (NET%u)\r\n", label_color.data(), label.c_str(), value_color.data(),
+                 unsigned{net.node_number}, net_version);
+    }
   }
   out_printf("\r\n");
   if (show_connection_status(board.networks) == LoadStatus::out_of_memory) return 1;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "bbsdata/host_paths.h"
+#include "bbsdata/json_file.h"
+#include "bbsdata/system_data.h"
 #include "support/board.h"
 
 namespace {
@@ -96,6 +99,155 @@ TEST_F(NetworkTable, AtMost127Networks) {
   std::vector<NetworkEntry> table = load();
   ASSERT_EQ(table.size(), 127u);
   EXPECT_EQ(table[126].net_name, "n126");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetworkTable, TypeByteOfEachRecord) {
+  Bytes file;
+  const uint8_t types[] = {0, 1, 2, 3, 4, 255};
+  for (uint8_t type : types) file.append(network_record("n", "d/", 1).u8(0, type));
+  const std::vector<NetworkEntry> table = decode_network_table(file, "", 0);
+  const NetworkType want[] = {NetworkType::wwivnet,  NetworkType::ftn,     NetworkType::internet,
+                              NetworkType::news,     NetworkType::wwivnet, NetworkType::wwivnet};
+  ASSERT_EQ(table.size(), std::size(want));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].type, want[i]) << i;
+    EXPECT_EQ(table[i].fido_address, "");  // NETWORKS.DAT holds no address
+  }
+}
+
+// What a run reads as its network list, with a stale NETWORKS.DAT always
+// beside networks.json (as after a networks.json edited since wwivconfig).
+class NetworkListRead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("NETWORKS.DAT", network_record("Stale", "stale/", 3));
+    config.cfg_data_dir = dir.bbs_dir();
+    config.cfg_node_number = 42;
+    paths = make_host_paths("");
+    add_config_paths(paths, config);
+  }
+  ::NetworkList load() { return load_network_list(paths, config); }
+  TestBoard dir;
+  SystemConfig config;
+  HostPaths paths;
+};
+
+struct Want {
+  std::string name, dir;
+  uint16_t node;
+  NetworkType type;
+  std::string address, outbound;
+};
+
+TEST_F(NetworkListRead, NetworksJsonWhenItParses) {
+  const std::string long_dir = "/" + std::string(300, 'd') + "/";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Want> want;
+  } cases[] = {
+      {"WWIV's own, relative and absolute dirs",
+       R"({"networks": [
+           {"type": "wwivnet", "name": "TestNet", "dir": "testnet/", "sysnum": 1, "uuid": "x"},
+           {"type": "fido", "name": "fsxNet", "dir": "/srv/wwiv/fsxnet/", "sysnum": 1,
+            "fido": {"fido_address": "21:4/158@fsxnet", "outbound_dir": "out/", "inbound_dir": "in/"}},
+           {"type": "internet", "name": "Internet", "dir": "/srv/wwiv/internet/", "sysnum": 0},
+           {"type": "wwivnet", "name": "Usenet", "dir": "usenet", "sysnum": 0}]})",
+       {{"TestNet", "testnet/", 1, NetworkType::wwivnet, "", ""},
+        {"fsxNet", "/srv/wwiv/fsxnet/", 1, NetworkType::ftn, "21:4/158@fsxnet", "out/"},
+        {"Internet", "/srv/wwiv/internet/", 0, NetworkType::internet, "", ""},
+        {"Usenet", "usenet", 0, NetworkType::wwivnet, "", ""}}},
+      {"missing members and entries that are no objects",
+       R"({"networks": [{}, 7, {"type": "fido"}, {"type": "fido", "fido": {}}]})",
+       {{"", "", 0, NetworkType::wwivnet, "", ""},
+        {"", "", 0, NetworkType::wwivnet, "", ""},
+        {"", "", 0, NetworkType::ftn, "", ""},
+        {"", "", 0, NetworkType::ftn, "", ""}}},
+      {"members of the wrong type",
+       R"({"networks": [
+           {"type": 1, "name": 5, "dir": true, "sysnum": "7"},
+           {"type": "fido", "name": ["x"], "dir": {}, "sysnum": -1, "fido": "21:1/1"},
+           {"type": "fido", "name": "N", "sysnum": 1.0, "fido": {"fido_address": 21, "outbound_dir": []}},
+           {"type": "news", "name": "N", "sysnum": 65536},
+           {"type": "wwivnet", "name": "N", "sysnum": 65535,
+            "fido": {"fido_address": "1:1/1", "outbound_dir": "out/"}}]})",
+       {{"", "", 0, NetworkType::wwivnet, "", ""},
+        {"", "", 0, NetworkType::ftn, "", ""},
+        {"N", "", 0, NetworkType::ftn, "", ""},
+        {"N", "", 0, NetworkType::wwivnet, "", ""},
+        {"N", "", 65535, NetworkType::wwivnet, "", ""}}},
+      {"a name cut at its first blank, a directory of any length",
+       R"({"networks": [{"name": "Fido Net", "dir": ")" + long_dir +
+           R"(", "sysnum": 2}, {"name": "A_Name_Far_Longer_Than_Fifteen", "sysnum": 3}]})",
+       {{"Fido", long_dir, 2, NetworkType::wwivnet, "", ""},
+        {"A_Name_Far_Longer_Than_Fifteen", "", 3, NetworkType::wwivnet, "", ""}}},
+      {"an empty list: the default network", R"({"networks": []})",
+       {{"WWIVnet", "", 42, NetworkType::wwivnet, "", ""}}},
+  };
+  cases[4].want[0].dir = dir.bbs_dir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("networks.json", c.text);
+    const ::NetworkList list = load();
+    EXPECT_EQ(list.source, NetworkSource::networks_json);
+    EXPECT_FALSE(list.json_rejected);
+    ASSERT_EQ(list.networks.size(), c.want.size());
+    for (std::size_t i = 0; i < c.want.size(); ++i) {
+      const NetworkEntry& n = list.networks[i];
+      const Want& w = c.want[i];
+      EXPECT_EQ(n.net_name, w.name) << i;
+      EXPECT_EQ(n.net_dir, w.dir) << i;
+      EXPECT_EQ(n.node_number, w.node) << i;
+      EXPECT_EQ(n.type, w.type) << i;
+      EXPECT_EQ(n.fido_address, w.address) << i;
+      EXPECT_EQ(n.outbound_dir, w.outbound) << i;
+    }
+  }
+}
+
+TEST_F(NetworkListRead, NetworksDatWhenNetworksJsonDoesNotParse) {
+  std::string many_objects = R"({"networks": [)";
+  while (many_objects.size() < kJsonMaxBytes - 10) many_objects += "{},";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"cut short", R"({"networks": [{"name": "A")"},
+      {"no networks array", R"({"nets": []})"},
+      {"networks not an array", R"({"networks": {"name": "A"}})"},
+      {"a list at the top", R"([{"name": "A"}])"},
+      {"deeply nested", R"({"networks": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}"},
+      {"past the size read", std::string(kJsonMaxBytes, ' ') + R"({"networks": []})"},
+      {"many objects, cut short", many_objects},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("networks.json", c.text);
+    const ::NetworkList list = load();
+    EXPECT_EQ(list.source, NetworkSource::networks_dat);
+    EXPECT_TRUE(list.json_rejected);
+    ASSERT_EQ(list.networks.size(), 1u);
+    EXPECT_EQ(list.networks[0].net_name, "Stale");
+  }
+  // Those many objects, whole: the first 127 are the list.
+  many_objects.back() = ']';
+  dir.write("networks.json", many_objects + "}");
+  EXPECT_EQ(load().networks.size(), static_cast<std::size_t>(kMaxNetworks));
+
+  // No networks.json, or a folder in its place: NETWORKS.DAT, nothing rejected.
+  for (bool folder : {false, true}) {
+    dir.remove("networks.json");
+    if (folder) dir.make_dir("networks.json");
+    const ::NetworkList list = load();
+    EXPECT_EQ(list.source, NetworkSource::networks_dat);
+    EXPECT_FALSE(list.json_rejected);
+    EXPECT_EQ(list.networks[0].net_name, "Stale");
+  }
 }
 
 }  // namespace

@@ -45,7 +45,13 @@ constexpr const char* kUsage =
     "                   names, config.json and no config.dat, directory texts without a\n"
     "                   trailing separator (drop file lines 16 and 17 absolute), and the\n"
     "                   drop file chain.txt: 37 lines, LF line ends but CR LF after line 19,\n"
-    "                   sysop log gfiles/inst-001.log; run the door with chain.txt\n"
+    "                   sysop log gfiles/inst-001.log; run the door with chain.txt. With\n"
+    "                   networks (up to 126), the list is data/networks.json (and its\n"
+    "                   legacy copy networks.dat), and an FTN network, fsxNet\n"
+    "                   (21:4/158@fsxnet in net/fsxnet), follows the others: three\n"
+    "                   uplinks in fido_callout.json, mail waiting in its outbound\n"
+    "                   directory out/ for 21:4/100 (normal, auto call-outs on) and\n"
+    "                   21:2/5 (crash), held mail for 21:1/100\n"
     "  --help           this text\n"
     "Call-out entry i of every network gets options by i mod 8: 0 none (always callable),\n"
     "1 '+' and 5 '~' (never), 2 '-', 3 a window over midnight ((22)6 for i < 8), 4 '=',\n"
@@ -244,6 +250,13 @@ struct Network {
   uint32_t node_base;  // offset of this network's node sequence
   uint32_t node_limit;  // node numbers run from 1 to this
 };
+
+// The FTN network a --wwiv5 board with networks gains, after the others.
+constexpr const char* kFtnName = "fsxNet";
+constexpr const char* kFtnDir = "net/fsxnet";
+constexpr const char* kFtnAddress = "21:4/158@fsxnet";
+
+bool has_ftn(const Options& o) { return o.wwiv5 && o.networks > 0 && o.networks < 127; }
 
 constexpr const char* kSystemName = "The Crypt of Vethrask";
 constexpr const char* kSysopName = "Morgrath";
@@ -472,7 +485,83 @@ void write_networks_dat(const Options& o, const std::vector<Network>& nets, cons
     put_text(r, 17, 69, nets[i].dir);
     put16(r, 86, nets[i].node);
   }
+  if (has_ftn(o)) {
+    // The legacy copy has the type byte (1: FTN), but no address.
+    Bytes ftn(100, 0);
+    ftn[0] = 1;
+    put_text(ftn.data(), 1, 16, kFtnName);
+    put_text(ftn.data(), 17, 69, kFtnDir);
+    put16(ftn.data(), 86, 1);
+    b.insert(b.end(), ftn.begin(), ftn.end());
+  }
   write_file(data / host_name(o, "NETWORKS.DAT"), b);
+}
+
+// networks.json as wwivconfig writes it (four blanks, no final line end):
+// the networks of networks.dat, each directory relative to the BBS root.
+void write_networks_json(const Options& o, const std::vector<Network>& nets, const fs::path& data) {
+  std::string text = "{\n    \"networks\": [";
+  char buf[512];
+  for (size_t i = 0; i < nets.size(); ++i) {
+    std::snprintf(buf, sizeof buf,
+                  "%s\n        {\n"
+                  "            \"type\": \"wwivnet\",\n"
+                  "            \"name\": \"%s\",\n"
+                  "            \"dir\": \"%s\",\n"
+                  "            \"sysnum\": %u\n"
+                  "        }",
+                  i == 0 ? "" : ",", nets[i].name.c_str(), nets[i].dir.c_str(), unsigned{nets[i].node});
+    text += buf;
+  }
+  if (has_ftn(o)) {
+    std::snprintf(buf, sizeof buf,
+                  ",\n        {\n"
+                  "            \"type\": \"fido\",\n"
+                  "            \"name\": \"%s\",\n"
+                  "            \"dir\": \"%s\",\n"
+                  "            \"sysnum\": 1,\n"
+                  "            \"fido\": {\n"
+                  "                \"fido_address\": \"%s\",\n"
+                  "                \"inbound_dir\": \"in/\",\n"
+                  "                \"outbound_dir\": \"out/\"\n"
+                  "            }\n"
+                  "        }",
+                  kFtnName, kFtnDir, kFtnAddress);
+    text += buf;
+  }
+  text += "\n    ]\n}";
+  write_file(data / "networks.json", text);
+}
+
+// The FTN network's uplinks and the mail waiting for them: flow files that
+// name bundles by their absolute paths, as WWIV's exporter writes them.
+void write_ftn_network(const Options& o, const fs::path& dir) {
+  const fs::path net = dir / kFtnDir;
+  const fs::path out = net / "out";
+  make_dir(out);
+  write_file(net / "fido_callout.json",
+             std::string("{\n    \"callout\": [\n"
+                         "        {\"key\": \"21:1/100\", \"value\": {\"callout_config\": "
+                         "{\"auto_callouts\": false, \"call_every_x_minutes\": 15}}},\n"
+                         "        {\"key\": \"21:4/100\", \"value\": {\"callout_config\": "
+                         "{\"auto_callouts\": true, \"call_every_x_minutes\": 60}}},\n"
+                         "        {\"key\": \"21:2/5\", \"value\": {\"callout_config\": "
+                         "{\"auto_callouts\": false, \"call_every_x_minutes\": 0}}}\n"
+                         "    ]\n}"));
+  const std::string root = fs::absolute(out).lexically_normal().generic_string() + "/";
+  Rng rng(o.seed, 6);
+  auto bundle = [&](const char* name, long long size) {
+    write_file(out / name, std::string(static_cast<size_t>(size), '\0'));
+    return root + name;
+  };
+  const long long normal = rng.range(9000, 20000), mail = rng.range(100, 900),
+                  crash = rng.range(1000, 5000);
+  // 21:4/100: a bundle to send and delete, a packet to truncate.
+  write_file(out / "00040064.flo",
+             "^" + bundle("0000003a.su0", normal) + "\n#" + bundle("00000041.pkt", mail) + "\n");
+  write_file(out / "00020005.clo", "^" + bundle("0002003a.mo1", crash) + "\n");
+  // Held: not mail waiting.
+  write_file(out / "00010064.hlo", "^" + bundle("0003003a.th0", 4000) + "\n");
 }
 
 std::string password(Rng& rng) {
@@ -673,6 +762,11 @@ int main(int argc, char** argv) {
     write_networks_dat(o, nets, data);
   else
     remove_file(data / host_name(o, "NETWORKS.DAT"));
+  if (o.wwiv5 && o.networks > 0)
+    write_networks_json(o, nets, data);
+  else
+    remove_file(data / "networks.json");
+  if (has_ftn(o)) write_ftn_network(o, dir);
   for (size_t i = 0; i < nets.size(); ++i) {
     const fs::path nd = dir / nets[i].dir;
     make_dir(nd);

@@ -83,6 +83,21 @@ check "drop file fields" "$got" "Wanderer|80|0|1|1|gfiles/|data/|SYSOP.LOG|"
 check "--lf has no CR" "$(tr -cd '\r' < "$TMP/lf/CHAIN.TXT" | wc -c)" 0
 check "--width, --ansi" "$(line "$TMP/lf/CHAIN.TXT" 8),$(line "$TMP/lf/CHAIN.TXT" 13)" "132,0"
 
+# --wwiv5: networks.json lists the networks of networks.dat and the FTN
+# network after them; a normal and a crash flow file name bundles that exist.
+"$MB" "$TMP/w5" --now $NOW --wwiv5 --users 3
+check "--wwiv5 networks.json types" "$(grep -o '"type": "[a-z]*"' "$TMP/w5/data/networks.json" | tr '\n' ' ')" \
+  '"type": "wwivnet" "type": "wwivnet" "type": "fido" '
+check "--wwiv5 networks.dat FTN record" "$(size "$TMP/w5/data/networks.dat"),$(od -An -tu1 -j200 -N1 "$TMP/w5/data/networks.dat" | tr -d ' ')" "300,1"
+for flow in 00040064.flo 00020005.clo 00010064.hlo; do
+  f="$TMP/w5/net/fsxnet/out/$flow"
+  named=$(cut -c2- "$f" | while read -r p; do [[ -f "$p" ]] && echo ok; done | wc -l)
+  check "--wwiv5 $flow names existing bundles" "$named" "$(wc -l < "$f")"
+done
+check "--wwiv5 fido_callout.json keys" "$(grep -o '"key": "[^"]*"' "$TMP/w5/net/fsxnet/fido_callout.json" | wc -l)" 3
+"$MB" "$TMP/w5n" --now $NOW --wwiv5 --users 3 --networks 0
+check "--wwiv5 --networks 0: no networks.json" "$(size "$TMP/w5n/data/networks.json")" missing
+
 # A board without networking.
 "$MB" "$TMP/nonet" --now $NOW --net-version 0 --users 3
 check "net_version 0" "$(od -An -tu1 -j102 -N2 "$TMP/nonet/data/STATUS.DAT" | tr -s ' ')" " 0 0"

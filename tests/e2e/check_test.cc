@@ -101,6 +101,11 @@ TEST(Check, GoodSampleBoardsInBothLayouts) {
         "/data\" (no trailing separator: the door adds one)", "status.dat: 151 bytes",
         "zlog.dat: 840 bytes, 40 days", "user.lst: 308224 bytes, 300 users",
         "callout.net: 198 bytes, 8 nodes",
+        "networks: " + joined("data", "networks.json") + ",",
+        "3 networks (" + joined("data", "networks.dat is not read)"),
+        "network fsxNet: FTN, address 21:4/158@fsxnet, directory \"net/fsxnet\"",
+        "fido_callout.json: 357 bytes, 3 nodes, 2 with mail waiting in \"" +
+            joined("net/fsxnet", "out/\""),
         joined("gfiles", "inst-001.log exists and can be appended to"),
         "screens 1, 2, 3 and 4 offered"}},
       {"--net-version 0 --networks 0", "CHAIN.TXT", "configuration: CONFIG.DAT",
@@ -150,7 +155,12 @@ TEST(Check, UsualFaultsNamedInOneLine) {
        "WARN", joined("net/fidonet", "CALLOUT.NET not found: no rows for FidoNet"), 0},
       {"no daily log yet", [](TestBoard& b) { b.remove("data/zlog.dat"); }, "WARN",
        joined("/data", "ZLOG.DAT not found"), 0},
-      {"no NETWORKS.DAT", [](TestBoard& b) { b.remove("data/networks.dat"); }, "WARN",
+      {"no network list",
+       [](TestBoard& b) {
+         b.remove("data/networks.dat");
+         b.remove("data/networks.json");
+       },
+       "WARN",
        joined("data", "NETWORKS.DAT not found: one default network, WWIVnet, node @0"), 0},
       {"no sysop log named",
        [](TestBoard& b) {
@@ -374,6 +384,35 @@ TEST(Check, RealWwiv5Board) {
     EXPECT_EQ(count_tag(r.output, "FAIL"), 0);
     EXPECT_TRUE(snapshot(board) == before);
   }
+}
+
+// The real board with its FTN network: the list is networks.json's, and
+// fsxNet is said by its address and the nodes with mail waiting.
+TEST(Check, RealWwiv5BoardWithAnFtnNetwork) {
+  if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
+    GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+  }
+  TestBoard board;
+  board.copy_wwiv5_board(WWIV5_BOARD_DIR);
+  board.add_wwiv5_ftn(WWIV5_FTN_DIR);
+  const auto before = snapshot(board);
+  DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  for (const std::string& fact :
+       {"networks: " + joined("data", "networks.json") + ", ",
+        "bytes, 5 networks (" + joined("data", "networks.dat is not read)"),
+        "network fsxNet: FTN, address 21:4/158@fsxnet, directory \"" + board.dir() + "/fsxnet/\"",
+        board.dir() + "/fsxnet/fido_callout.json: 1761 bytes, 2 nodes, 1 with mail waiting in \"" +
+            board.dir() + "/fsxnet/out/\"",
+        std::string("network Usenet: no node number here")}) {
+    EXPECT_TRUE(has_line(r.output, "OK  ", fact)) << fact << "\n" << r.output;
+  }
+  EXPECT_TRUE(snapshot(board) == before);
+  board.write("data/networks.json", "{\"networks\": ");
+  r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
+  EXPECT_TRUE(has_line(r.output, "WARN", "networks.json does not parse")) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "networks.dat: 500 bytes, 5 networks"));
+  EXPECT_TRUE(has_line(r.output, "WARN", "network fsxNet: FTN, address unknown"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // layout, and log where the BBS reads its instance log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -36,6 +37,19 @@ std::map<std::string, std::string> snapshot(const TestBoard& board, const std::s
     if (name != log) files[name] = board.read(name);
   }
   return files;
+}
+
+// text without its lines that hold word; those lines go to removed.
+std::string without_lines(const std::string& text, const std::string& word, std::string& removed) {
+  std::string kept;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    (line.find(word) != std::string::npos ? removed : kept) += line;
+    at = end;
+  }
+  return kept;
 }
 
 DoorRun run(const TestBoard& board, const std::string& chain, const std::string& keys = kKeys) {
@@ -85,7 +99,20 @@ TEST(Wwiv5Layout, SameScreensAndLogAsTheClassicLayout) {
       EXPECT_NE(b.output.find(mark), std::string::npos) << mark << "\n" << b.output;
     }
     EXPECT_EQ(b.output.find("not found"), std::string::npos);
-    EXPECT_TRUE(a.output == b.output) << "classic:\n" << a.output << "\nWWIV 5:\n" << b.output;
+    // The FTN network that a WWIV 5 board with networks has besides: its
+    // node line and its rows are the only lines the classic board lacks.
+    std::string ftn;
+    const std::string rest = without_lines(b.output, "fsxNet", ftn);
+    EXPECT_TRUE(a.output == rest) << "classic:\n" << a.output << "\nWWIV 5:\n" << b.output;
+    if (std::string(c.options).find("--networks 0") == std::string::npos) {
+      for (const char* mark : {"fsxNet Node         :", " 21:4/158@fsxnet (NET38)\r\n",
+                               "fsxNet     21:4/100 ", "fsxNet     21:2/5 "}) {
+        EXPECT_NE(ftn.find(mark), std::string::npos) << mark << "\n" << ftn;
+      }
+      EXPECT_EQ(ftn.find("21:1/100"), std::string::npos) << "held mail is not waiting";
+    } else {
+      EXPECT_EQ(ftn, "");
+    }
 
     // The entries land in the GFILES directory, after the BBS's own.
     const std::string added = classic.read("gfiles/SYSOP.LOG").substr(classic_log.size());
@@ -181,6 +208,15 @@ TEST(Wwiv5Layout, BadConfigJsonLeavesTheConfigurationEmpty) {
   }
   board.write("config.json", std::string(1 << 20, ' ').substr(good.size()) + good);
   EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "), std::string::npos);
+  // Nearly 1 MiB of objects in a list beside the configuration: read at
+  // once (a parse that took the square of the list's length held the door
+  // for a minute).
+  std::string many = good.substr(0, good.size() - 1) + R"(, "x": [{})";
+  while (many.size() < (1 << 20) - 8) many += ",{}";
+  board.write("config.json", many + "]}");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
   // A folder in config.json's place is no file: as if there were none.
   board.remove("config.json");
@@ -246,6 +282,73 @@ TEST_F(RealBoard, SysopNameFromConfigJson) {
   DoorRun r = run(board, board.path("e/1/temp/chain.txt"), "n");
   EXPECT_NE(r.output.find("Welcome to Vethrask Test BBS!"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Mara Voss is overcome"), std::string::npos);
+}
+
+// The same board after its sysop added an FTN network (fsxNet), an
+// Internet and a news network in wwivconfig.
+class RealFtnBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
+      GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+    }
+    board.copy_wwiv5_board(WWIV5_BOARD_DIR);
+    board.add_wwiv5_ftn(WWIV5_FTN_DIR);
+  }
+  std::string network_screen() {
+    DoorRun r = run(board, board.path("e/1/temp/chain.txt"), "y4q");
+    EXPECT_EQ(r.exit_status, 0);
+    const std::size_t at = r.output.find("Network Statistics for");
+    return at == std::string::npos ? r.output : r.output.substr(at);
+  }
+
+  TestBoard board;
+};
+
+TEST_F(RealFtnBoard, AddressAndMailWaitingFromNetworksJson) {
+  const auto before = snapshot(board, "gfiles/inst-001.log");
+  const std::string screen = network_screen();
+  const std::string c10 = "\x1b[0;1;32;40m";
+  const auto node_line = [&c10](const char* label, const char* node) {
+    std::string line = "\x1b[0;1;33;40m";
+    line += label;
+    line += c10;
+    line += node;
+    return line;
+  };
+  for (const std::string& line :
+       {node_line("TestNet Node        :", " @1 (NET53)\r\n"),
+        node_line("fsxNet Node         :", " 21:4/158@fsxnet (NET53)\r\n"),
+        node_line("Internet Node       :", " @0 (NET53)\r\n"),
+        node_line("Usenet Node         :", " @0 (NET53)\r\n"),
+        // 21:4/100's .flo names the bundle of 15,000 bytes; auto call-outs on.
+        "* \x1b[0;32;40mfsxNet     21:4/100 " + c10 + "   15000  \x1b[0;1;33;40m      n/a ",
+        std::string("\x1b[0;32;40mTestNet        2 ")}) {
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  }
+  // 21:1/100's mail is held: no row.
+  EXPECT_EQ(screen.find("21:1/100"), std::string::npos) << screen;
+  EXPECT_TRUE(snapshot(board, "gfiles/inst-001.log") == before);
+}
+
+TEST_F(RealFtnBoard, NetworksJsonWinsOverNetworksDat) {
+  // Renamed in networks.json only: the legacy copy is stale.
+  std::string json = board.read("data/networks.json");
+  json.replace(json.find("\"OtherNet\""), 10, "\"Renamed\"");
+  board.write("data/networks.json", json);
+  std::string screen = network_screen();
+  EXPECT_NE(screen.find("Renamed Node        :"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("OtherNet"), std::string::npos);
+
+  // networks.json that does not parse: networks.dat, whose FTN record has
+  // no address and no outbound directory.
+  board.write("data/networks.json", json.substr(0, json.size() / 2));
+  screen = network_screen();
+  EXPECT_NE(screen.find("OtherNet Node       :\x1b[0;1;32;40m @7 (NET53)"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("fsxNet Node         :\x1b[0;1;32;40m FTN (NET53)"), std::string::npos);
+  EXPECT_EQ(screen.find("21:4/100"), std::string::npos);
+  EXPECT_NE(screen.find("TestNet        2 "), std::string::npos);
 }
 
 }  // namespace

@@ -68,6 +68,43 @@ void TestBoard::copy_wwiv5_board(const std::string& from) {
   write("e/1/temp/chain.txt", chain);
 }
 
+namespace {
+
+std::string with_root(std::string text, const std::string& root, const std::string& to) {
+  for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
+    text.replace(at, root.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+}  // namespace
+
+void TestBoard::add_wwiv5_ftn(const std::string& from) {
+  namespace fs = std::filesystem;
+  fs::copy(from, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+  }
+  const std::string root = "/srv/wwiv";
+  write("data/networks.json", with_root(read("data/networks.json"), root, dir_));
+  for (const auto& e : fs::directory_iterator(path("fsxnet/out"))) {
+    const std::string name = "fsxnet/out/" + e.path().filename().string();
+    if (name.size() > 3 && name.compare(name.size() - 2, 2, "lo") == 0) {
+      write(name, with_root(read(name), root, dir_));
+    }
+  }
+  // networks.dat: each record's directory field (17, 69 bytes) on its own.
+  std::string dat = read("data/networks.dat");
+  for (std::size_t at = 0; at + 100 <= dat.size(); at += 100) {
+    std::string field = dat.substr(at + 17, 69);
+    field = with_root(field.substr(0, field.find('\0')), root, dir_);
+    field.resize(69, '\0');
+    dat.replace(at + 17, 69, field.substr(0, 68) + '\0');
+  }
+  write("data/networks.dat", dat);
+}
+
 std::string TestBoard::drop_file(const Drop& d) {
   std::string lines[30];
   lines[0] = "7";

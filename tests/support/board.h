@@ -49,6 +49,11 @@ class TestBoard {
   // writable), with its telnet chain file saved as e/1/temp/chain.txt and
   // the BBS root it names (/srv/wwiv) rewritten to this folder.
   void copy_wwiv5_board(const std::string& from);
+  // The FTN network's files of a real WWIV 5 board at from, copied over
+  // that board (after copy_wwiv5_board), with /srv/wwiv rewritten to this
+  // folder in networks.json, in networks.dat's directory fields and in the
+  // flow files.
+  void add_wwiv5_ftn(const std::string& from);
 
   // The usual minimal board: CHAIN.TXT, CONFIG.DAT and data/STATUS.DAT
   // with a name, 5 calls today, 1234 to date, and no networks.

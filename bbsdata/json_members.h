@@ -1,0 +1,32 @@
+// Parsing the BBS's JSON files and taking their members, the way WWIV
+// reads them: a member that is missing or of the wrong type keeps its
+// default. Only the readers' own sources include this (it brings in
+// nlohmann/json); nothing here throws but memory running out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::json;
+
+// Deeper than this, a file is no JSON that WWIV wrote (its own nest a few
+// levels); it counts as not parsing, and is never built up.
+constexpr int kJsonMaxDepth = 64;
+
+// The document, or a discarded value when the text does not parse or
+// nests too deep.
+Json parse_json(std::string_view text);
+
+// The member key of object (nullptr when object is no object or has none).
+const Json* json_member(const Json& object, const char* key);
+// The member key of object when it is an array, else nullptr.
+const Json* json_array(const Json& object, const char* key);
+// A text member, cut at a NUL; "" when missing or not a text.
+std::string json_text(const Json& object, const char* key);
+// An unsigned member of at most 65535; else 0.
+uint16_t json_u16(const Json& object, const char* key);
+// A boolean member that is true; false otherwise.
+bool json_true(const Json& object, const char* key);

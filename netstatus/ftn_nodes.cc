@@ -1,0 +1,138 @@
+#include "netstatus/ftn_nodes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "bbsdata/alloc.h"
+#include "bbsdata/host_paths.h"
+#include "bbsdata/json_file.h"
+#include "bbsdata/json_members.h"
+#include "console/console.h"
+#include "netstatus/ftn_flow.h"
+
+namespace {
+
+// One to five decimal digits of at most 65535 at the front of text,
+// consumed.
+std::optional<uint16_t> take_part(std::string_view& text) {
+  std::size_t n = 0;
+  uint32_t value = 0;
+  while (n < text.size() && n < 6 && text[n] >= '0' && text[n] <= '9') {
+    value = value * 10 + static_cast<uint32_t>(text[n] - '0');
+    ++n;
+  }
+  if (n == 0 || n > 5 || value > 0xFFFF) return std::nullopt;
+  text.remove_prefix(n);
+  return static_cast<uint16_t>(value);
+}
+
+bool take_char(std::string_view& text, char c) {
+  if (text.empty() || text.front() != c) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+std::optional<std::vector<FidoCallout>> decode_callouts(std::string_view text) {
+  const Json doc = parse_json(text);
+  const Json* list = json_array(doc, "callout");
+  if (list == nullptr) return std::nullopt;
+  std::vector<FidoCallout> nodes;
+  nodes.reserve(std::min(list->size(), kFtnMaxNodes));
+  for (const Json& entry : *list) {
+    if (nodes.size() == kFtnMaxNodes) break;
+    FidoCallout node;
+    node.key = json_text(entry, "key");
+    if (const Json* value = json_member(entry, "value")) {
+      if (const Json* config = json_member(*value, "callout_config")) {
+        node.auto_callouts = json_true(*config, "auto_callouts");
+      }
+    }
+    nodes.push_back(std::move(node));
+  }
+  return nodes;
+}
+
+}  // namespace
+
+std::optional<FtnAddress> parse_ftn_address(std::string_view key) {
+  FtnAddress a;
+  std::optional<uint16_t> part = take_part(key);
+  if (!part || !take_char(key, ':')) return std::nullopt;
+  a.zone = *part;
+  if (!(part = take_part(key)) || !take_char(key, '/')) return std::nullopt;
+  a.net = *part;
+  if (!(part = take_part(key))) return std::nullopt;
+  a.node = *part;
+  if (take_char(key, '.')) {
+    if (!(part = take_part(key))) return std::nullopt;
+    a.point = *part;
+  }
+  if (!key.empty()) return std::nullopt;
+  return a;
+}
+
+std::optional<std::vector<FidoCallout>> decode_fido_callout(std::string_view text) {
+  // Only memory running out can throw here; the network then lists no node.
+  try {
+    return decode_callouts(text);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::array<std::string, 4> ftn_flow_files(const std::string& outbound_dir, FtnAddress address) {
+  std::array<std::string, 4> files;
+  const char flavours[] = {'c', 'f', 'd', 'i'};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04x%04x.%clo", unsigned{address.net}, unsigned{address.node},
+                  flavours[i]);
+    files[i] = join_path(outbound_dir, name);
+  }
+  return files;
+}
+
+int64_t ftn_bytes_waiting(const std::string& outbound_dir, FtnAddress address) {
+  int64_t bytes = 0;
+  for (const std::string& file : ftn_flow_files(outbound_dir, address)) {
+    bytes = add_bytes(bytes, flow_file_bytes(file));
+  }
+  return bytes;
+}
+
+std::string ftn_outbound_dir(const NetworkEntry& net) {
+  // An empty outbound_dir is the network's directory itself.
+  return net.outbound_dir.empty() ? net.net_dir : join_path(net.net_dir, net.outbound_dir);
+}
+
+void free_ftn_nodes(NetworkEntry& net) { net.ftn_table.reset(); }
+
+LoadStatus load_ftn_nodes(NetworkEntry& net, int32_t* listed) {
+  free_ftn_nodes(net);
+  if (listed != nullptr) *listed = -1;
+  const std::optional<std::string> text = read_json_file(join_path(net.net_dir, kFidoCalloutName));
+  if (!text) return LoadStatus::absent;
+  const std::optional<std::vector<FidoCallout>> nodes = decode_fido_callout(*text);
+  const std::size_t count = nodes ? nodes->size() : 0;
+  if (listed != nullptr && nodes) *listed = static_cast<int32_t>(count);
+  MallocPtr<FtnNode> table = alloc_records<FtnNode>(static_cast<int64_t>(count));
+  if (!table) return LoadStatus::out_of_memory;
+  const std::string outbound = ftn_outbound_dir(net);
+  int32_t waiting = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (console_hang_up_pending()) break;  // the report will not be seen
+    const FidoCallout& node = (*nodes)[i];
+    const std::optional<FtnAddress> address = parse_ftn_address(node.key);
+    if (!address) continue;
+    const int64_t bytes = ftn_bytes_waiting(outbound, *address);
+    if (bytes == 0) continue;
+    FtnNode row;
+    std::memcpy(row.address.data(), node.key.data(), node.key.size());  // at most 23 bytes
+    row.auto_callouts = node.auto_callouts;
+    row.bytes_waiting = bytes;
+    table.get()[waiting++] = row;
+  }
+  net.ftn_table = {std::move(table), waiting};
+  return LoadStatus::loaded;
+}

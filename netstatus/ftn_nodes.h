@@ -1,0 +1,63 @@
+// An FTN network's nodes: the keys of fido_callout.json in its directory,
+// each with the mail waiting for it in the network's outbound directory
+// (its flow files, netstatus/ftn_flow.h). A network keeps only the nodes
+// with mail waiting, the only ones the report shows. Layouts:
+// doc/formats.md.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bbsdata/load_status.h"
+#include "bbsdata/networks.h"
+
+constexpr const char* kFidoCalloutName = "fido_callout.json";
+// At most this many nodes of fido_callout.json are read, in file order.
+constexpr std::size_t kFtnMaxNodes = 65535;
+// "65535:65535/65535.65535": the longest address a node can have.
+constexpr std::size_t kFtnAddressMax = 23;
+
+// A node address: Z:N/F, or Z:N/F.P for a point; each part 0-65535.
+struct FtnAddress {
+  uint16_t zone = 0, net = 0, node = 0, point = 0;
+};
+// The address a key spells (decimal parts of one to five digits), or
+// nothing when it spells none; a key without one has no flow files.
+std::optional<FtnAddress> parse_ftn_address(std::string_view key);
+
+// One entry of fido_callout.json's "callout" array, as far as it is read.
+struct FidoCallout {
+  std::string key;              // "" when missing or not a text
+  bool auto_callouts = false;   // value.callout_config.auto_callouts
+};
+// fido_callout.json's text: its entries in file order (at most
+// kFtnMaxNodes), or nothing when it does not parse or has no "callout" array.
+std::optional<std::vector<FidoCallout>> decode_fido_callout(std::string_view text);
+
+// The flow files of a node in an outbound directory: <net><node> in four
+// lower-case hex digits each, .clo, .flo, .dlo and .ilo (crash, normal,
+// direct, immediate). A held .hlo is not mail waiting.
+std::array<std::string, 4> ftn_flow_files(const std::string& outbound_dir, FtnAddress address);
+// The bytes waiting for a node: what its flow files name, added up.
+int64_t ftn_bytes_waiting(const std::string& outbound_dir, FtnAddress address);
+// The network's outbound directory: its outbound_dir in its directory.
+std::string ftn_outbound_dir(const NetworkEntry& net);
+
+struct FtnNode {
+  std::array<char, kFtnAddressMax + 1> address{};  // the key, NUL-terminated
+  bool auto_callouts = false;
+  int64_t bytes_waiting = 0;
+};
+
+// Reads fido_callout.json in net's directory and the flow files of each of
+// its nodes into net's table, replacing any it had: the nodes with mail
+// waiting, in file order. absent when the file cannot be opened;
+// out_of_memory after the memory report. listed, when given, is set to the
+// number of nodes the file lists (-1 when it does not parse).
+LoadStatus load_ftn_nodes(NetworkEntry& net, int32_t* listed = nullptr);
+// Releases net's table; afterwards it is absent, count 0.
+void free_ftn_nodes(NetworkEntry& net);
