@@ -1,33 +1,44 @@
 #include "web/board_stats.h"
 
+#include <span>
+
 #include "bbsdata/file_io.h"
-#include "bbsdata/host_paths.h"
 #include "bbsdata/system_data.h"
 #include "console/clock.h"
 #include "netstatus/call_out.h"
-#include "netstatus/callout_window.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/contacts.h"
+#include "netstatus/ftn_nodes.h"
 
 namespace {
 
+// A network's rows through the report's own visit, its tables let go
+// afterwards: a page of a hundred networks keeps only their rows.
 bool gather_network(NetworkEntry& net, std::size_t index, LocalClock local, NetworkSection& out) {
   out.index = index;
   out.in_report = net.node_number != 0;
   if (!out.in_report) return true;
-  const NetworkFiles files = network_files(net.net_dir);
-  if (load_call_out(net, files.call_out.path) == LoadStatus::out_of_memory) return false;
-  if (load_contacts(net, files.contacts.path) == LoadStatus::out_of_memory) return false;
-  for (const ContactEntry& contact : net.contact_table.records()) {
-    const CallOutNode* match = report_row_call_out(net, contact);
-    if (match == nullptr) continue;
-    out.rows.push_back({is_callable_now(*match, local) != 0,
-                        static_cast<int16_t>(contact.node_number), contact.bytes_pending,
-                        contact.last_connect, contact.last_transfer, contact.last_attempt});
-  }
+  const LoadStatus visited =
+      visit_report_rows(std::span<NetworkEntry>(&net, 1), local, [&out](const ReportRow& row) {
+        TrafficRow r;
+        r.callable_now = row.callable;
+        r.ftn = row.ftn;
+        r.node = row.node;
+        r.bytes_pending = row.bytes;
+        r.last_connect = row.last_connect;
+        r.last_transfer = row.last_transfer;
+        r.last_attempt = row.last_attempt;
+        if (row.ftn) {
+          r.address = static_cast<uint32_t>(out.addresses.size());
+          out.addresses.emplace_back(row.address != nullptr ? row.address : "");
+        }
+        out.rows.push_back(r);
+      });
   free_call_out(net);
   free_contacts(net);
-  if (FilePtr f = open_file(files.dead.path, "rb")) out.dead_bytes = file_length(f.get());
+  free_ftn_nodes(net);
+  if (visited == LoadStatus::out_of_memory) return false;
+  out.dead_bytes = dead_net_size(net);
   return true;
 }
 

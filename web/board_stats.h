@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bbsdata/board.h"
@@ -12,12 +13,15 @@
 #include "screens/day_log.h"
 #include "screens/top_ten_lists.h"
 
-// One node with traffic waiting, as a row of the network screen's report.
+// One node with traffic waiting: a row of the network screen's report
+// (ReportRow), kept once its network's tables are let go.
 struct TrafficRow {
   bool callable_now = false;
-  int16_t node = 0;  // shown signed, as on the screen
-  int32_t bytes_pending = 0;
-  uint32_t last_connect = 0;  // seconds since 1970; 0: never
+  bool ftn = false;           // an FTN node: an address, and no times
+  int16_t node = 0;           // a WWIVnet node, shown signed as on the screen
+  uint32_t address = 0;       // an FTN node's: its index in the section's addresses
+  int64_t bytes_pending = 0;  // WWIVnet: pending; FTN: waiting in its flow files
+  uint32_t last_connect = 0;  // seconds since 1970; 0: never (WWIVnet only)
   uint32_t last_transfer = 0;
   uint32_t last_attempt = 0;
 };
@@ -26,7 +30,8 @@ struct NetworkSection {
   std::size_t index = 0;    // the network's entry in the board's table
   bool in_report = false;   // a node here; else the report leaves it out
   std::vector<TrafficRow> rows;
-  std::optional<int64_t> dead_bytes;  // DEAD.NET's size; nothing: none
+  std::vector<std::string> addresses;  // the FTN rows' node addresses
+  std::optional<int64_t> dead_bytes;   // DEAD.NET's size; nothing: none
 };
 
 struct BoardStats {

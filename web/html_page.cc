@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "netstatus/connection_report.h"
+#include "screens/network_stats.h"
 #include "screens/today_stats.h"
 #include "text/clock_text.h"
 #include "web/cp437.h"
@@ -378,8 +378,8 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
   for (const NetworkSection& section : stats.networks) {
     const NetworkEntry& net = board.networks[section.index];
     const std::string name = to_html(net.net_name);
-    out += "<h3>" + name + "</h3>\n<p>This system: <span class=\"node\">@";
-    put_number(out, net.node_number);
+    out += "<h3>" + name + "</h3>\n<p>This system: <span class=\"node\">";
+    append_html(out, network_node_text(net));
     out += " (NET";
     put_number(out, board.status.net_version);
     out += ")</span>";
@@ -397,15 +397,24 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
              "<th>Since transfer</th><th>Since attempt</th></tr></thead>\n<tbody>\n";
       for (const TrafficRow& r : section.rows) {
         out += "<tr><td>";
-        put_number(out, r.node);
+        if (r.ftn) {
+          append_html(out, section.addresses[r.address]);
+        } else {
+          put_number(out, r.node);
+        }
         out += "</td><td>";
         put_number(out, r.bytes_pending);
         out += r.callable_now ? "</td><td>yes</td><td>" : "</td><td>no</td><td>";
-        put_age(out, r.last_connect, stats.made_at);
-        out += "</td><td>";
-        put_age(out, r.last_transfer, stats.made_at);
-        out += "</td><td>";
-        put_age(out, r.last_attempt, stats.made_at);
+        if (r.ftn) {
+          // WWIV keeps no times for an FTN node.
+          out += "n/a</td><td>n/a</td><td>n/a";
+        } else {
+          put_age(out, r.last_connect, stats.made_at);
+          out += "</td><td>";
+          put_age(out, r.last_transfer, stats.made_at);
+          out += "</td><td>";
+          put_age(out, r.last_attempt, stats.made_at);
+        }
         out += "</td></tr>\n";
         page_spill(page);
       }

@@ -132,8 +132,14 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
   for (const NetworkSection& section : stats.networks) {
     const NetworkEntry& net = board.networks[section.index];
     Json head = Json::object();
+    const bool ftn = net.type == NetworkType::ftn;
     head["name"] = to_utf8(net.net_name);
+    static constexpr const char* kTypes[] = {"wwivnet", "ftn", "internet", "news"};
+    const auto type = static_cast<std::size_t>(net.type);
+    head["type"] = type < std::size(kTypes) ? kTypes[type] : "wwivnet";
     head["node"] = net.node_number;
+    head["address"] = ftn && !net.fido_address.empty() ? Json(to_utf8(net.fido_address))
+                                                        : Json(nullptr);
     head["in_report"] = section.in_report && !stats.no_report;
     head["dead_bytes"] = section.dead_bytes && !stats.no_report ? Json(*section.dead_bytes)
                                                                 : Json(nullptr);
@@ -147,7 +153,8 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
     if (!stats.no_report) {
       for (const TrafficRow& r : section.rows) {
         Json row = Json::object();
-        row["node"] = r.node;
+        row["node"] = r.ftn ? Json(nullptr) : Json(r.node);
+        row["address"] = r.ftn ? Json(to_utf8(section.addresses[r.address])) : Json(nullptr);
         row["bytes_pending"] = r.bytes_pending;
         row["callable_now"] = r.callable_now;
         put_stamp(row, "last_connect", "last_connect_age", r.last_connect, stats.made_at);

@@ -181,14 +181,19 @@ void expect_same_figures(const Faces& f, const Json& json) {
   // Screen 4: each network's node line, its rows and its DEAD.NET.
   const Json& networks = json["networks"];
   const bool several = networks.size() > 1;
+  int ftn_rows = 0;
   std::size_t table_at = f.html.find("<section id=\"networks\"");
   ASSERT_NE(table_at, std::string::npos);
   for (const Json& net : networks) {
     const std::string name = net["name"];
     SCOPED_TRACE(name);
-    EXPECT_TRUE(has(f.screens, format("%-20s: @%u (NET%u)\r\n", (name + " Node").c_str(),
-                                      net["node"].get<unsigned>(),
-                                      board["net_version"].get<unsigned>())));
+    const bool ftn = net["type"] == "ftn";
+    const std::string node_text =
+        ftn ? net["address"].is_null() ? "FTN" : net["address"].get<std::string>()
+            : "@" + std::to_string(net["node"].get<unsigned>());
+    EXPECT_TRUE(has(f.screens, format("%-20s: %s (NET%u)\r\n", (name + " Node").c_str(),
+                                      node_text.c_str(), board["net_version"].get<unsigned>())));
+    EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_text + " (NET"));
     const Json& traffic = net["traffic"];
     if (traffic.empty()) continue;
     table_at = f.html.find("<table class=\"traffic\"", table_at + 1);
@@ -199,15 +204,26 @@ void expect_same_figures(const Faces& f, const Json& json) {
       const Json& row = traffic[i];
       const std::vector<std::string>& cells = rows[i];
       ASSERT_EQ(cells.size(), 6u);
-      EXPECT_EQ(cells[0], std::to_string(row["node"].get<int>()));
+      const std::string node =
+          ftn ? row["address"].get<std::string>() : std::to_string(row["node"].get<int>());
+      EXPECT_EQ(cells[0], node);
       EXPECT_EQ(cells[1], std::to_string(row["bytes_pending"].get<long>()));
       EXPECT_EQ(cells[2], row["callable_now"].get<bool>() ? "yes" : "no");
       // The screen's row, with the page's age texts: the same ages.
       const char mark = row["callable_now"].get<bool>() ? '*' : ' ';
-      std::string line = several ? format("%c %-10s %5d %8ld  ", mark, name.c_str(),
-                                          row["node"].get<int>(), row["bytes_pending"].get<long>())
-                                 : format("%c%5d %8ld  ", mark, row["node"].get<int>(),
+      std::string line = several ? format("%c %-10s %5s %8ld  ", mark, name.c_str(), node.c_str(),
+                                          row["bytes_pending"].get<long>())
+                                 : format("%c%5s %8ld  ", mark, node.c_str(),
                                           row["bytes_pending"].get<long>());
+      if (ftn) {
+        // No times for an FTN node: "n/a" in each of the three columns.
+        EXPECT_EQ(cells[3] + cells[4] + cells[5], "n/an/an/a");
+        EXPECT_TRUE(row["last_connect"].is_null() && row["last_attempt_age"].is_null());
+        const std::string no_time = "      n/a       ";  // centred in 16 columns
+        EXPECT_TRUE(has(f.screens, line + no_time + " " + no_time + " " + "      n/a\r\n")) << line;
+        ++ftn_rows;
+        continue;
+      }
       const char* const stamps[] = {"last_connect", "last_transfer", "last_attempt"};
       for (int a = 0; a < 3; ++a) {
         const Json& age = row[std::string(stamps[a]) + "_age"];
@@ -227,6 +243,8 @@ void expect_same_figures(const Faces& f, const Json& json) {
       EXPECT_TRUE(has(f.screens, line)) << line;
     }
   }
+  // The WWIV 5 layout's sample board has an FTN network with mail waiting.
+  EXPECT_EQ(ftn_rows > 0, has(f.screens, "n/a\r\n"));
   for (const Json& net : networks) {
     if (net["dead_bytes"].is_null()) continue;
     const std::string name = net["name"];
@@ -267,6 +285,32 @@ TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
   EXPECT_EQ(json["today"]["date"], "2026-12-23");
   EXPECT_EQ(json["days"].size(), 1u);
   EXPECT_EQ(json["networks"][0]["traffic"].size(), 1u);
+  expect_same_figures(f, json);
+}
+
+// The same board after its sysop added an FTN network (fsxNet) and an
+// Internet and a news network: the address and the mail waiting per node.
+TEST(Export, PageAndJsonOfTheRealBoardWithAnFtnNetwork) {
+  if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
+    GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+  }
+  if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
+  TestBoard board;
+  board.copy_wwiv5_board(WWIV5_BOARD_DIR);
+  board.add_wwiv5_ftn(WWIV5_FTN_DIR);
+  const Faces f = read_faces(board, board.path("e/1/temp/chain.txt"));
+  const Json json = Json::parse(f.json_text, nullptr, false);
+  ASSERT_FALSE(json.is_discarded()) << f.json_text;
+  const Json& fsxnet = json["networks"][2];
+  EXPECT_EQ(fsxnet["name"], "fsxNet");
+  EXPECT_EQ(fsxnet["type"], "ftn");
+  EXPECT_EQ(fsxnet["address"], "21:4/158@fsxnet");
+  ASSERT_EQ(fsxnet["traffic"].size(), 1u) << fsxnet;
+  EXPECT_EQ(fsxnet["traffic"][0]["address"], "21:4/100");
+  EXPECT_EQ(fsxnet["traffic"][0]["bytes_pending"], 15000);
+  EXPECT_EQ(fsxnet["traffic"][0]["callable_now"], true);
+  EXPECT_TRUE(fsxnet["traffic"][0]["node"].is_null());
+  EXPECT_FALSE(has(f.html, "21:1/100"));
   expect_same_figures(f, json);
 }
 
