@@ -220,7 +220,8 @@ void expect_same_figures(const Faces& f, const Json& json) {
         EXPECT_EQ(cells[3] + cells[4] + cells[5], "n/an/an/a");
         EXPECT_TRUE(row["last_connect"].is_null() && row["last_attempt_age"].is_null());
         const std::string no_time = "      n/a       ";  // centred in 16 columns
-        EXPECT_TRUE(has(f.screens, line + no_time + " " + no_time + " " + "      n/a\r\n")) << line;
+        line.append(no_time).append(" ").append(no_time).append(" ").append("      n/a\r\n");
+        EXPECT_TRUE(has(f.screens, line)) << line;
         ++ftn_rows;
         continue;
       }
