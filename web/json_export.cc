@@ -150,9 +150,11 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
     out.text += text;
     out.text += ",\"traffic\":[";
     bool first_row = true;
+    // One object, its members overwritten row by row: a report may have a
+    // million rows.
+    Json row = Json::object();
     if (!stats.no_report) {
       for (const TrafficRow& r : section.rows) {
-        Json row = Json::object();
         row["node"] = r.ftn ? Json(nullptr) : Json(r.node);
         row["address"] = r.ftn ? Json(to_utf8(section.addresses[r.address])) : Json(nullptr);
         row["bytes_pending"] = r.bytes_pending;
