@@ -4,11 +4,10 @@
 #include <array>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include "bbsdata/board.h"
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "bbsdata/json_doc.h"
 #include "bbsdata/networks.h"
 #include "console/output.h"
 
@@ -23,20 +22,6 @@ void report_missing(const HostFile& file) {
   out_printf("%s not found!  Program Aborted!\r\n", file.shown.c_str());
 }
 
-// Deeper than this, config.json is no configuration WWIV wrote (its own
-// nests three levels); it counts as not parsing, and is never built up.
-constexpr int kConfigJsonMaxDepth = 64;
-
-using Json = nlohmann::json;
-
-std::string json_text(const Json& config, const char* key) {
-  auto it = config.find(key);
-  if (it == config.end() || !it->is_string()) return {};
-  const std::string& text = it->get_ref<const std::string&>();
-  // A C text to every screen that shows it: it ends at a NUL.
-  return text.substr(0, text.find('\0'));
-}
-
 uint16_t json_u16(const Json& config, const char* key) {
   auto it = config.find(key);
   if (it == config.end() || !it->is_number_unsigned()) return 0;
@@ -45,14 +30,9 @@ uint16_t json_u16(const Json& config, const char* key) {
 }
 
 SystemConfig decode_json_config(std::string_view text) {
-  bool too_deep = false;
-  Json::parser_callback_t limit_depth = [&too_deep](int depth, Json::parse_event_t, Json&) {
-    if (depth > kConfigJsonMaxDepth) too_deep = true;
-    return !too_deep;
-  };
-  Json doc = Json::parse(text, limit_depth, false);
+  const Json doc = parse_host_json(text);
   SystemConfig c;
-  if (too_deep || doc.is_discarded() || !doc.is_object()) return c;
+  if (doc.is_discarded() || !doc.is_object()) return c;
   auto config = doc.find("config");
   if (config == doc.end() || !config->is_object()) return c;
   c.system_name = json_text(*config, "systemname");
@@ -72,17 +52,9 @@ std::optional<ConfigRead> read_config(const HostPaths& paths) {
   if (read_file_prefix(paths.config.path, record)) {
     return ConfigRead{decode_system_config(record), ConfigSource::config_dat};
   }
-  FilePtr f = open_file(paths.config_json, "rb");
-  if (!f) return std::nullopt;
-  // Bounded twice: by the limit, and by the length told, so that a file
-  // growing meanwhile is read no further.
-  const int64_t length = file_length(f.get());
-  if (length < 0 || length > static_cast<int64_t>(kConfigJsonMaxBytes)) {
-    return ConfigRead{SystemConfig{}, ConfigSource::config_json};
-  }
-  std::string text(static_cast<std::size_t>(length), '\0');
-  text.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()}));
-  return ConfigRead{decode_config_json(text), ConfigSource::config_json};
+  const std::optional<std::string> text = read_json_text(paths.config_json, kConfigJsonMaxBytes);
+  if (!text) return std::nullopt;
+  return ConfigRead{decode_config_json(*text), ConfigSource::config_json};
 }
 
 std::optional<StatusRead> read_status(const HostPaths& paths) {
