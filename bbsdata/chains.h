@@ -10,12 +10,12 @@
 
 // One chain, with the editor's defaults for what the file leaves out.
 struct Chain {
-  std::string command;              // B) Filename: the command line, %C for the drop file
+  std::string command;  // B) Filename: the command line, %C for the drop file
   std::string description;
-  std::string exec_mode = "none";   // E) Exec Mode: "STDIO", "none" (DOOR32, socket), ...
-  std::string launch_dir = "bbs";   // F) Launch From: "bbs" (the BBS root) or "temp"
-  bool multi_user = false;          // H) Multi user
-  bool pause = false;               // L) Pause after
+  std::string exec_mode = "none";  // E) Exec Mode: "STDIO", "none" (DOOR32, socket), ...
+  std::string launch_dir = "bbs";  // F) Launch From: "bbs" (the BBS root) or "temp"
+  bool multi_user = false;         // H) Multi user
+  bool pause = false;              // L) Pause after
 };
 
 // The chains in the file's order, member by member: a member that is

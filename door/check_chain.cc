@@ -57,7 +57,8 @@ std::vector<std::string_view> path_parts(std::string_view path) {
 }
 
 bool all_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool runs_this_door(const std::vector<std::string>& words) {
@@ -90,14 +91,14 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
                               "and the caller sees nothing; make it executable (chmod +x)",
                               head, where.c_str()));
   } else {
-    facts.push_back(make_fact(Verdict::ok, "%s: program %s exists and is executable", head,
-                              where.c_str()));
+    facts.push_back(
+        make_fact(Verdict::ok, "%s: program %s exists and is executable", head, where.c_str()));
   }
 
   // B) Filename: the drop file's path as the only argument.
   if (words.size() == 2 && (words[1] == "%C" || words[1] == "%1")) {
-    facts.push_back(make_fact(Verdict::ok, "%s: B) Filename passes the drop file (%s) alone",
-                              head, words[1].c_str()));
+    facts.push_back(make_fact(Verdict::ok, "%s: B) Filename passes the drop file (%s) alone", head,
+                              words[1].c_str()));
   } else if (words.size() == 1) {
     facts.push_back(make_fact(Verdict::fail,
                               "%s: B) Filename passes no drop file: the caller sees only the "
@@ -110,11 +111,12 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
                               "\"Can't open %s\"; make %%C the only argument",
                               head, argument.c_str(), argument.c_str()));
   } else {
-    facts.push_back(make_fact(Verdict::fail,
-                              "%s: B) Filename passes %d arguments: the caller sees only the door's "
-                              "usage line; make %%C the only argument (a path with blanks in "
-                              "double quotes)",
-                              head, static_cast<int>(words.size() - 1)));
+    facts.push_back(
+        make_fact(Verdict::fail,
+                  "%s: B) Filename passes %d arguments: the caller sees only the door's "
+                  "usage line; make %%C the only argument (a path with blanks in "
+                  "double quotes)",
+                  head, static_cast<int>(words.size() - 1)));
   }
 
   // E) Exec Mode: only STDIO connects the door to the caller.
@@ -240,8 +242,9 @@ std::vector<CheckFact> check_instance_drop_files() {
     found += printable(file);
   }
   if (found.empty()) {
-    return {make_fact(Verdict::ok, "drop files: no e/<n>/temp/chain.txt (WWIV 5 writes it when "
-                                   "it runs a chain)")};
+    return {make_fact(Verdict::ok,
+                      "drop files: no e/<n>/temp/chain.txt (WWIV 5 writes it when "
+                      "it runs a chain)")};
   }
   return {make_fact(Verdict::ok,
                     "drop files: %s; WWIV writes each again at every log-off, as the sysop at the "

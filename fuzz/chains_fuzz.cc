@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (name == "vethrask" || name == "vethrask.exe") ++door_chains;
     }
   }
-  fuzz_check(facts.size() == (door_chains > 0 ? 6 * door_chains : 1), "six lines a chain of the door");
+  fuzz_check(facts.size() == (door_chains > 0 ? 6 * door_chains : 1),
+             "six lines a chain of the door");
   for (const CheckFact& fact : facts) {
     for (char c : fact.text) {
       const auto byte = static_cast<unsigned char>(c);

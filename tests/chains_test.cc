@@ -49,8 +49,8 @@ TEST(ChainsJson, MembersReadOneByOne) {
 TEST(ChainsJson, NoChainList) {
   for (const std::string& text :
        {std::string(), std::string("{"), std::string("[]"), std::string(R"({"chains": {}})"),
-        std::string(R"({"version": 1})"), std::string(R"({"chains": [)") + std::string(100, '[') +
-        std::string(100, ']') + "]}"}) {
+        std::string(R"({"version": 1})"),
+        std::string(R"({"chains": [)") + std::string(100, '[') + std::string(100, ']') + "]}"}) {
     EXPECT_FALSE(decode_chains_json(text).has_value()) << text.substr(0, 40);
   }
 }

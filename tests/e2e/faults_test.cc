@@ -230,21 +230,21 @@ TEST_F(Faults, LastWordsReachARelayThatStopsAtTheExit) {
   if (door_is_windows()) GTEST_SKIP() << "ptys are POSIX only";
   struct Case {
     const char* what;
-    bool remove_config;
     std::vector<std::string> args;
     std::vector<DoorStep> steps;
-    int signal;
     std::string last_words;
+    int signal;
     int status;
+    bool remove_config;
   } cases[] = {
-      {"farewell", false, {"CHAIN.TXT"}, {{kInvitation, "n"}}, 0,
-       "Thank you for using Vethrask v2.01...", 0},
-      {"abort message", true, {"CHAIN.TXT"}, {}, 0, "CONFIG.DAT not found!  Program Aborted!\r\n", 0},
+      {"farewell", {"CHAIN.TXT"}, {{kInvitation, "n"}}, "Thank you for using Vethrask v2.01...", 0,
+       0, false},
+      {"abort message", {"CHAIN.TXT"}, {}, "CONFIG.DAT not found!  Program Aborted!\r\n", 0, 0, true},
       // The terminal is still cooked: its LF goes out as CR LF.
-      {"usage line", false, {}, {}, 0,
-       "Useage: " + door_argument_zero() + " [path to BBS drop file]\r\n", 1},
-      {"a drop file that is not there", false, {"CHAI"}, {}, 0, "Can't open CHAI\r\n", 1},
-      {"hang-up at the invitation", false, {"CHAIN.TXT"}, {{kInvitation, ""}}, SIGHUP, "", 0},
+      {"usage line", {}, {}, "Useage: " + door_argument_zero() + " [path to BBS drop file]\r\n", 0,
+       1, false},
+      {"a drop file that is not there", {"CHAI"}, {}, "Can't open CHAI\r\n", 0, 1, false},
+      {"hang-up at the invitation", {"CHAIN.TXT"}, {{kInvitation, ""}}, "", SIGHUP, 0, false},
   };
   const std::string config = board.read("CONFIG.DAT");
   for (const Case& c : cases) {
