@@ -24,13 +24,21 @@ CheckFact make_fact(Verdict verdict, const char* format, ...) {
   return {verdict, line};
 }
 
-// A text from the BBS's file as a line shows it: a control byte could act
-// on the sysop's terminal, so each one shows as '?'.
+// A text from the BBS's file as a line shows it: a control could act on
+// the sysop's terminal, so each one shows as '?': C0 and DEL, and C1 as
+// UTF-8 spells it (C2 80 to C2 9F), which a UTF-8 terminal may obey.
 std::string printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) c = '?';
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      out += '?';
+      ++i;
+    } else {
+      out += byte < 0x20 || byte == 0x7f ? '?' : text[i];
+    }
   }
   return out;
 }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Six lines for each chain of the door, one when there is none; never a
-  // byte that could act on the sysop's terminal.
+  // control that could act on the sysop's terminal.
   const std::vector<CheckFact> facts = check_chains(path);
   std::size_t door_chains = 0;
   if (decoded) {
@@ -48,9 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_check(facts.size() == (door_chains > 0 ? 6 * door_chains : 1),
              "six lines a chain of the door");
   for (const CheckFact& fact : facts) {
-    for (char c : fact.text) {
-      const auto byte = static_cast<unsigned char>(c);
+    const std::string& t = fact.text;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(t[i]);
       fuzz_check(byte >= 0x20 && byte != 0x7f, "no control byte in a line");
+      const auto next = i + 1 < t.size() ? static_cast<unsigned char>(t[i + 1]) : 0;
+      fuzz_check(byte != 0xc2 || next < 0x80 || next > 0x9f, "no C1 control in a line");
     }
   }
   return 0;

@@ -458,6 +458,9 @@ TEST(Check, ChainMistakesNamedInOneLine) {
       {"a chain list that does not parse", "{", "", "WARN",
        "chains: " + joined("data", "chains.json does not parse as WWIV's list of chains"), 0},
       {"no chain list", "\"chains\"", "\"chain\"", "WARN", "does not parse as WWIV's list of chains", 0},
+      // Texts of the file never act on the sysop's terminal: C0, DEL and C1.
+      {"a description with terminal controls", "\"Vethrask Statistics\"",
+       "\"Stats\\u001b[2J\\u007f\\u009b\"", "OK  ", "chain 1 \"Stats?[2J??\": E) Exec Mode STDIO", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
