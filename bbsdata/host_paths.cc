@@ -49,6 +49,12 @@ HostFile find_host_file(std::string_view dir, std::string_view upper_name) {
   return file;
 }
 
+std::string lower_case_spelling(const HostFile& file) {
+  std::size_t name = file.shown.size();
+  while (name > 0 && !is_separator(file.shown[name - 1])) --name;
+  return file.shown.substr(0, name) + lower_case(std::string_view(file.shown).substr(name));
+}
+
 HostPaths make_host_paths(std::string_view data_dir) {
   HostPaths paths;
   paths.config = find_host_file("", "CONFIG.DAT");

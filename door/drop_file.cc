@@ -76,6 +76,7 @@ DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
   info.user_name = text_of(lines.text[1]);
   info.screen_width = parse_number(lines.text[8]);
   info.cosysop_flag = parse_number(lines.text[11]);
+  info.sysop_flag = parse_number(lines.text[12]);
   info.ansi_flag = parse_number(lines.text[13]);
   info.remote_flag = parse_number(lines.text[14]);
   info.gfiles_dir = text_of(lines.text[16]);

@@ -13,6 +13,7 @@ struct DropInfo {
   std::string user_name;     // line 1
   int16_t screen_width = 0;  // line 8
   int16_t cosysop_flag = 0;  // line 11
+  int16_t sysop_flag = 0;    // line 12; only the setup check uses it
   int16_t ansi_flag = 0;     // line 13
   int16_t remote_flag = 0;   // line 14
   std::string gfiles_dir;    // line 16

@@ -15,7 +15,7 @@ DropInfo parse(const std::string& text) {
 // Lines 0..19 with the used ones filled, joined by the given line end.
 std::string drop(const std::string& end, const std::string& width = "80") {
   std::string lines[20] = {"3",  "Wanderer", "x", "x", "x", "x", "x", "x", width, "x",
-                           "x",  "0",        "x", "1", "1", "x", "g/", "d/", "SYSOP.LOG", "x"};
+                           "x",  "0",        "1", "1", "1", "x", "g/", "d/", "SYSOP.LOG", "x"};
   std::string out;
   for (const std::string& l : lines) out += l + end;
   return out;
@@ -26,6 +26,8 @@ TEST(DropFile, LineEnds) {
     DropInfo d = parse(drop(end));
     EXPECT_EQ(d.user_name, "Wanderer") << end;
     EXPECT_EQ(d.screen_width, 80);
+    EXPECT_EQ(d.cosysop_flag, 0);
+    EXPECT_EQ(d.sysop_flag, 1);
     EXPECT_EQ(d.ansi_flag, 1);
     EXPECT_EQ(d.remote_flag, 1);
     EXPECT_EQ(d.data_dir, "d/");
