@@ -1,6 +1,7 @@
 #include "bbsdata/networks.h"
 
 #include "bbsdata/file_io.h"
+#include "text/shown_text.h"
 
 std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
                                                std::string_view default_dir,
@@ -12,7 +13,7 @@ std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
     std::span<const uint8_t> record = bytes.subspan(i * kNetworkRecordSize, kNetworkRecordSize);
     NetworkEntry& entry = table[i];
     std::string_view name = get_text(record, 1, 16);
-    entry.net_name = name.substr(0, name.find(' '));
+    entry.net_name = shown_text(name.substr(0, name.find(' ')));
     entry.net_dir = get_text(record, 17, 69);
     entry.node_number = get_u16(record, 86);
     // Bytes 88-99 are the BBS's own; the tables start absent whatever they hold.

@@ -108,14 +108,28 @@ void enable_ansi_output() {
   }
 }
 
+// Milliseconds left until the tick count until, for a wait (never INFINITE).
+DWORD ms_left(ULONGLONG until) {
+  const ULONGLONG now = GetTickCount64();
+  if (now >= until) return 0;
+  return static_cast<DWORD>(std::min<ULONGLONG>(until - now, INFINITE - 1));
+}
+
 // One key from a console window: key presses carrying a character. Shift,
-// arrows and the like carry none and are passed over.
-int read_console_key(HANDLE in) {
+// arrows and the like carry none and are passed over. A console's handle
+// is signalled while input events wait.
+int read_console_key(HANDLE in, int64_t timeout_ms) {
   if (repeat_left > 0) {
     --repeat_left;
     return repeat_key;
   }
+  const ULONGLONG until = timeout_ms >= 0 ? GetTickCount64() + static_cast<ULONGLONG>(timeout_ms) : 0;
   for (;;) {
+    if (timeout_ms >= 0) {
+      const DWORD waited = WaitForSingleObject(in, ms_left(until));
+      if (waited == WAIT_TIMEOUT) return kKeyTimeout;
+      if (waited != WAIT_OBJECT_0) return kNoKey;
+    }
     INPUT_RECORD record;
     DWORD got = 0;
     if (!ReadConsoleInputA(in, &record, 1, &got)) return kNoKey;
@@ -128,10 +142,26 @@ int read_console_key(HANDLE in) {
   }
 }
 
+// Whether a byte can be read from the pipe before the time is up. An
+// anonymous pipe cannot be waited on, so it is looked at every few
+// milliseconds. Anything that is no pipe (a file), and a pipe that is
+// closed, answer at once: the read tells the rest.
+bool stream_ready(HANDLE in, int64_t timeout_ms) {
+  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) || available > 0) return true;
+    const DWORD left = ms_left(until);
+    if (left == 0) return false;
+    Sleep(std::min<DWORD>(left, 10));
+  }
+}
+
 // One byte from a pipe or file, taking whatever has arrived so far. A closed
 // pipe (ERROR_BROKEN_PIPE), end of file and any error end the input.
-int read_stream_key(HANDLE in) {
+int read_stream_key(HANDLE in, int64_t timeout_ms) {
   if (pending_next < pending_used) return pending[pending_next++];
+  if (timeout_ms >= 0 && !stream_ready(in, timeout_ms)) return kKeyTimeout;
   DWORD got = 0;
   if (!ReadFile(in, pending, sizeof pending, &got, nullptr) || got == 0) return kNoKey;
   pending_used = got;
@@ -162,11 +192,13 @@ void console_close() { restore_console(); }
 // write tells.
 bool console_hang_up_pending() { return false; }
 
-int platform_read_key() {
+int platform_read_key(int64_t timeout_ms) {
   HANDLE in = std_handle(STD_INPUT_HANDLE);
   if (in == nullptr) return kNoKey;
-  return input_is_console ? read_console_key(in) : read_stream_key(in);
+  return input_is_console ? read_console_key(in, timeout_ms) : read_stream_key(in, timeout_ms);
 }
+
+int64_t platform_monotonic_ms() { return static_cast<int64_t>(GetTickCount64()); }
 
 bool platform_write(const char* data, std::size_t size) {
   HANDLE out = std_handle(STD_OUTPUT_HANDLE);
