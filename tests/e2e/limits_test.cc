@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,9 @@ std::size_t count_of(const std::string& s, char c) {
   return static_cast<std::size_t>(std::count(s.begin(), s.end(), c));
 }
 
-class Limits : public ::testing::Test {
+// The board and the runs of every test below.
+class LimitRuns {
  protected:
-  void SetUp() override {
-    if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";
-    if (door_is_windows()) GTEST_SKIP() << "a pseudo-terminal is POSIX only";
-  }
-
   void write_board(const std::string& wwiv_ini, const std::string& sysop = "",
                    const std::string& seconds_left = "") {
     Drop drop;
@@ -90,6 +87,17 @@ class Limits : public ::testing::Test {
   std::string logged;
 };
 
+#define SKIP_WITHOUT_FAKETIME()                                                  \
+  do {                                                                           \
+    if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";           \
+    if (door_is_windows()) GTEST_SKIP() << "a pseudo-terminal is POSIX only";    \
+  } while (false)
+
+class Limits : public ::testing::Test, public LimitRuns {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_FAKETIME(); }
+};
+
 // Late is the machine's load; early is a fault. So the floor is tight and
 // the ceiling loose.
 void expect_at(double seconds, double expected, const char* what) {
@@ -97,46 +105,63 @@ void expect_at(double seconds, double expected, const char* what) {
   EXPECT_LE(seconds, expected * 1.25 + 3) << what;
 }
 
-TEST_F(Limits, IdleCallerHearsOneBeepAndIsSentAway) {
-  const std::vector<DoorStep> at_menu = {{kInvitation, "y"}};
-  struct Case {
-    const char* what;
-    std::string ini;
-    std::string sysop;
-    std::vector<std::pair<std::string, std::string>> env;
-    std::vector<DoorStep> steps;
-    std::string waits_at;  // the prompt the door was waiting at
-    int speed;
-    double beep, end;
-  } cases[] = {
-      {"caller at the menu", "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n", "0", {},
-       at_menu, kPrompt3, 20, 10, 30},
-      {"caller at the invitation", "[WWIV]\r\nUSER_KEY_TIMEOUT = 30 ; seconds\r\n", "", {}, {},
+struct IdleCase {
+  const char* what;
+  std::string ini;
+  std::string sysop;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<DoorStep> steps;
+  std::string waits_at;  // the prompt the door was waiting at
+  int speed;
+  double beep, end;
+};
+
+void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.what; }
+
+const std::vector<DoorStep> kAtMenu = {{kInvitation, "y"}};
+
+class IdleCaller : public ::testing::TestWithParam<IdleCase>, public LimitRuns {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_FAKETIME(); }
+};
+
+// Each case on its own, so that they run side by side.
+TEST_P(IdleCaller, HearsOneBeepAndIsSentAway) {
+  const IdleCase& c = GetParam();
+  write_board(c.ini, c.sysop);
+  const DoorRun r = run(c.steps, c.speed, c.env);
+  ASSERT_TRUE(ends_with(r.output, c.waits_at + "\a" + kIdleEnd)) << r.output;
+  EXPECT_EQ(count_of(r.output, '\a'), 1u);
+  expect_at(seconds_to(r, r.output.rfind('\a'), c.speed), c.beep, "the beep");
+  expect_at(seconds_to(r, r.output.size() - 1, c.speed), c.end, "the end");
+  expect_ended_as_on_hang_up(r, "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, IdleCaller,
+    ::testing::Values(
+      IdleCase{"caller at the menu", "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n", "0", {},
+       kAtMenu, kPrompt3, 20, 10, 30},
+      IdleCase{"caller at the invitation", "[WWIV]\r\nUSER_KEY_TIMEOUT = 30 ; seconds\r\n", "", {}, {},
        kInvitation, 20, 10, 30},
       // A minute before the end, once the end is more than 70 seconds away.
-      {"sysop", "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n", "1", {}, at_menu,
+      IdleCase{"sysop", "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n", "1", {}, kAtMenu,
        kPrompt3, 50, 15, 75},
-      {"sysop, under the floor of 30", "[WWIV]\nSYSOP_KEY_TIMEOUT = 5\n", "1", {}, at_menu,
+      IdleCase{"sysop, under the floor of 30", "[WWIV]\nSYSOP_KEY_TIMEOUT = 5\n", "1", {}, kAtMenu,
        kPrompt3, 20, 10, 30},
-      {"the instance's section wins",
+      IdleCase{"the instance's section wins",
        "[WWIV]\nUSER_KEY_TIMEOUT = 30\n[WWIV-3]\nUSER_KEY_TIMEOUT = 45\n"
        "[WWIV-2]\nUSER_KEY_TIMEOUT = 90\n",
-       "", {{"WWIV_INSTANCE", "2"}}, at_menu, kPrompt3, 60, 30, 90},
-      {"another instance: [WWIV]", "[WWIV]\nUSER_KEY_TIMEOUT = 30\n[WWIV-2]\nUSER_KEY_TIMEOUT = 90\n",
-       "", {{"WWIV_INSTANCE", "3"}}, at_menu, kPrompt3, 20, 10, 30},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    write_board(c.ini, c.sysop);
-    board.remove(kLog);
-    const DoorRun r = run(c.steps, c.speed, c.env);
-    ASSERT_TRUE(ends_with(r.output, c.waits_at + "\a" + kIdleEnd)) << r.output;
-    EXPECT_EQ(count_of(r.output, '\a'), 1u);
-    expect_at(seconds_to(r, r.output.rfind('\a'), c.speed), c.beep, "the beep");
-    expect_at(seconds_to(r, r.output.size() - 1, c.speed), c.end, "the end");
-    expect_ended_as_on_hang_up(r, "\r\n");
-  }
-}
+       "", {{"WWIV_INSTANCE", "2"}}, kAtMenu, kPrompt3, 60, 30, 90},
+      IdleCase{"another instance: [WWIV]", "[WWIV]\nUSER_KEY_TIMEOUT = 30\n[WWIV-2]\nUSER_KEY_TIMEOUT = 90\n",
+       "", {{"WWIV_INSTANCE", "3"}}, kAtMenu, kPrompt3, 20, 10, 30}),
+    [](const ::testing::TestParamInfo<IdleCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != '\0'; ++c) {
+        if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) name += *c;
+      }
+      return name;
+    });
 
 TEST_F(Limits, AnyKeyStartsTheCountAgain) {
   write_board("[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
