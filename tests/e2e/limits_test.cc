@@ -163,6 +163,32 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// On pipes, as a Windows BBS runs its doors: the same wait, the same end.
+TEST(LimitsOnPipes, IdleCaller) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";
+  TestBoard board;
+  Drop drop;
+  drop.ansi = "0";
+  board.write_minimal(drop);
+  board.write("wwiv.ini", "[WWIV]\r\nUSER_KEY_TIMEOUT = 30\r\n");
+  DoorOptions o;
+  o.dir = board.dir();
+  o.steps = {{kInvitation, "y"}};
+  o.keep_input_open = true;
+  o.clock_speed = 20;
+  o.timeout_ms = 20000;
+  const DoorRun r = run_door_faulty(o);
+  ASSERT_TRUE(ends_with(r.output, kPrompt3 + "\a" + kIdleEnd)) << r.output;
+  EXPECT_EQ(count_of(r.output, '\a'), 1u);
+  const double beep = static_cast<double>(r.arrival_of(r.output.rfind('\a')) - r.step_ms.back()) * 20 / 1000;
+  const double end = static_cast<double>(r.arrival_of(r.output.size() - 1) - r.step_ms.back()) * 20 / 1000;
+  expect_at(beep, 10, "the beep");
+  expect_at(end, 30, "the end");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output.find(kFarewell), std::string::npos);
+  EXPECT_EQ(board.read(kLog), "\r\n");
+}
+
 TEST_F(Limits, AnyKeyStartsTheCountAgain) {
   write_board("[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
   // A key the menu does not take, after the first beep: a second beep 10

@@ -399,7 +399,7 @@ DoorRun faulty_on_pipes(const DoorOptions& o) {
     close(out_fd);
     out_fd = -1;
   }
-  drive(o, pid, out_fd, in_fd, true, run);
+  drive(o, pid, out_fd, in_fd, !o.keep_input_open, run);
   if (out_fd >= 0) close(out_fd);
   if (in_fd >= 0) close(in_fd);
   return run;

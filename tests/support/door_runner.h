@@ -49,6 +49,7 @@ struct DoorOptions {
   LineInput line_input = LineInput::pipe;
   LineOutput line_output = LineOutput::pipe;
   std::size_t break_after = 0;  // LineOutput::broken: the step before which the pipe breaks
+  bool keep_input_open = false;  // pipes: standard input stays open once every step is sent
   int signal = 0;               // pty: sent to the door once every step is sent
   int signal_delay_ms = 0;      // pty: ... and this long after the last step
   // pty: once every step is sent the host reads nothing more, as a caller
