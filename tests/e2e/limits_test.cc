@@ -164,8 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // On pipes, as a Windows BBS runs its doors: the same wait, the same end.
+// Wine's tick count does not follow faketime, so the Windows build waits
+// the 30 seconds in earnest.
 TEST(LimitsOnPipes, IdleCaller) {
   if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";
+  const int speed = door_is_windows() ? 1 : 20;
   TestBoard board;
   Drop drop;
   drop.ansi = "0";
@@ -175,13 +178,13 @@ TEST(LimitsOnPipes, IdleCaller) {
   o.dir = board.dir();
   o.steps = {{kInvitation, "y"}};
   o.keep_input_open = true;
-  o.clock_speed = 20;
-  o.timeout_ms = 20000;
+  o.clock_speed = speed;
+  o.timeout_ms = 45000;
   const DoorRun r = run_door_faulty(o);
   ASSERT_TRUE(ends_with(r.output, kPrompt3 + "\a" + kIdleEnd)) << r.output;
   EXPECT_EQ(count_of(r.output, '\a'), 1u);
-  const double beep = static_cast<double>(r.arrival_of(r.output.rfind('\a')) - r.step_ms.back()) * 20 / 1000;
-  const double end = static_cast<double>(r.arrival_of(r.output.size() - 1) - r.step_ms.back()) * 20 / 1000;
+  const double beep = static_cast<double>(r.arrival_of(r.output.rfind('\a')) - r.step_ms.back()) * speed / 1000;
+  const double end = static_cast<double>(r.arrival_of(r.output.size() - 1) - r.step_ms.back()) * speed / 1000;
   expect_at(beep, 10, "the beep");
   expect_at(end, 30, "the end");
   EXPECT_EQ(r.exit_status, 0);

@@ -86,12 +86,16 @@ Runs run_board(const TestBoard& board) {
   o.args = {"--check", "CHAIN.TXT"};
   runs.check = run_door_binary(o).output;
   replace_all(runs.check, board.dir(), "<board>");
+  std::string windows = "Z:" + board.dir();  // the folder as Wine shows it
+  replace_all(windows, "/", "\\");
+  replace_all(runs.check, windows, "<board>");
   return runs;
 }
 
 TEST(StoredText, ShownNeverObeyedOnEveryScreen) {
   if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";
-  const std::string dir = "d\x1b[2Jir";  // a real folder of that name
+  // A real folder of that name; Windows allows no control byte or '?' in one.
+  const std::string dir = door_is_windows() ? "data" : "d\x1b[2Jir";
   struct Case {
     const char* what;
     std::string text;
