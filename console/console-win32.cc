@@ -39,10 +39,22 @@ volatile LONG output_mode_changed = 0;
 bool opened = false;
 bool input_is_console = false;
 
-// Keys read ahead from a pipe, handed out one at a time.
-unsigned char pending[256];
-DWORD pending_used = 0;
-DWORD pending_next = 0;
+// Keys from a pipe or a file come through a thread of their own that waits
+// in ReadFile: an anonymous pipe cannot be waited on with a time-out, and
+// neither a file nor every pipe (Wine's, say) can be peeked at. The thread
+// reads a piece once the last one is taken; the door takes its keys from it.
+struct StreamReader {
+  CRITICAL_SECTION lock;
+  HANDLE ready = nullptr;  // manual reset: set while keys wait or the input is over
+  HANDLE taken = nullptr;  // auto reset: the piece is taken, read the next
+  unsigned char keys[256];
+  DWORD used = 0;
+  DWORD next = 0;
+  bool over = false;
+  bool started = false;
+  bool failed = false;  // no thread: keys are read on the door's own thread
+};
+StreamReader reader;
 // A console key held down repeats; the repeats are handed out one by one.
 int repeat_key = 0;
 WORD repeat_left = 0;
@@ -142,31 +154,66 @@ int read_console_key(HANDLE in, int64_t timeout_ms) {
   }
 }
 
-// Whether a byte can be read from the pipe before the time is up. An
-// anonymous pipe cannot be waited on, so it is looked at every few
-// milliseconds. Anything that is no pipe (a file), and a pipe that is
-// closed, answer at once: the read tells the rest.
-bool stream_ready(HANDLE in, int64_t timeout_ms) {
-  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+// The reading thread: whatever has arrived so far, a piece at a time. A
+// closed pipe (ERROR_BROKEN_PIPE), end of file and any error end the input.
+DWORD WINAPI read_stream(LPVOID arg) {
+  HANDLE in = static_cast<HANDLE>(arg);
+  unsigned char piece[sizeof reader.keys];
   for (;;) {
-    DWORD available = 0;
-    if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) || available > 0) return true;
-    const DWORD left = ms_left(until);
-    if (left == 0) return false;
-    Sleep(std::min<DWORD>(left, 10));
+    WaitForSingleObject(reader.taken, INFINITE);
+    DWORD got = 0;
+    const bool read = ReadFile(in, piece, sizeof piece, &got, nullptr) && got > 0;
+    EnterCriticalSection(&reader.lock);
+    if (read) {
+      std::copy(piece, piece + got, reader.keys);
+      reader.used = got;
+      reader.next = 0;
+    } else {
+      reader.over = true;
+    }
+    SetEvent(reader.ready);
+    LeaveCriticalSection(&reader.lock);
+    if (!read) return 0;
   }
 }
 
-// One byte from a pipe or file, taking whatever has arrived so far. A closed
-// pipe (ERROR_BROKEN_PIPE), end of file and any error end the input.
+bool start_reader(HANDLE in) {
+  reader.started = true;
+  InitializeCriticalSection(&reader.lock);
+  reader.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  reader.taken = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+  HANDLE thread = reader.ready != nullptr && reader.taken != nullptr
+                      ? CreateThread(nullptr, std::size_t{64} << 10, read_stream, in,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)
+                      : nullptr;
+  if (thread == nullptr) return false;
+  CloseHandle(thread);  // it ends with the input, or with the process
+  return true;
+}
+
+// One byte from a pipe or file, waiting at most timeout_ms (-1: for ever).
 int read_stream_key(HANDLE in, int64_t timeout_ms) {
-  if (pending_next < pending_used) return pending[pending_next++];
-  if (timeout_ms >= 0 && !stream_ready(in, timeout_ms)) return kKeyTimeout;
-  DWORD got = 0;
-  if (!ReadFile(in, pending, sizeof pending, &got, nullptr) || got == 0) return kNoKey;
-  pending_used = got;
-  pending_next = 1;
-  return pending[0];
+  if (!reader.started) reader.failed = !start_reader(in);
+  if (reader.failed) {
+    // Without the thread, a blocking read: no time-out, as before there was one.
+    unsigned char key = 0;
+    DWORD got = 0;
+    return ReadFile(in, &key, 1, &got, nullptr) && got == 1 ? key : kNoKey;
+  }
+  const DWORD wait = timeout_ms < 0 ? INFINITE
+                                    : static_cast<DWORD>(std::min<int64_t>(timeout_ms, INFINITE - 1));
+  if (WaitForSingleObject(reader.ready, wait) == WAIT_TIMEOUT) return kKeyTimeout;
+  EnterCriticalSection(&reader.lock);
+  int key = kNoKey;
+  if (reader.next < reader.used) {
+    key = reader.keys[reader.next++];
+    if (reader.next == reader.used) {
+      ResetEvent(reader.ready);
+      SetEvent(reader.taken);
+    }
+  }
+  LeaveCriticalSection(&reader.lock);
+  return key;
 }
 
 }  // namespace
