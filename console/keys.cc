@@ -54,22 +54,33 @@ int read_key() {
   if (output_lost() || limit_reached) return kNoKey;
   bool beeped = false;
   for (;;) {
-    int64_t wait_ms = -1;
+    int key = kKeyTimeout;
     if (limited()) {
       const KeyWaitStep step = plan_key_wait(limits, platform_monotonic_ms(), last_key_ms, beeped);
-      if (step.kind == KeyWaitStep::beep) {
-        out_write("\a", 1);
-        out_flush();
-        beeped = true;
-        continue;
-      }
-      if (step.kind == KeyWaitStep::idle || step.kind == KeyWaitStep::time_up) {
-        reach(step.kind == KeyWaitStep::idle ? KeyLimit::idle : KeyLimit::time_up);
+      if (step.kind == KeyWaitStep::time_up) {
+        reach(KeyLimit::time_up);
         return kNoKey;
       }
-      wait_ms = step.wait_ms;
+      if (step.kind == KeyWaitStep::wait) {
+        key = next_byte(step.wait_ms);
+      } else {
+        // A key typed ahead (during a long screen) is the caller's answer,
+        // however long ago the last one was read.
+        key = next_byte(0);
+        if (key == kKeyTimeout && step.kind == KeyWaitStep::beep) {
+          out_write("\a", 1);
+          out_flush();
+          beeped = true;
+          continue;
+        }
+        if (key == kKeyTimeout) {
+          reach(KeyLimit::idle);
+          return kNoKey;
+        }
+      }
+    } else {
+      key = next_byte(-1);
     }
-    int key = next_byte(wait_ms);
     if (key == kKeyTimeout) continue;
     if (key == kNoKey) return kNoKey;
     // Whatever the byte, the caller is there: the count starts again.

@@ -1,7 +1,6 @@
 #include "door/door.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,7 +203,8 @@ KeyWaitLimits key_wait_limits(const DropInfo& drop, int64_t started_ms) {
   // A minute before the end, but never sooner than 10 seconds after a key.
   limits.beep_ms = std::max<int64_t>(limits.idle_ms - 60000, 10000);
   if (drop.seconds_left > 0) {
-    limits.ends_at_ms = started_ms + std::llround(drop.seconds_left * 1000.0);
+    // Rounded by hand: std::llround would load libm into every run.
+    limits.ends_at_ms = started_ms + static_cast<int64_t>(drop.seconds_left * 1000.0 + 0.5);
   }
   return limits;
 }

@@ -67,6 +67,21 @@ class LimitRuns {
     return r;
   }
 
+  // A network screen of rows rows: more than a pseudo-terminal holds, so
+  // that a host that stops reading holds the door up in the middle of it.
+  void write_long_network_screen(int rows) {
+    board.write("data/STATUS.DAT", TestBoard::minimal_status().u16(71, 1).u16(102, 53));
+    board.write("data/NETWORKS.DAT", network_record("TestNet", "net/", 1));
+    std::string callout;
+    Bytes contacts;
+    for (int node = 2; node < 2 + rows; ++node) {
+      callout += "@" + std::to_string(node) + "\r\n";
+      contacts.append(contact_record(static_cast<uint16_t>(node), 0, 0, 0, 100));
+    }
+    board.write("net/CALLOUT.NET", callout);
+    board.write("net/CONTACT.NET", contacts);
+  }
+
   // The door's seconds from the last step's keys (the start, without
   // steps) to the byte at offset of the output.
   static double seconds_to(const DoorRun& r, std::size_t offset, int speed) {
@@ -238,17 +253,8 @@ TEST_F(Limits, TimeLeftRunsOut) {
 // stalls): the screen is finished first, and the prompt never comes.
 TEST_F(Limits, TimeLeftEndsTheRunOnceTheScreenIsWhole) {
   write_board("", "0", "     3.00");
-  board.write("data/STATUS.DAT", TestBoard::minimal_status().u16(71, 1).u16(102, 53));
-  board.write("data/NETWORKS.DAT", network_record("TestNet", "net/", 1));
   constexpr int kRows = 3000;
-  std::string callout;
-  Bytes contacts;
-  for (int node = 2; node < 2 + kRows; ++node) {
-    callout += "@" + std::to_string(node) + "\r\n";
-    contacts.append(contact_record(static_cast<uint16_t>(node), 0, 0, 0, 100));
-  }
-  board.write("net/CALLOUT.NET", callout);
-  board.write("net/CONTACT.NET", contacts);
+  write_long_network_screen(kRows);
   // Keys at once; then the host reads nothing for 2 of the door's seconds
   // past the end of its time.
   const DoorRun r = run({{kInvitation, "y4"}}, 5, {}, 1000);
@@ -261,6 +267,21 @@ TEST_F(Limits, TimeLeftEndsTheRunOnceTheScreenIsWhole) {
   EXPECT_TRUE(ends_with(rest, "\r\n" + kTimeEnd)) << rest.substr(rest.size() - 200);
   EXPECT_EQ(rest.find(kPrompt4, 1), std::string::npos);
   expect_ended_as_on_hang_up(r, kEntry4 + "\r\n");
+}
+
+// A key typed while the screen was held up longer than the idle limit is
+// the caller's answer at the next wait: no beep, no end.
+TEST_F(Limits, KeyTypedAheadAnswersTheWait) {
+  write_board("[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
+  write_long_network_screen(3000);
+  // The host reads nothing for 40 of the door's seconds.
+  const DoorRun r = run({{kInvitation, "y4q"}}, 20, {}, 2000);
+  EXPECT_EQ(count_of(r.output, '\a'), 0u);
+  EXPECT_EQ(r.output.find(kIdleEnd), std::string::npos);
+  EXPECT_TRUE(ends_with(r.output, kPrompt4 + "q\r\n" + kFarewell + " v2.01...\r\n"))
+      << r.output.substr(r.output.size() - 200);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(logged, kEntry4 + "\r\n");
 }
 
 }  // namespace
