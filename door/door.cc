@@ -203,8 +203,8 @@ KeyWaitLimits key_wait_limits(const DropInfo& drop, int64_t started_ms) {
   // A minute before the end, but never sooner than 10 seconds after a key.
   limits.beep_ms = std::max<int64_t>(limits.idle_ms - 60000, 10000);
   if (drop.seconds_left > 0) {
-    // Rounded by hand: std::llround would load libm into every run.
-    limits.ends_at_ms = started_ms + static_cast<int64_t>(drop.seconds_left * 1000.0 + 0.5);
+    // Whole milliseconds, the fraction dropped: closer than any wait.
+    limits.ends_at_ms = started_ms + static_cast<int64_t>(drop.seconds_left * 1000.0);
   }
   return limits;
 }
