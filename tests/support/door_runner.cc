@@ -85,7 +85,7 @@ std::string door_argument_zero() {
 // libfaketime preloaded straight into the door, rather than its wrapper
 // program, so that the door itself is the process the terminal and the
 // test see (the wrapper forks and would take the hang-up signal).
-const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const char* const kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
 bool have_faketime() { return access(kFaketimeLibrary, R_OK) == 0; }
 
@@ -124,6 +124,7 @@ std::vector<std::string> command_line(const DoorOptions& o) {
   }
   std::vector<std::string> args = command_line(o);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   signal(SIGPIPE, SIG_DFL);
