@@ -3,6 +3,7 @@
 #include "bbsdata/file_io.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -40,9 +41,10 @@ std::string join_path(std::string_view dir, std::string_view name) {
 
 HostFile find_host_file(std::string_view dir, std::string_view upper_name) {
   HostFile file;
-  file.shown = join_path(dir, upper_name);
-  file.path = file.shown;
-  if (!path_exists(file.shown)) {
+  file.path = join_path(dir, upper_name);
+  // The directory comes from the host's files; a message shows it.
+  file.shown = shown_text(file.path);
+  if (!path_exists(file.path)) {
     std::string lower = join_path(dir, lower_case(upper_name));
     if (path_exists(lower)) file.path = std::move(lower);
   }

@@ -211,14 +211,28 @@ bool console_hang_up_pending() {
   return sigismember(&pending, SIGHUP) == 1 || sigismember(&pending, SIGTERM) == 1;
 }
 
-int platform_read_key() {
+int64_t platform_monotonic_ms() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int platform_read_key(int64_t timeout_ms) {
+  const int64_t until = timeout_ms >= 0 ? platform_monotonic_ms() + timeout_ms : -1;
   for (;;) {
     if (hung_up) return kNoKey;
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(STDIN_FILENO, &readable);
-    int ready = pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr,
+    struct timespec wait {};
+    if (until >= 0) {
+      const int64_t left = std::max<int64_t>(until - platform_monotonic_ms(), 0);
+      wait.tv_sec = static_cast<time_t>(left / 1000);
+      wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
+    }
+    int ready = pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, until >= 0 ? &wait : nullptr,
                         opened ? &wait_mask : nullptr);
+    if (ready == 0) return kKeyTimeout;
     if (ready < 0) {
       if (errno == EINTR) continue;
       // Not selectable (closed descriptor): fall through to the read.

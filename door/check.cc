@@ -26,6 +26,7 @@
 #include "screens/history.h"
 #include "screens/top_ten_lists.h"
 #include "text/clock_text.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void fact(Report& report, Verdict verdict, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  // Names, directories and paths of the host's files, shown, never obeyed.
+  show_in_place(line);
   out_printf("%s\n", line);
 }
 

@@ -1,5 +1,6 @@
 #include "screens/history.h"
 
+#include <algorithm>
 #include <array>
 
 #include "bbsdata/file_io.h"
@@ -8,6 +9,7 @@
 #include "screens/today_stats.h"
 #include "text/clock_text.h"
 #include "text/color.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -40,9 +42,12 @@ void print_heading(const std::string& system_name) {
 void print_row(std::span<const uint8_t> record, std::string_view date) {
   ColorBuffer color;
   ClockBuffer active;
+  std::array<char, 9> shown{};
+  std::copy_n(date.begin(), date.size(), shown.begin());  // at most 9 bytes
+  show_in_place(shown);
   uint16_t minutes = get_u16(record, 9);
   out_printf("%s%.*s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", color_sequence(14, color),
-             static_cast<int>(date.size()), date.data(), unsigned{get_u16(record, 11)},
+             static_cast<int>(date.size()), shown.data(), unsigned{get_u16(record, 11)},
              format_clock(active, minutes, false), active_percentage(minutes),
              unsigned{get_u16(record, 13)}, unsigned{get_u16(record, 15)},
              unsigned{get_u16(record, 17)}, unsigned{get_u16(record, 19)});

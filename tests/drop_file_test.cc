@@ -74,9 +74,35 @@ TEST(DropFile, Numbers) {
   EXPECT_EQ(parse(drop("\r\n", "9999999999999999999999")).screen_width, -1);
 }
 
+// Line 15 as WWIV writes it ("%10.2f"), and what no limit looks like.
+TEST(DropFile, SecondsLeft) {
+  struct Case {
+    const char* line;
+    double seconds;
+  } cases[] = {
+      {"     562.00", 562},  {"8", 8},      {"   15276.00 ", 15276}, {"0.25", 0.25},
+      {"      0.00", 0},     {"-30.00", 0}, {"", 0},                {"abc", 0},
+      {"12 minutes", 0},     {"1e3", 0},    {".", 0},               {"1.2.3", 0},
+      // Past a year: a year, the same as no limit for any run.
+      {"99999999999999999999", 366.0 * 24 * 60 * 60},
+  };
+  for (const Case& c : cases) {
+    std::string text = "0\r\nName\r\n";
+    for (int line = 2; line < 15; ++line) text += (line == 12 ? "1" : "x") + std::string("\r\n");
+    DropInfo d = parse(text + c.line + "\r\n");
+    EXPECT_DOUBLE_EQ(d.seconds_left, c.seconds) << c.line;
+    EXPECT_EQ(d.sysop_flag, 1);
+  }
+  std::string no_flag = "0\r\nName\r\n";
+  for (int line = 2; line < 15; ++line) no_flag += "x\r\n";
+  EXPECT_EQ(parse(no_flag).sysop_flag, 0);
+}
+
 TEST(DropFile, TextsKeptWhole) {
   std::string lines = "0\r\n  " + std::string(40, 'n') + " \r\n";
   EXPECT_EQ(parse(lines).user_name, "  " + std::string(40, 'n') + " ");
+  // Shown, never obeyed: control bytes as '?', CP437 as it is.
+  EXPECT_EQ(parse("0\r\nA\x1b[2J\x07\x7f\xdb\r\n").user_name, "A?[2J??\xdb");
 }
 
 TEST(DropFile, EmptyFile) {

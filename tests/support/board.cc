@@ -116,8 +116,10 @@ std::string TestBoard::drop_file(const Drop& d) {
   lines[8] = d.screen_width;
   lines[9] = "25";
   lines[11] = d.cosysop;
+  lines[12] = d.sysop;
   lines[13] = d.ansi;
   lines[14] = d.remote;
+  lines[15] = d.seconds_left;
   lines[16] = d.gfiles_dir;
   lines[17] = d.data_dir;
   lines[18] = d.log_name;

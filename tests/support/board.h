@@ -17,6 +17,8 @@ struct Drop {
   std::string cosysop = "0";
   std::string ansi = "1";
   std::string remote = "1";
+  std::string sysop;         // line 12: "1" for the sysop
+  std::string seconds_left;  // line 15, as "     562.00"
   std::string gfiles_dir = "gfiles/";
   std::string data_dir = "data/";
   std::string log_name = "SYSOP.LOG";
