@@ -6,16 +6,23 @@ PREFIX ?= /usr/local
 PACKAGE_BUILD ?= build-package
 WINDOWS_BUILD ?= build-windows
 
+# Warnings as errors (-DVETHRASK_WERROR) in the developers' builds: the
+# test, fuzz and bench targets below turn it on, CI passes WERROR=ON to every
+# step. A sysop's or a packager's build (build, install, package, windows)
+# warns and goes on; WERROR=ON or WERROR=OFF on the command line wins.
+werror = $(if $(WERROR),-DVETHRASK_WERROR=$(WERROR))
+test test-sanitize fuzz fuzz-door test-valgrind bench test-windows: WERROR ?= ON
+
 FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 1
 FUZZ_DOOR_MINUTES ?= 1
 FUZZ_DOOR_SECONDS ?= $(shell echo $$(( $(FUZZ_DOOR_MINUTES) * 60 )))
 FUZZ_DOOR_WORKERS ?= $(JOBS)
 
-.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind install package windows test-windows
+.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package windows test-windows
 
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) $(werror) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
@@ -36,14 +43,14 @@ test: build
 # Every test with AddressSanitizer and UBSan, in a folder of its own. The
 # clock-pinned runs preload faketime ahead of the sanitizer's runtime.
 test-sanitize:
-	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON >/dev/null
+	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON $(werror) >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=verify_asan_link_order=0 ctest --output-on-failure -j $(JOBS)
 
 # Every reader's fuzz harness for FUZZ_SECONDS each, all at once (clang++),
 # FUZZ_WORKERS processes each.
 fuzz:
-	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVETHRASK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVETHRASK_FUZZ=ON -DBUILD_TESTING=OFF $(werror) >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
@@ -51,7 +58,7 @@ fuzz:
 # FUZZ_DOOR_MINUTES (or FUZZ_DOOR_SECONDS), FUZZ_DOOR_WORKERS at once; each
 # finding's board is kept in build-sanitize/door-fuzz/findings/.
 fuzz-door:
-	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON >/dev/null
+	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON $(werror) >/dev/null
 	cmake --build build-sanitize -j $(JOBS) --target vethrask make_board door_fuzz
 	ASAN_OPTIONS=detect_leaks=0 build-sanitize/door_fuzz --door build-sanitize/vethrask \
 	  --make-board build-sanitize/make_board --out build-sanitize/door-fuzz \
@@ -68,27 +75,31 @@ test-valgrind: build
 # Release build of the door and of what the bench runs, in a folder of its
 # own; every figure is a ratio to its anchor, measured in the same rounds.
 bench:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(werror) >/dev/null
 	cmake --build build-bench -j $(JOBS) --target bench_tools
 	bash bench/run.sh build-bench
 
-# The door into PREFIX/bin, its manual page into PREFIX/share/man/man1
-# (DESTDIR=... stages the tree elsewhere).
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
-
-# The Debian package, from a release build of its own:
-# $(PACKAGE_BUILD)/vethrask_2.01_amd64.deb.
-package:
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+# The release build that install and package ship, in a folder of its own:
+# optimised, the C++ runtime linked in, no tests.
+release:
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DVETHRASK_WERROR=$(or $(WERROR),OFF) >/dev/null
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+
+# The door into PREFIX/bin, stripped as the package has it, its manual page
+# into PREFIX/share/man/man1 (DESTDIR=... stages the tree elsewhere).
+install: release
+	cmake --install $(PACKAGE_BUILD) --prefix $(PREFIX) --strip
+
+# The Debian package: $(PACKAGE_BUILD)/vethrask_2.01_amd64.deb.
+package: release
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # The Windows door, cross-built with mingw-w64: $(WINDOWS_BUILD)/vethrask.exe,
 # static and stripped, so it needs no DLL beyond Windows' own.
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS=-s >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS=-s $(werror) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target vethrask
 
 # The end-to-end tests against the Windows door, under Wine.

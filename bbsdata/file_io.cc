@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "bbsdata/host_paths.h"
@@ -192,6 +193,32 @@ bool path_writable(const std::string& path) {
 #else
   return access(path.c_str(), W_OK) == 0;
 #endif
+}
+
+bool path_executable(const std::string& path) {
+  FileStat st {};
+  if (stat_path(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+#ifdef _WIN32
+  return true;
+#else
+  return access(path.c_str(), X_OK) == 0;
+#endif
+}
+
+std::vector<std::string> folder_names(const std::string& path) {
+  std::vector<std::string> names;
+  // Only memory running out, or a name the narrow encoding cannot hold
+  // (Windows), throws: the names so far are given.
+  try {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(path, error), end; !error && it != end;
+         it.increment(error)) {
+      names.push_back(it->path().filename().string());
+    }
+  } catch (...) {
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string current_directory() {

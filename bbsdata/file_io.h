@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct FileCloser {
   void operator()(std::FILE* f) const noexcept { std::fclose(f); }
@@ -58,6 +59,11 @@ std::optional<int64_t> regular_file_size(const std::string& path);
 std::optional<int64_t> path_mtime(const std::string& path);
 // Whether this process may write to the file or folder at path.
 bool path_writable(const std::string& path);
+// Whether path is a regular file this process may run (on Windows, where
+// no file has a permission to run, any regular file).
+bool path_executable(const std::string& path);
+// The names in the folder at path, sorted; none when it cannot be read.
+std::vector<std::string> folder_names(const std::string& path);
 // The working directory, or "" when it cannot be told.
 std::string current_directory();
 

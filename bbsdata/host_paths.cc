@@ -3,6 +3,7 @@
 #include "bbsdata/file_io.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -40,13 +41,20 @@ std::string join_path(std::string_view dir, std::string_view name) {
 
 HostFile find_host_file(std::string_view dir, std::string_view upper_name) {
   HostFile file;
-  file.shown = join_path(dir, upper_name);
-  file.path = file.shown;
-  if (!path_exists(file.shown)) {
+  file.path = join_path(dir, upper_name);
+  // The directory comes from the host's files; a message shows it.
+  file.shown = shown_text(file.path);
+  if (!path_exists(file.path)) {
     std::string lower = join_path(dir, lower_case(upper_name));
     if (path_exists(lower)) file.path = std::move(lower);
   }
   return file;
+}
+
+std::string lower_case_spelling(const HostFile& file) {
+  std::size_t name = file.shown.size();
+  while (name > 0 && !is_separator(file.shown[name - 1])) --name;
+  return file.shown.substr(0, name) + lower_case(std::string_view(file.shown).substr(name));
 }
 
 HostPaths make_host_paths(std::string_view data_dir) {

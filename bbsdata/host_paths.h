@@ -29,6 +29,10 @@ std::string join_path(std::string_view dir, std::string_view name);
 // else its lower-case one when that exists, else the upper-case spelling.
 HostFile find_host_file(std::string_view dir, std::string_view upper_name);
 
+// The other spelling find_host_file looks for: file.shown with its name
+// (the part after the last separator) in lower case.
+std::string lower_case_spelling(const HostFile& file);
+
 // Every host file the door reads, resolved once per run.
 struct HostPaths {
   HostFile config;          // CONFIG.DAT in the working directory

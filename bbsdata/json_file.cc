@@ -63,9 +63,9 @@ const Json* json_array(const Json& object, const char* key) {
   return member != nullptr && member->is_array() ? member : nullptr;
 }
 
-std::string json_text(const Json& object, const char* key) {
+std::string json_text(const Json& object, const char* key, std::string_view fallback) {
   const Json* member = json_member(object, key);
-  if (member == nullptr || !member->is_string()) return {};
+  if (member == nullptr || !member->is_string()) return std::string(fallback);
   const std::string& text = member->get_ref<const std::string&>();
   // A C text to every screen that shows it: it ends at a NUL.
   return text.substr(0, text.find('\0'));
@@ -78,7 +78,7 @@ uint16_t json_u16(const Json& object, const char* key) {
   return value <= 0xFFFF ? static_cast<uint16_t>(value) : 0;
 }
 
-bool json_true(const Json& object, const char* key) {
+bool json_bool(const Json& object, const char* key, bool fallback) {
   const Json* member = json_member(object, key);
-  return member != nullptr && member->is_boolean() && member->get<bool>();
+  return member != nullptr && member->is_boolean() ? member->get<bool>() : fallback;
 }

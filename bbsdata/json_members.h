@@ -24,9 +24,9 @@ Json parse_json(std::string_view text);
 const Json* json_member(const Json& object, const char* key);
 // The member key of object when it is an array, else nullptr.
 const Json* json_array(const Json& object, const char* key);
-// A text member, cut at a NUL; "" when missing or not a text.
-std::string json_text(const Json& object, const char* key);
+// A text member, cut at a NUL; fallback when missing or not a text.
+std::string json_text(const Json& object, const char* key, std::string_view fallback = {});
 // An unsigned member of at most 65535; else 0.
 uint16_t json_u16(const Json& object, const char* key);
-// A boolean member that is true; false otherwise.
-bool json_true(const Json& object, const char* key);
+// A boolean member; fallback when missing or not a boolean.
+bool json_bool(const Json& object, const char* key, bool fallback = false);

@@ -1,6 +1,7 @@
 #include "bbsdata/networks.h"
 
 #include "bbsdata/file_io.h"
+#include "text/shown_text.h"
 
 std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
                                                std::string_view default_dir,
@@ -14,7 +15,7 @@ std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
     // Any other byte (older BBSes left it unused) reads as WWIVnet.
     if (record[0] <= static_cast<uint8_t>(NetworkType::news)) entry.type = NetworkType{record[0]};
     std::string_view name = get_text(record, 1, 16);
-    entry.net_name = name.substr(0, name.find(' '));
+    entry.net_name = shown_text(name.substr(0, name.find(' ')));
     entry.net_dir = get_text(record, 17, 69);
     entry.node_number = get_u16(record, 86);
     // Bytes 88-99 are the BBS's own; the tables start absent whatever they hold.

@@ -8,6 +8,7 @@
 #include "bbsdata/json_members.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ NetworkType json_network_type(const Json& entry) {
 NetworkEntry json_network(const Json& entry) {
   NetworkEntry net;
   const std::string name = json_text(entry, "name");
-  net.net_name = name.substr(0, name.find(' '));
+  net.net_name = shown_text(name.substr(0, name.find(' ')));
   net.net_dir = json_text(entry, "dir");
   net.node_number = json_u16(entry, "sysnum");
   net.type = json_network_type(entry);
   if (net.type == NetworkType::ftn) {
     if (const Json* fido = json_member(entry, "fido")) {
-      net.fido_address = json_text(*fido, "fido_address");
+      net.fido_address = shown_text(json_text(*fido, "fido_address"));
       net.outbound_dir = json_text(*fido, "outbound_dir");
     }
   }

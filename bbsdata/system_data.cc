@@ -11,12 +11,17 @@
 #include "bbsdata/json_members.h"
 #include "bbsdata/networks.h"
 #include "console/output.h"
+#include "text/shown_text.h"
 
 namespace {
 
-// The texts run to their terminator or the end of the record.
-std::string text_at(std::span<const uint8_t> record, std::size_t off, std::size_t max_len) {
+// The texts run to their terminator or the end of the record. A path is
+// kept as the file has it, to open; every other text is one to show.
+std::string path_at(std::span<const uint8_t> record, std::size_t off, std::size_t max_len) {
   return std::string(get_text(record, off, max_len));
+}
+std::string text_at(std::span<const uint8_t> record, std::size_t off, std::size_t max_len) {
+  return shown_text(get_text(record, off, max_len));
 }
 
 void report_missing(const HostFile& file) {
@@ -28,8 +33,8 @@ SystemConfig decode_json_config(std::string_view text) {
   SystemConfig c;
   const Json* config = json_member(doc, "config");
   if (config == nullptr || !config->is_object()) return c;
-  c.system_name = json_text(*config, "systemname");
-  c.sysop_name = json_text(*config, "sysopname");
+  c.system_name = shown_text(json_text(*config, "systemname"));
+  c.sysop_name = shown_text(json_text(*config, "sysopname"));
   c.cfg_data_dir = json_text(*config, "datadir");
   c.max_users = json_u16(*config, "maxusers");
   c.chat_start = json_u16(*config, "sysoplowtime");
@@ -62,7 +67,7 @@ SystemConfig decode_system_config(std::span<const uint8_t> image) {
   std::copy_n(image.begin(), std::min(image.size(), r.size()), r.begin());
   std::span<const uint8_t> b(r);
   SystemConfig c;
-  c.cfg_data_dir = text_at(b, 204, r.size());
+  c.cfg_data_dir = path_at(b, 204, r.size());
   c.system_name = text_at(b, 772, r.size());
   c.sysop_name = text_at(b, 836, r.size());
   c.cfg_node_number = get_u16(b, 954);

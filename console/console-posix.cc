@@ -37,6 +37,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 volatile sig_atomic_t saved_out_flags = 0;
 volatile sig_atomic_t out_nonblocking = 0;
 bool opened = false;
+bool hang_up_taken = false;  // the handlers below installed and the signals blocked
 sigset_t wait_mask;  // the mask while waiting for the caller: SIGHUP and SIGTERM let through
 // Bytes written since the caller last sent a key: what the host may not
 // have passed on yet when the door ends.
@@ -148,13 +149,33 @@ ssize_t write_once(const char* data, std::size_t size) {
   return n;
 }
 
+// SIGHUP and SIGTERM set the hang-up flag, and stay blocked except while
+// waiting on the caller (for a key, for room to write, at the end), so that
+// one can never slip in between the check and the wait.
+void take_hang_up_signals() {
+  if (hang_up_taken) return;
+  hang_up_taken = true;
+  install_handler(SIGHUP, on_hangup);
+  install_handler(SIGTERM, on_hangup);
+  sigset_t ends;
+  sigemptyset(&ends);
+  sigaddset(&ends, SIGHUP);
+  sigaddset(&ends, SIGTERM);
+  sigprocmask(SIG_BLOCK, &ends, &wait_mask);
+  sigdelset(&wait_mask, SIGHUP);
+  sigdelset(&wait_mask, SIGTERM);
+}
+
 // The host relays the door's output while the door runs and may stop the
 // moment it ends, dropping what it has not read yet; the pty cannot tell how
 // much that is. So linger as long as the bytes since the caller's last key
 // could take at 4 a millisecond, plus 100 ms (2 s at most); a hang-up or a
-// closed far side ends the wait at once.
+// closed far side ends the wait at once. A message written before the
+// console was opened (the usage line, "Can't open") waits the same.
 void linger_for_caller() {
-  if (!opened || hung_up || unseen_bytes == 0 || !isatty(STDOUT_FILENO)) return;
+  if (unseen_bytes == 0 || !isatty(STDOUT_FILENO)) return;
+  take_hang_up_signals();
+  if (console_hang_up_pending()) return;
   long ms = 100 + static_cast<long>(unseen_bytes / 4);
   if (ms > 2000) ms = 2000;
   // One wait, not a clock loop: a pinned clock (tests) must not stretch it.
@@ -172,19 +193,8 @@ void console_open() {
   opened = true;
   // A closed output pipe shows up as a failed write, not a dead door.
   signal(SIGPIPE, SIG_IGN);
-  install_handler(SIGHUP, on_hangup);
-  install_handler(SIGTERM, on_hangup);
+  take_hang_up_signals();
   install_fatal_handlers();
-  // SIGHUP and SIGTERM stay blocked except while waiting on the caller (for
-  // a key, for room to write), so one can never slip in between the check
-  // and the wait.
-  sigset_t ends;
-  sigemptyset(&ends);
-  sigaddset(&ends, SIGHUP);
-  sigaddset(&ends, SIGTERM);
-  sigprocmask(SIG_BLOCK, &ends, &wait_mask);
-  sigdelset(&wait_mask, SIGHUP);
-  sigdelset(&wait_mask, SIGTERM);
   enter_raw_mode();
   std::atexit(restore_terminal);
 }
@@ -201,14 +211,28 @@ bool console_hang_up_pending() {
   return sigismember(&pending, SIGHUP) == 1 || sigismember(&pending, SIGTERM) == 1;
 }
 
-int platform_read_key() {
+int64_t platform_monotonic_ms() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int platform_read_key(int64_t timeout_ms) {
+  const int64_t until = timeout_ms >= 0 ? platform_monotonic_ms() + timeout_ms : -1;
   for (;;) {
     if (hung_up) return kNoKey;
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(STDIN_FILENO, &readable);
-    int ready = pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr,
+    struct timespec wait {};
+    if (until >= 0) {
+      const int64_t left = std::max<int64_t>(until - platform_monotonic_ms(), 0);
+      wait.tv_sec = static_cast<time_t>(left / 1000);
+      wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
+    }
+    int ready = pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, until >= 0 ? &wait : nullptr,
                         opened ? &wait_mask : nullptr);
+    if (ready == 0) return kKeyTimeout;
     if (ready < 0) {
       if (errno == EINTR) continue;
       // Not selectable (closed descriptor): fall through to the read.

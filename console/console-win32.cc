@@ -39,10 +39,22 @@ volatile LONG output_mode_changed = 0;
 bool opened = false;
 bool input_is_console = false;
 
-// Keys read ahead from a pipe, handed out one at a time.
-unsigned char pending[256];
-DWORD pending_used = 0;
-DWORD pending_next = 0;
+// Keys from a pipe or a file come through a thread of their own that waits
+// in ReadFile: an anonymous pipe cannot be waited on with a time-out, and
+// neither a file nor every pipe (Wine's, say) can be peeked at. The thread
+// reads a piece once the last one is taken; the door takes its keys from it.
+struct StreamReader {
+  CRITICAL_SECTION lock;
+  HANDLE ready = nullptr;  // manual reset: set while keys wait or the input is over
+  HANDLE taken = nullptr;  // auto reset: the piece is taken, read the next
+  unsigned char keys[256];
+  DWORD used = 0;
+  DWORD next = 0;
+  bool over = false;
+  bool started = false;
+  bool failed = false;  // no thread: keys are read on the door's own thread
+};
+StreamReader reader;
 // A console key held down repeats; the repeats are handed out one by one.
 int repeat_key = 0;
 WORD repeat_left = 0;
@@ -108,14 +120,28 @@ void enable_ansi_output() {
   }
 }
 
+// Milliseconds left until the tick count until, for a wait (never INFINITE).
+DWORD ms_left(ULONGLONG until) {
+  const ULONGLONG now = GetTickCount64();
+  if (now >= until) return 0;
+  return static_cast<DWORD>(std::min<ULONGLONG>(until - now, INFINITE - 1));
+}
+
 // One key from a console window: key presses carrying a character. Shift,
-// arrows and the like carry none and are passed over.
-int read_console_key(HANDLE in) {
+// arrows and the like carry none and are passed over. A console's handle
+// is signalled while input events wait.
+int read_console_key(HANDLE in, int64_t timeout_ms) {
   if (repeat_left > 0) {
     --repeat_left;
     return repeat_key;
   }
+  const ULONGLONG until = timeout_ms >= 0 ? GetTickCount64() + static_cast<ULONGLONG>(timeout_ms) : 0;
   for (;;) {
+    if (timeout_ms >= 0) {
+      const DWORD waited = WaitForSingleObject(in, ms_left(until));
+      if (waited == WAIT_TIMEOUT) return kKeyTimeout;
+      if (waited != WAIT_OBJECT_0) return kNoKey;
+    }
     INPUT_RECORD record;
     DWORD got = 0;
     if (!ReadConsoleInputA(in, &record, 1, &got)) return kNoKey;
@@ -128,15 +154,66 @@ int read_console_key(HANDLE in) {
   }
 }
 
-// One byte from a pipe or file, taking whatever has arrived so far. A closed
-// pipe (ERROR_BROKEN_PIPE), end of file and any error end the input.
-int read_stream_key(HANDLE in) {
-  if (pending_next < pending_used) return pending[pending_next++];
-  DWORD got = 0;
-  if (!ReadFile(in, pending, sizeof pending, &got, nullptr) || got == 0) return kNoKey;
-  pending_used = got;
-  pending_next = 1;
-  return pending[0];
+// The reading thread: whatever has arrived so far, a piece at a time. A
+// closed pipe (ERROR_BROKEN_PIPE), end of file and any error end the input.
+DWORD WINAPI read_stream(LPVOID arg) {
+  HANDLE in = static_cast<HANDLE>(arg);
+  unsigned char piece[sizeof reader.keys];
+  for (;;) {
+    WaitForSingleObject(reader.taken, INFINITE);
+    DWORD got = 0;
+    const bool read = ReadFile(in, piece, sizeof piece, &got, nullptr) && got > 0;
+    EnterCriticalSection(&reader.lock);
+    if (read) {
+      std::copy(piece, piece + got, reader.keys);
+      reader.used = got;
+      reader.next = 0;
+    } else {
+      reader.over = true;
+    }
+    SetEvent(reader.ready);
+    LeaveCriticalSection(&reader.lock);
+    if (!read) return 0;
+  }
+}
+
+bool start_reader(HANDLE in) {
+  reader.started = true;
+  InitializeCriticalSection(&reader.lock);
+  reader.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  reader.taken = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+  HANDLE thread = reader.ready != nullptr && reader.taken != nullptr
+                      ? CreateThread(nullptr, std::size_t{64} << 10, read_stream, in,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)
+                      : nullptr;
+  if (thread == nullptr) return false;
+  CloseHandle(thread);  // it ends with the input, or with the process
+  return true;
+}
+
+// One byte from a pipe or file, waiting at most timeout_ms (-1: for ever).
+int read_stream_key(HANDLE in, int64_t timeout_ms) {
+  if (!reader.started) reader.failed = !start_reader(in);
+  if (reader.failed) {
+    // Without the thread, a blocking read: no time-out, as before there was one.
+    unsigned char key = 0;
+    DWORD got = 0;
+    return ReadFile(in, &key, 1, &got, nullptr) && got == 1 ? key : kNoKey;
+  }
+  const DWORD wait = timeout_ms < 0 ? INFINITE
+                                    : static_cast<DWORD>(std::min<int64_t>(timeout_ms, INFINITE - 1));
+  if (WaitForSingleObject(reader.ready, wait) == WAIT_TIMEOUT) return kKeyTimeout;
+  EnterCriticalSection(&reader.lock);
+  int key = kNoKey;
+  if (reader.next < reader.used) {
+    key = reader.keys[reader.next++];
+    if (reader.next == reader.used) {
+      ResetEvent(reader.ready);
+      SetEvent(reader.taken);
+    }
+  }
+  LeaveCriticalSection(&reader.lock);
+  return key;
 }
 
 }  // namespace
@@ -162,11 +239,13 @@ void console_close() { restore_console(); }
 // write tells.
 bool console_hang_up_pending() { return false; }
 
-int platform_read_key() {
+int platform_read_key(int64_t timeout_ms) {
   HANDLE in = std_handle(STD_INPUT_HANDLE);
   if (in == nullptr) return kNoKey;
-  return input_is_console ? read_console_key(in) : read_stream_key(in);
+  return input_is_console ? read_console_key(in, timeout_ms) : read_stream_key(in, timeout_ms);
 }
+
+int64_t platform_monotonic_ms() { return static_cast<int64_t>(GetTickCount64()); }
 
 bool platform_write(const char* data, std::size_t size) {
   HANDLE out = std_handle(STD_OUTPUT_HANDLE);

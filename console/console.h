@@ -10,6 +10,8 @@
 // read_raw_key's answer when no key can come any more: end of input, a read
 // error, a hang-up, or a caller whose output line is gone.
 constexpr int kNoKey = -1;
+// platform_read_key's answer when no key came within the time it was given.
+constexpr int kKeyTimeout = -2;
 
 // Takes over the console: raw keyboard mode when standard input is a
 // terminal, signal handling, binary output. Safe to call more than once.
@@ -24,8 +26,13 @@ void console_close();
 // ask between pieces, so that a hang-up never waits for them.
 bool console_hang_up_pending();
 
-// One byte from standard input, blocking; kNoKey when input is over.
-int platform_read_key();
+// One byte from standard input, waiting at most timeout_ms (-1: as long as
+// it takes); kKeyTimeout when none came in that time, kNoKey when input is
+// over.
+int platform_read_key(int64_t timeout_ms);
+// Milliseconds on a clock that only runs forward: setting the calendar
+// clock never moves it. Its zero is of no meaning.
+int64_t platform_monotonic_ms();
 // Writes all of data to standard output, waiting as long as a live caller
 // needs; false when the caller's line is gone or has hung up.
 bool platform_write(const char* data, std::size_t size);

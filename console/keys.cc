@@ -11,16 +11,81 @@ void* key_context = nullptr;
 // Telnet clients send Enter as CR LF or CR NUL: the byte after a CR is part
 // of that one Enter, not a key of its own.
 bool after_cr = false;
+// The host's limits on the caller, and where the run stands against them.
+KeyWaitLimits limits;
+void (*on_limit)(KeyLimit) = nullptr;
+int64_t last_key_ms = 0;
+bool limit_reached = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+bool limited() { return limits.idle_ms > 0 || limits.ends_at_ms >= 0; }
+
+void reach(KeyLimit why) {
+  limit_reached = true;
+  if (on_limit != nullptr) on_limit(why);
+}
+
+int next_byte(int64_t timeout_ms) {
+  return key_source != nullptr ? key_source(key_context) : platform_read_key(timeout_ms);
+}
+
 }  // namespace
+
+KeyWaitStep plan_key_wait(const KeyWaitLimits& l, int64_t now_ms, int64_t last_key, bool beeped) {
+  // The instants of the events still to come; -1 for none.
+  const int64_t idle_at = l.idle_ms > 0 ? last_key + l.idle_ms : -1;
+  const int64_t beep_at = l.idle_ms > 0 && !beeped ? last_key + l.beep_ms : -1;
+  const int64_t time_up_at = l.ends_at_ms;
+  if (time_up_at >= 0 && now_ms >= time_up_at && (idle_at < 0 || time_up_at <= idle_at)) {
+    return {KeyWaitStep::time_up, 0};
+  }
+  if (idle_at >= 0 && now_ms >= idle_at) return {KeyWaitStep::idle, 0};
+  if (beep_at >= 0 && now_ms >= beep_at) return {KeyWaitStep::beep, 0};
+  int64_t next = -1;
+  for (int64_t at : {idle_at, beep_at, time_up_at}) {
+    if (at >= 0 && (next < 0 || at < next)) next = at;
+  }
+  return {KeyWaitStep::wait, next < 0 ? -1 : next - now_ms};
+}
 
 int read_key() {
   out_flush();
   // A caller whose screen is gone cannot answer either.
-  if (output_lost()) return kNoKey;
+  if (output_lost() || limit_reached) return kNoKey;
+  bool beeped = false;
   for (;;) {
-    int key = key_source != nullptr ? key_source(key_context) : platform_read_key();
+    int key = kKeyTimeout;
+    if (limited()) {
+      const KeyWaitStep step = plan_key_wait(limits, platform_monotonic_ms(), last_key_ms, beeped);
+      if (step.kind == KeyWaitStep::time_up) {
+        reach(KeyLimit::time_up);
+        return kNoKey;
+      }
+      if (step.kind == KeyWaitStep::wait) {
+        key = next_byte(step.wait_ms);
+      } else {
+        // A key typed ahead (during a long screen) is the caller's answer,
+        // however long ago the last one was read.
+        key = next_byte(0);
+        if (key == kKeyTimeout && step.kind == KeyWaitStep::beep) {
+          out_write("\a", 1);
+          out_flush();
+          beeped = true;
+          continue;
+        }
+        if (key == kKeyTimeout) {
+          reach(KeyLimit::idle);
+          return kNoKey;
+        }
+      }
+    } else {
+      key = next_byte(-1);
+    }
+    if (key == kKeyTimeout) continue;
     if (key == kNoKey) return kNoKey;
+    // Whatever the byte, the caller is there: the count starts again.
+    if (limited()) last_key_ms = platform_monotonic_ms();
+    beeped = false;
     bool ends_enter = after_cr && (key == '\n' || key == '\0');
     after_cr = key == '\r';
     if (ends_enter) continue;
@@ -35,3 +100,21 @@ void set_key_source(int (*source)(void*), void* context) {
   key_context = context;
   after_cr = false;
 }
+
+void set_key_wait_limits(const KeyWaitLimits& l, void (*callback)(KeyLimit)) {
+  limits = l;
+  on_limit = callback;
+  last_key_ms = platform_monotonic_ms();
+  limit_reached = false;
+}
+
+bool key_limit_reached() {
+  if (limit_reached) return true;
+  if (limits.ends_at_ms >= 0 && platform_monotonic_ms() >= limits.ends_at_ms) {
+    reach(KeyLimit::time_up);
+    return true;
+  }
+  return false;
+}
+
+void clear_key_wait_limits() { set_key_wait_limits(KeyWaitLimits{}, nullptr); }

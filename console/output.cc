@@ -18,11 +18,12 @@ constexpr std::size_t kBufferSize = kOutputBufferSize;
 char buffer[kBufferSize];
 std::size_t used = 0;
 bool lost = false;
+bool closed = false;
 std::string* capture = nullptr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void deliver(const char* data, std::size_t size) {
-  if (size == 0) return;
+  if (size == 0 || closed) return;
   if (capture != nullptr) {
     // A capture that cannot grow drops the text rather than throwing.
     try {
@@ -85,7 +86,13 @@ void out_printf(const char* format, ...) {
 
 bool output_lost() { return lost; }
 
+void out_close() {
+  out_flush();
+  closed = true;
+}
+
 void capture_output(std::string* into) {
   out_flush();
   capture = into;
+  closed = false;
 }

@@ -17,6 +17,13 @@ void out_flush();
 // can reach the caller, and the door should wind down.
 bool output_lost();
 
+// Sends what waits, then lets nothing more through: the door has said its
+// last word to the caller (a limit ended the run). Later output is
+// formatted and dropped, as after a hang-up.
+void out_close();
+
+
 // Redirects all output into a string (tests, fuzz harnesses); nullptr puts it
 // back on standard output. The capture string is appended to on every flush.
+// Output closed by out_close opens again.
 void capture_output(std::string* into);

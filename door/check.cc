@@ -15,6 +15,8 @@
 #include "console/console.h"
 #include "console/output.h"
 #include "door/activity_log.h"
+#include "door/check_chain.h"
+#include "door/check_fact.h"
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "netstatus/call_out.h"
@@ -24,10 +26,9 @@
 #include "screens/history.h"
 #include "screens/top_ten_lists.h"
 #include "text/clock_text.h"
+#include "text/shown_text.h"
 
 namespace {
-
-enum class Verdict { ok, warn, fail };
 
 struct Report {
   bool colour = false;
@@ -54,7 +55,19 @@ void fact(Report& report, Verdict verdict, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  // Names, directories and paths of the host's files, shown, never obeyed.
+  show_in_place(line);
   out_printf("%s\n", line);
+}
+
+// The lines a part of the check in a file of its own gave, in its order.
+void facts(Report& report, const std::vector<CheckFact>& lines) {
+  for (const CheckFact& line : lines) fact(report, line.verdict, "%s", line.text.c_str());
+}
+
+// A host file that is not there, with both spellings looked for.
+std::string not_found(const HostFile& file) {
+  return file.shown + " not found (nor " + lower_case_spelling(file) + ")";
 }
 
 const char* yes_no(bool value) { return value ? "yes" : "no"; }
@@ -181,6 +194,7 @@ std::optional<DropInfo> check_drop_file(Report& report, const char* drop_path) {
   }
   const DropInfo& d = *drop;
   fact(report, Verdict::ok, "drop file: %s", drop_path);
+  facts(report, check_drop_file_origin(drop_path, d));
   fact(report, Verdict::ok, "caller: \"%s\", width %d, ANSI %s, co-sysop %s, remote %s",
        d.user_name.c_str(), int{d.screen_width}, yes_no(d.ansi_flag != 0),
        yes_no(d.cosysop_flag != 0), yes_no(d.remote_flag != 0));
@@ -194,8 +208,8 @@ std::optional<SystemStatus> check_status(Report& report, const HostPaths& paths)
   const HostFile& file = paths.status;
   std::optional<StatusRead> read = read_status(paths);
   if (!read) {
-    fact(report, Verdict::fail, "%s not found: the door ends at once (check the DATA line)",
-         file.shown.c_str());
+    fact(report, Verdict::fail, "%s: the door ends at once (check the DATA line)",
+         not_found(file).c_str());
     return std::nullopt;
   }
   const SystemStatus& s = read->status;
@@ -211,8 +225,8 @@ std::optional<SystemStatus> check_status(Report& report, const HostPaths& paths)
 void check_zlog(Report& report, const HostFile& file) {
   const int64_t size = host_file_size(file.path);
   if (size < 0) {
-    fact(report, Verdict::warn, "%s not found: screen 2 says so (a new board has none yet)",
-         file.shown.c_str());
+    fact(report, Verdict::warn, "%s: screen 2 says so (a new board has none yet)",
+         not_found(file).c_str());
     return;
   }
   fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %" PRId64 " days", file.path.c_str(), size,
@@ -222,7 +236,7 @@ void check_zlog(Report& report, const HostFile& file) {
 void check_user_list(Report& report, const HostFile& file) {
   const int64_t size = host_file_size(file.path);
   if (size < 0) {
-    fact(report, Verdict::fail, "%s not found: screen 3 ends the caller's run", file.shown.c_str());
+    fact(report, Verdict::fail, "%s: screen 3 ends the caller's run", not_found(file).c_str());
     return;
   }
   const int64_t records = size / static_cast<int64_t>(kUserRecordSize);
@@ -233,7 +247,7 @@ void check_user_list(Report& report, const HostFile& file) {
 void check_dead(Report& report, const HostFile& dead_file) {
   const int64_t dead = host_file_size(dead_file.path);
   if (dead < 0) {
-    fact(report, Verdict::ok, "%s: none (no dead mail)", dead_file.shown.c_str());
+    fact(report, Verdict::ok, "%s: no dead mail", not_found(dead_file).c_str());
   } else {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes", dead_file.path.c_str(), dead);
   }
@@ -255,7 +269,7 @@ bool check_network(Report& report, NetworkEntry& net) {
     return false;
   }
   if (call_out == LoadStatus::absent) {
-    fact(report, Verdict::warn, "%s not found: no rows for %s", files.call_out.shown.c_str(),
+    fact(report, Verdict::warn, "%s: no rows for %s", not_found(files.call_out).c_str(),
          net.net_name.c_str());
   } else {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes", files.call_out.path.c_str(),
@@ -268,7 +282,7 @@ bool check_network(Report& report, NetworkEntry& net) {
     return false;
   }
   if (contacts == LoadStatus::absent) {
-    fact(report, Verdict::warn, "%s not found: no rows for %s", files.contacts.shown.c_str(),
+    fact(report, Verdict::warn, "%s: no rows for %s", not_found(files.contacts).c_str(),
          net.net_name.c_str());
   } else {
     int64_t pending = 0;
@@ -341,8 +355,9 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
          paths.networks_json.c_str(), host_file_size(paths.networks_json),
          static_cast<int>(networks.size()), paths.networks.path.c_str());
   } else if (size < static_cast<int64_t>(kNetworkRecordSize)) {
-    fact(report, Verdict::warn, "%s %s: one default network, %s, node @%u",
-         paths.networks.shown.c_str(), size < 0 ? "not found" : "holds no whole record",
+    const std::string file = size < 0 ? not_found(paths.networks)
+                                      : paths.networks.path + " holds no whole record";
+    fact(report, Verdict::warn, "%s: one default network, %s, node @%u", file.c_str(),
          networks[0].net_name.c_str(), unsigned{networks[0].node_number});
   } else {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d networks", paths.networks.path.c_str(),
@@ -355,25 +370,25 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
   return networks[0].node_number;
 }
 
-// What the door is connected through: the caller's keys come on standard
-// input and the screens go to standard output.
+// What the check itself is connected through, said without advice: run
+// from a shell it is the sysop's own choice (a redirection, a pipe), and
+// what the chain connects the door to is told by the chain's lines.
 void check_stream(Report& report, int fd, const char* name) {
-  const StreamKind kind = console_stream_kind(fd);
-  switch (kind) {
+  switch (console_stream_kind(fd)) {
     case StreamKind::terminal:
       fact(report, Verdict::ok, "%s: a terminal", name);
       break;
     case StreamKind::pipe:
       fact(report, Verdict::ok, "%s: a pipe", name);
       break;
-    case StreamKind::closed:
-      fact(report, Verdict::warn, "%s: closed (WWIV 5: set the chain's Exec Mode to STDIO)", name);
-      break;
     case StreamKind::socket:
+      fact(report, Verdict::ok, "%s: a socket", name);
+      break;
     case StreamKind::other:
-      fact(report, Verdict::warn, "%s: %s, neither a terminal nor a pipe (WWIV 5: set the chain's "
-           "Exec Mode to STDIO)", name,
-           kind == StreamKind::socket ? "a socket" : "a file or device");
+      fact(report, Verdict::ok, "%s: a file or device", name);
+      break;
+    case StreamKind::closed:
+      fact(report, Verdict::warn, "%s: closed", name);
       break;
   }
 }
@@ -401,6 +416,7 @@ int run_check(const char* drop_path) {
     // configuration's there.
     data_dir = config->cfg_data_dir;
     fact(report, Verdict::ok, "drop file: none given; host files looked for in the data directory");
+    facts(report, check_instance_drop_files());
   }
   uint16_t node = 0;
   if (works) {
@@ -413,6 +429,8 @@ int run_check(const char* drop_path) {
       node = check_networks(report, paths, *config, *status);
     }
   }
+  // WWIV 5.9 keeps its chains in the configuration's data directory.
+  if (config) facts(report, check_chains(join_path(config->cfg_data_dir, "chains.json")));
   check_stream(report, 0, "standard input");
   check_stream(report, 1, "standard output");
 

@@ -1,12 +1,16 @@
 #include "door/door.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "bbsdata/board.h"
+#include "bbsdata/host_paths.h"
+#include "bbsdata/wwiv_ini.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/output.h"
@@ -180,8 +184,37 @@ ScreenResult run_menu(Board& board, const ActivityLog& log) {
       ScreenResult result = item.show(board);
       if (item.needs_node) node = selected_node(board, true);
       if (result) return result;
+      // The caller's time is checked once the screen is whole, never
+      // halfway through it.
+      if (key_limit_reached()) return std::nullopt;
     }
   }
+}
+
+// The host's limits: the idle time of wwiv.ini (the sysop's own when the
+// drop file says the caller is the sysop), and the time the caller has left,
+// counted from started_ms.
+KeyWaitLimits key_wait_limits(const DropInfo& drop, int64_t started_ms) {
+  // WWIV names the instance running the chain; its section wins.
+  const char* instance = std::getenv("WWIV_INSTANCE");
+  const KeyTimeouts timeouts =
+      read_key_timeouts(find_host_file("", "WWIV.INI").path, instance != nullptr ? instance : "");
+  KeyWaitLimits limits;
+  limits.idle_ms = int64_t{1000} * (drop.sysop_flag == 1 ? timeouts.sysop_seconds : timeouts.user_seconds);
+  // A minute before the end, but never sooner than 10 seconds after a key.
+  limits.beep_ms = std::max<int64_t>(limits.idle_ms - 60000, 10000);
+  if (drop.seconds_left > 0) {
+    // Whole milliseconds, the fraction dropped: closer than any wait.
+    limits.ends_at_ms = started_ms + static_cast<int64_t>(drop.seconds_left * 1000.0);
+  }
+  return limits;
+}
+
+// A limit ends the run as a hang-up does, with the host's own words first.
+void say_limit_reached(KeyLimit why) {
+  out_printf("%s", why == KeyLimit::idle ? "\r\nCall back later when you are there.\r\n"
+                                         : "\r\nTime expired.\r\n");
+  out_close();
 }
 
 int end_early(int status) {
@@ -193,6 +226,7 @@ int end_early(int status) {
 }  // namespace
 
 int run_door(int argc, char** argv) {
+  const int64_t started_ms = platform_monotonic_ms();
   // The sysop's own options; every other argument list is a caller's run.
   const std::string_view option = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
   const char* program = argc > 0 && argv[0] ? argv[0] : "vethrask";
@@ -218,6 +252,7 @@ int run_door(int argc, char** argv) {
   set_color_flag(drop->ansi_flag);
   const ActivityLog log = make_activity_log(*drop);
   console_open();
+  set_key_wait_limits(key_wait_limits(*drop, started_ms), say_limit_reached);
   print_banner(drop->screen_width);
   Board board;
   if (load_system_data(drop->data_dir, board) != LoadStatus::loaded) return end_early(0);

@@ -5,6 +5,7 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -67,17 +68,45 @@ int16_t parse_number(std::string_view line) {
 // file other than the one the lines name (a data file, say) is opened.
 std::string_view text_of(std::string_view line) { return line.substr(0, line.find('\0')); }
 
+// Seconds as the BBS writes them, "%10.2f": blanks, digits, a fraction.
+// Anything else, and any value not above 0, reads as 0 (no limit).
+double parse_seconds(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && is_c_space(line[i])) ++i;
+  double value = 0;
+  bool digits = false;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = value * 10 + (line[i] - '0');
+    digits = true;
+  }
+  if (i < line.size() && line[i] == '.') {
+    double place = 0.1;
+    for (++i; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+      value += (line[i] - '0') * place;
+      place /= 10;
+      digits = true;
+    }
+  }
+  while (i < line.size() && is_c_space(line[i])) ++i;
+  if (!digits || i != line.size()) return 0;
+  // More than a year reads as a year: the limit is the same for any run.
+  constexpr double kMost = 366.0 * 24 * 60 * 60;
+  return value < kMost ? value : kMost;
+}
+
 }  // namespace
 
 DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
   if (bytes.size() > kDropFileMaxBytes) bytes = bytes.first(kDropFileMaxBytes);
   Lines lines = split_lines(bytes);
   DropInfo info;
-  info.user_name = text_of(lines.text[1]);
+  info.user_name = shown_text(text_of(lines.text[1]));
   info.screen_width = parse_number(lines.text[8]);
   info.cosysop_flag = parse_number(lines.text[11]);
+  info.sysop_flag = parse_number(lines.text[12]);
   info.ansi_flag = parse_number(lines.text[13]);
   info.remote_flag = parse_number(lines.text[14]);
+  info.seconds_left = parse_seconds(lines.text[15]);
   info.gfiles_dir = text_of(lines.text[16]);
   info.data_dir = text_of(lines.text[17]);
   info.log_path = join_path(info.gfiles_dir, text_of(lines.text[18]));

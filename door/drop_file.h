@@ -13,8 +13,12 @@ struct DropInfo {
   std::string user_name;     // line 1
   int16_t screen_width = 0;  // line 8
   int16_t cosysop_flag = 0;  // line 11
+  int16_t sysop_flag = 0;    // line 12: 1, the sysop's own idle limit applies
   int16_t ansi_flag = 0;     // line 13
   int16_t remote_flag = 0;   // line 14
+  // Line 15, the caller's time left in seconds ("     562.00"); 0 when it is
+  // 0, negative, empty or not a number: no limit.
+  double seconds_left = 0;
   std::string gfiles_dir;    // line 16
   std::string data_dir;      // line 17
   std::string log_path;      // gfiles_dir and line 18, joined by a separator if needed

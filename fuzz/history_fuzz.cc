@@ -33,20 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_check(strip_colors(plain) == colored, "without colour the text is the same");
 
   // Rows: the records whose date has two characters or more, at most 30;
-  // a date may hold line ends of its own, which are counted too.
-  std::size_t rows = 0, extra = 0;
+  // a line end inside a date is shown as "??", never as a line of its own.
+  std::size_t rows = 0;
   for (std::size_t off = 0; off + 21 <= size && rows < 30; off += 21) {
     std::string date(reinterpret_cast<const char*>(data + off), 9);
     date.resize(date.find('\0') == std::string::npos ? 9 : date.find('\0'));
     if (date.size() < 2) continue;
     ++rows;
-    extra += count(date, "\r\n");
   }
   if (size < 21) {
     fuzz_check(plain.empty(), "no whole record: nothing at all");
   } else {
     fuzz_check(count(plain, "Past 30 Days Activity") == 1, "the heading once there is a record");
-    fuzz_check(count(plain, "\r\n") == 6 + rows + extra, "one line per day shown");
+    fuzz_check(count(plain, "\r\n") == 6 + rows, "one line per day shown");
   }
   return 0;
 }

@@ -57,6 +57,16 @@ int main(int argc, char** argv) {
     seed(out, "system_data", tag, s);
   }
   if (read(board / "config.json", b)) seed(out, "config_json", tag, b);
+  {
+    // No board has a chain list: the door's chain as WWIV's editor writes it.
+    const std::string chains =
+        "{\n    \"version\": 1,\n    \"chains\": [\n        {\n            \"filename\": \"" +
+        (board / "vethrask").string() +
+        " %C\",\n            \"description\": \"Vethrask\",\n            \"exec_mode\": "
+        "\"STDIO\",\n            \"dir\": \"bbs\",\n            \"multi_user\": false,\n"
+        "            \"pause\": false\n        }\n    ]\n}";
+    seed(out, "chains", tag, Bytes(chains.begin(), chains.end()));
+  }
   if (read(board / "data/NETWORKS.DAT", b)) seed(out, "networks", tag, b);
   if (read(board / "data/ZLOG.DAT", b)) seed(out, "history", tag, b);
   Bytes networks_json, fido_callout, flow;

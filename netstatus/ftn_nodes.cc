@@ -45,7 +45,7 @@ std::optional<std::vector<FidoCallout>> decode_callouts(std::string_view text) {
     node.key = json_text(entry, "key");
     if (const Json* value = json_member(entry, "value")) {
       if (const Json* config = json_member(*value, "callout_config")) {
-        node.auto_callouts = json_true(*config, "auto_callouts");
+        node.auto_callouts = json_bool(*config, "auto_callouts");
       }
     }
     nodes.push_back(std::move(node));

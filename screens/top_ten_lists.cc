@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bbsdata/file_io.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void offer_value(TopTenList& list, int32_t value, std::string_view name, int64_t
   TopTenEntry& entry = e[place];
   std::snprintf(entry.entry_label.data(), entry.entry_label.size(), "%.*s #%lld",
                 static_cast<int>(name.size()), name.data(), static_cast<long long>(user_number));
+  show_in_place(entry.entry_label);
   entry.entry_value = value;
 }
 

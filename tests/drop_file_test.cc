@@ -15,7 +15,7 @@ DropInfo parse(const std::string& text) {
 // Lines 0..19 with the used ones filled, joined by the given line end.
 std::string drop(const std::string& end, const std::string& width = "80") {
   std::string lines[20] = {"3",  "Wanderer", "x", "x", "x", "x", "x", "x", width, "x",
-                           "x",  "0",        "x", "1", "1", "x", "g/", "d/", "SYSOP.LOG", "x"};
+                           "x",  "0",        "1", "1", "1", "x", "g/", "d/", "SYSOP.LOG", "x"};
   std::string out;
   for (const std::string& l : lines) out += l + end;
   return out;
@@ -26,6 +26,8 @@ TEST(DropFile, LineEnds) {
     DropInfo d = parse(drop(end));
     EXPECT_EQ(d.user_name, "Wanderer") << end;
     EXPECT_EQ(d.screen_width, 80);
+    EXPECT_EQ(d.cosysop_flag, 0);
+    EXPECT_EQ(d.sysop_flag, 1);
     EXPECT_EQ(d.ansi_flag, 1);
     EXPECT_EQ(d.remote_flag, 1);
     EXPECT_EQ(d.data_dir, "d/");
@@ -72,9 +74,35 @@ TEST(DropFile, Numbers) {
   EXPECT_EQ(parse(drop("\r\n", "9999999999999999999999")).screen_width, -1);
 }
 
+// Line 15 as WWIV writes it ("%10.2f"), and what no limit looks like.
+TEST(DropFile, SecondsLeft) {
+  struct Case {
+    const char* line;
+    double seconds;
+  } cases[] = {
+      {"     562.00", 562},  {"8", 8},      {"   15276.00 ", 15276}, {"0.25", 0.25},
+      {"      0.00", 0},     {"-30.00", 0}, {"", 0},                {"abc", 0},
+      {"12 minutes", 0},     {"1e3", 0},    {".", 0},               {"1.2.3", 0},
+      // Past a year: a year, the same as no limit for any run.
+      {"99999999999999999999", 366.0 * 24 * 60 * 60},
+  };
+  for (const Case& c : cases) {
+    std::string text = "0\r\nName\r\n";
+    for (int line = 2; line < 15; ++line) text += (line == 12 ? "1" : "x") + std::string("\r\n");
+    DropInfo d = parse(text + c.line + "\r\n");
+    EXPECT_DOUBLE_EQ(d.seconds_left, c.seconds) << c.line;
+    EXPECT_EQ(d.sysop_flag, 1);
+  }
+  std::string no_flag = "0\r\nName\r\n";
+  for (int line = 2; line < 15; ++line) no_flag += "x\r\n";
+  EXPECT_EQ(parse(no_flag).sysop_flag, 0);
+}
+
 TEST(DropFile, TextsKeptWhole) {
   std::string lines = "0\r\n  " + std::string(40, 'n') + " \r\n";
   EXPECT_EQ(parse(lines).user_name, "  " + std::string(40, 'n') + " ");
+  // Shown, never obeyed: control bytes as '?', CP437 as it is.
+  EXPECT_EQ(parse("0\r\nA\x1b[2J\x07\x7f\xdb\r\n").user_name, "A?[2J??\xdb");
 }
 
 TEST(DropFile, EmptyFile) {

@@ -185,10 +185,14 @@ TEST_F(NetworkListRead, NetworksJsonWhenItParses) {
            R"(", "sysnum": 2}, {"name": "A_Name_Far_Longer_Than_Fifteen", "sysnum": 3}]})",
        {{"Fido", long_dir, 2, NetworkType::wwivnet, "", ""},
         {"A_Name_Far_Longer_Than_Fifteen", "", 3, NetworkType::wwivnet, "", ""}}},
+      {"terminal controls in the texts shown, not in the directory",
+       R"({"networks": [{"type": "fido", "name": "Ev\u001b[2Jil", "dir": "d\u0007/", "sysnum": 1,
+           "fido": {"fido_address": "21:4/1\u009b\u007f", "outbound_dir": "o\u0001/"}}]})",
+       {{"Ev?[2Jil", "d\a/", 1, NetworkType::ftn, "21:4/1\xc2\x9b?", "o\x01/"}}},
       {"an empty list: the default network", R"({"networks": []})",
        {{"WWIVnet", "", 42, NetworkType::wwivnet, "", ""}}},
   };
-  cases[4].want[0].dir = dir.bbs_dir();
+  cases[5].want[0].dir = dir.bbs_dir();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.write("networks.json", c.text);

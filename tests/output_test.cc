@@ -87,4 +87,66 @@ TEST(ReadKey, TelnetEnterIsOneKey) {
   }
 }
 
+// A key wait against the host's limits: 30 s idle (beep at 10), or the
+// beep a minute before a longer limit; the time left may come first.
+TEST(KeyWait, Plan) {
+  using K = KeyWaitStep;
+  const KeyWaitLimits idle30{30000, 10000, -1};
+  const KeyWaitLimits idle180{180000, 120000, -1};
+  const KeyWaitLimits both{30000, 10000, 25000};
+  struct Case {
+    const char* what;
+    KeyWaitLimits limits;
+    int64_t now, last_key;
+    bool beeped;
+    K::Kind kind;
+    int64_t wait_ms;
+  } cases[] = {
+      {"fresh", idle30, 1000, 1000, false, K::wait, 10000},
+      {"waiting for the beep", idle30, 5000, 1000, false, K::wait, 6000},
+      {"beep due", idle30, 11000, 1000, false, K::beep, 0},
+      {"beeped: the end next", idle30, 11000, 1000, true, K::wait, 20000},
+      {"idle", idle30, 31000, 1000, true, K::idle, 0},
+      {"idle, never beeped (a long screen)", idle30, 40000, 1000, false, K::idle, 0},
+      {"a minute before 180", idle180, 0, 0, false, K::wait, 120000},
+      {"time left before the beep", both, 0, 0, false, K::wait, 10000},
+      {"time left before the end", both, 10000, 0, true, K::wait, 15000},
+      {"time left first", both, 25000, 0, true, K::time_up, 0},
+      {"idle first", KeyWaitLimits{30000, 10000, 35000}, 36000, 0, true, K::idle, 0},
+      {"no limits", KeyWaitLimits{}, 99999, 0, false, K::wait, -1},
+      {"time left only", KeyWaitLimits{0, 0, 5000}, 1000, 0, false, K::wait, 4000},
+  };
+  for (const Case& c : cases) {
+    const KeyWaitStep step = plan_key_wait(c.limits, c.now, c.last_key, c.beeped);
+    EXPECT_EQ(step.kind, c.kind) << c.what;
+    if (c.kind == K::wait) {
+      EXPECT_EQ(step.wait_ms, c.wait_ms) << c.what;
+    }
+  }
+}
+
+// A limit reached ends every wait after it at once, and the caller is told
+// once; until then keys are read as ever.
+TEST(KeyWait, LimitReachedEndsTheWaits) {
+  static int told = 0;
+  told = 0;
+  Capture capture("ab");
+  set_key_wait_limits(KeyWaitLimits{0, 0, platform_monotonic_ms() + 60000}, [](KeyLimit) { ++told; });
+  EXPECT_EQ(read_key(), 'a');
+  EXPECT_FALSE(key_limit_reached());
+  set_key_wait_limits(KeyWaitLimits{0, 0, platform_monotonic_ms()}, [](KeyLimit why) {
+    EXPECT_EQ(why, KeyLimit::time_up);
+    out_printf("bye");
+    out_close();
+    ++told;
+  });
+  EXPECT_EQ(read_key(), kNoKey);
+  EXPECT_EQ(read_key(), kNoKey);
+  EXPECT_TRUE(key_limit_reached());
+  out_printf("dropped");
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(capture.text(), "abye");
+  clear_key_wait_limits();
+}
+
 }  // namespace

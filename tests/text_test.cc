@@ -6,6 +6,7 @@
 
 #include "text/clock_text.h"
 #include "text/color.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -109,6 +110,19 @@ TEST(FormatElapsed, TheBytesOfTheFormat) {
       EXPECT_STREQ(format_elapsed(buf, stamp, now), want) << age << " " << stamp;
     }
   }
+}
+
+// Every byte: 1-31 and 127 become '?', all others stay, one for one.
+TEST(ShownText, EveryByte) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  const std::string shown = shown_text(all);
+  ASSERT_EQ(shown.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const int b = static_cast<unsigned char>(all[i]);
+    EXPECT_EQ(shown[i], b <= 31 || b == 127 ? '?' : all[i]) << b;
+  }
+  EXPECT_EQ(shown_text(std::string("a\0b", 3)), std::string("a\0b", 3));  // NUL is no text byte
 }
 
 }  // namespace

@@ -80,6 +80,23 @@ int count_tag(const std::string& output, const std::string& tag) {
   return n;
 }
 
+// The copy of the real board, with the program its door chain names put in
+// place: any file that may be run does, since the check only looks.
+void copy_real_board(TestBoard& board) {
+  board.copy_wwiv5_board(WWIV5_BOARD_DIR);
+  board.write("vethrask", std::string("#!/bin/sh\n"));
+  fs::permissions(board.path("vethrask"), fs::perms::owner_all);
+}
+
+// The first occurrence of from in the board's file replaced by to.
+void replace_in(TestBoard& board, const std::string& name, const std::string& from,
+                const std::string& to) {
+  std::string text = board.read(name);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  board.write(name, text.replace(at, from.size(), to));
+}
+
 TEST(Check, GoodSampleBoardsInBothLayouts) {
   struct Case {
     const char* options;
@@ -152,7 +169,9 @@ TEST(Check, UsualFaultsNamedInOneLine) {
          b.remove("net/fidonet/callout.net");
          b.remove("net/fidonet/contact.net");
        },
-       "WARN", joined("net/fidonet", "CALLOUT.NET not found: no rows for FidoNet"), 0},
+       "WARN",
+       joined("net/fidonet", "CALLOUT.NET not found (nor ") + joined("net/fidonet", "callout.net): no rows for FidoNet"),
+       0},
       {"no daily log yet", [](TestBoard& b) { b.remove("data/zlog.dat"); }, "WARN",
        joined("/data", "ZLOG.DAT not found"), 0},
       {"no network list",
@@ -161,7 +180,9 @@ TEST(Check, UsualFaultsNamedInOneLine) {
          b.remove("data/networks.json");
        },
        "WARN",
-       joined("data", "NETWORKS.DAT not found: one default network, WWIVnet, node @0"), 0},
+       joined("data", "NETWORKS.DAT not found (nor ") +
+           joined("data", "networks.dat): one default network, WWIVnet, node @0"),
+       0},
       {"no sysop log named",
        [](TestBoard& b) {
          // Lines 16 and 18 emptied; WWIV 5 ends them with LF alone.
@@ -181,9 +202,9 @@ TEST(Check, UsualFaultsNamedInOneLine) {
       {"no GFILES folder", [](TestBoard& b) { fs::remove_all(b.path("gfiles")); }, "WARN",
        "/gfiles does not exist: no log entries", 0},
       {"no STATUS.DAT", [](TestBoard& b) { b.remove("data/status.dat"); }, "FAIL",
-       joined("/data", "STATUS.DAT not found"), 1},
+       joined("/data", "status.dat): the door ends at once"), 1},
       {"no USER.LST", [](TestBoard& b) { b.remove("data/user.lst"); }, "FAIL",
-       joined("/data", "USER.LST not found: screen 3 ends the caller's run"), 1},
+       joined("/data", "user.lst): screen 3 ends the caller's run"), 1},
       {"no drop file", [](TestBoard& b) { b.remove("chain.txt"); }, "FAIL",
        "drop file: Can't open chain.txt", 1},
       {"no configuration", [](TestBoard& b) { b.remove("config.json"); }, "FAIL",
@@ -276,8 +297,9 @@ TEST(Check, SysopLogFolderNotWritable) {
   EXPECT_FALSE(board.exists("gfiles/inst-001.log"));
 }
 
-// What the door is connected through: a closed standard input and a
-// terminal are told apart; on a terminal the tags are coloured.
+// What the check is connected through: a closed standard input, a pipe, a
+// terminal and a file are told apart, without advice (the chain's lines
+// give that); on a terminal the tags are coloured.
 TEST(Check, StandardInputAndOutput) {
   if (door_is_windows()) GTEST_SKIP() << "descriptors and a pty are POSIX only";
   TestBoard board;
@@ -301,6 +323,17 @@ TEST(Check, StandardInputAndOutput) {
   EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard input: a terminal"), std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard output: a terminal"), std::string::npos);
+
+  // The sysop's own redirection into a file.
+  o.pty = false;
+  o.command = {"sh", "-c", "exec \"$@\" >check.out", "sh"};
+  for (const std::string& word : door_command_line({"--check", "chain.txt"})) o.command.push_back(word);
+  r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 0);
+  const std::string written = board.read("check.out");
+  EXPECT_TRUE(has_line(written, "OK  ", "standard output: a file or device")) << written;
+  EXPECT_EQ(written.find("Exec Mode"), std::string::npos);
+  EXPECT_EQ(count_tag(written, "WARN"), 0);
 }
 
 // --help and --version alone; every other list is a caller's run as before.
@@ -358,7 +391,7 @@ TEST(Check, RealWwiv5Board) {
     GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
   }
   TestBoard board;
-  board.copy_wwiv5_board(WWIV5_BOARD_DIR);
+  copy_real_board(board);
   // The copy's time stamps are the copying's: config.dat and config.json
   // as written in one save.
   fs::last_write_time(board.path("config.json"), fs::last_write_time(board.path("config.dat")));
@@ -379,8 +412,20 @@ TEST(Check, RealWwiv5Board) {
           std::string("screens 1, 2, 3 and 4 offered")}) {
       EXPECT_TRUE(has_line(r.output, "OK  ", fact)) << fact << "\n" << r.output;
     }
-    EXPECT_TRUE(has_line(r.output, "WARN", "othernet/CALLOUT.NET not found: no rows for OtherNet"));
-    EXPECT_EQ(count_tag(r.output, "WARN"), 2) << r.output;
+    EXPECT_TRUE(has_line(r.output, "WARN", "othernet/CALLOUT.NET not found (nor "
+                                           "othernet/callout.net): no rows for OtherNet"));
+    // The door's chain as WWIV wrote it, moved to the copy: every line OK but
+    // the one for L) Pause after, which the board has at No.
+    for (const char* fact : {"B) Filename passes the drop file (%C) alone", "E) Exec Mode STDIO",
+                             "F) Launch From BBS Root Directory", "H) Multi user No: a second caller"}) {
+      EXPECT_TRUE(has_line(r.output, "OK  ", std::string("chain 1 \"Vethrask Statistics\": ") + fact))
+          << fact << "\n" << r.output;
+    }
+    EXPECT_TRUE(has_line(r.output, "OK  ", "chain 1 \"Vethrask Statistics\": program " +
+                                               board.path("vethrask") + " exists and is executable"));
+    EXPECT_TRUE(has_line(r.output, "WARN", "chain 1 \"Vethrask Statistics\": L) Pause after No"));
+    EXPECT_EQ(r.output.find("chain 2"), std::string::npos) << "runs another program";
+    EXPECT_EQ(count_tag(r.output, "WARN"), 3) << r.output;
     EXPECT_EQ(count_tag(r.output, "FAIL"), 0);
     EXPECT_TRUE(snapshot(board) == before);
   }
@@ -393,7 +438,7 @@ TEST(Check, RealWwiv5BoardWithAnFtnNetwork) {
     GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
   }
   TestBoard board;
-  board.copy_wwiv5_board(WWIV5_BOARD_DIR);
+  copy_real_board(board);
   board.add_wwiv5_ftn(WWIV5_FTN_DIR);
   const auto before = snapshot(board);
   DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
@@ -413,6 +458,136 @@ TEST(Check, RealWwiv5BoardWithAnFtnNetwork) {
   EXPECT_TRUE(has_line(r.output, "WARN", "networks.json does not parse")) << r.output;
   EXPECT_TRUE(has_line(r.output, "OK  ", "networks.dat: 500 bytes, 5 networks"));
   EXPECT_TRUE(has_line(r.output, "WARN", "network fsxNet: FTN, address unknown"));
+}
+
+// Each usual mistake in the door's chain, as the chain editor writes it
+// into data/chains.json: its one line, and a caller who would see nothing
+// (or only a message) makes the result a FAIL.
+TEST(Check, ChainMistakesNamedInOneLine) {
+  if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  }
+  const std::string chain = "chain 1 \"Vethrask Statistics\": ";
+  const std::string chains = "data/chains.json";
+  struct Case {
+    const char* what;
+    std::string from, to;  // the first occurrence in chains.json replaced
+    const char* tag;
+    std::string line;
+    int status;
+  } cases[] = {
+      {"exec mode left at DOOR32", "\"STDIO\"", "\"none\"", "FAIL",
+       chain + "E) Exec Mode DOOR32 (Socket): the caller sees nothing", 1},
+      {"exec mode FOSSIL", "\"STDIO\"", "\"FOSSIL\"", "FAIL", chain + "E) Exec Mode FOSSIL: the caller sees nothing", 1},
+      {"launched from the temp directory", "\"bbs\"", "\"temp\"", "FAIL",
+       chain + "F) Launch From Temp Directory: the door finds no configuration there", 1},
+      {"no %C", "vethrask %C", "vethrask", "FAIL",
+       chain + "B) Filename passes no drop file: the caller sees only the door's usage line", 1},
+      {"WWIV 4's drop file name", "vethrask %C", "vethrask CHAIN.TXT", "FAIL",
+       chain + "B) Filename passes \"CHAIN.TXT\", not %C: the caller sees only \"Can't open CHAIN.TXT\"", 1},
+      {"two arguments", "vethrask %C", "vethrask %C 80", "FAIL", chain + "B) Filename passes 2 arguments", 1},
+      {"%1 for the drop file", "vethrask %C", "vethrask %1", "OK  ",
+       chain + "B) Filename passes the drop file (%1) alone", 0},
+      {"a program that is not there", "/vethrask %C", "/bin/vethrask %C", "FAIL",
+       "/bin/vethrask does not exist: WWIV cannot start it and the caller sees nothing", 1},
+      {"pause after", "\"pause\": false", "\"pause\": true", "OK  ", chain + "L) Pause after Yes", 0},
+      {"multi user", "\"multi_user\": false", "\"multi_user\": true", "OK  ", chain + "H) Multi user Yes", 0},
+      {"no chain of the door", "/vethrask %C", "/bin/false %C", "WARN",
+       "chains: none of the 2 in " + joined("data", "chains.json runs vethrask; in the chain editor"), 0},
+      {"a chain list that does not parse", "{", "", "WARN",
+       "chains: " + joined("data", "chains.json does not parse as WWIV's list of chains"), 0},
+      {"no chain list", "\"chains\"", "\"chain\"", "WARN", "does not parse as WWIV's list of chains", 0},
+      // Texts of the file never act on the sysop's terminal: C0, DEL and C1.
+      {"a description with terminal controls", "\"Vethrask Statistics\"",
+       "\"Stats\\u001b[2J\\u007f\\u009b\"", "OK  ", "chain 1 \"Stats?[2J??\": E) Exec Mode STDIO", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    copy_real_board(board);
+    ASSERT_NO_FATAL_FAILURE(replace_in(board, chains, c.from, c.to));
+    const auto before = snapshot(board);
+    DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
+    EXPECT_EQ(r.exit_status, c.status) << r.output;
+    EXPECT_TRUE(has_line(r.output, c.tag, c.line)) << r.output;
+    // The fault and the closing line; the rest of the check went on.
+    EXPECT_EQ(count_tag(r.output, "FAIL"), c.status == 0 ? 0 : 2) << r.output;
+    EXPECT_TRUE(has_line(r.output, "OK  ", "standard output: a pipe")) << r.output;
+    EXPECT_TRUE(has_line(r.output, c.status == 0 ? "OK  " : "FAIL",
+                         c.status == 0 ? "a caller's run would work" : "would not work: 1 fault"));
+    EXPECT_TRUE(snapshot(board) == before);
+  }
+}
+
+TEST(Check, ChainProgramNotExecutable) {
+  if (door_is_windows()) GTEST_SKIP() << "POSIX permissions";
+  if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  }
+  TestBoard board;
+  copy_real_board(board);
+  fs::permissions(board.path("vethrask"), fs::perms::owner_read | fs::perms::owner_write);
+  DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(has_line(r.output, "FAIL", "chain 1 \"Vethrask Statistics\": program " +
+                                             board.path("vethrask") + " is no file this system may run"))
+      << r.output;
+}
+
+// A board without data/chains.json (older WWIV, or none yet): said, not judged.
+TEST(Check, NoChainList) {
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  DoorRun r = check(board.dir(), {"chain.txt"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(has_line(r.output, "OK  ", "chains: no " + joined("data", "chains.json (WWIV 5.9 keeps "
+                                                                        "its chains there)")))
+      << r.output;
+}
+
+// The drop files WWIV 5 leaves between calls are its own, the sysop's at the
+// local console: given one, the check says so; given none, it lists those
+// there are without reading them as a caller's.
+TEST(Check, DropFilesWwivLeavesBetweenCalls) {
+  if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  }
+  TestBoard board;
+  copy_real_board(board);
+  const std::string warning = "drop file: the sysop's at the local console, in WWIV 5's e/1/temp/, "
+                              "which WWIV writes again at every log-off";
+  DoorRun r = check(board.dir(), {"e/1/temp/chain-local.txt"});
+  EXPECT_TRUE(has_line(r.output, "WARN", warning)) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "caller: \"MARA VOSS\""));
+  // A caller's file in the same place, and the sysop's file elsewhere: no word.
+  board.write("chain-local.txt", board.read("e/1/temp/chain-local.txt"));
+  for (const char* drop : {"e/1/temp/chain.txt", "chain-local.txt"}) {
+    SCOPED_TRACE(drop);
+    r = check(board.dir(), {drop});
+    EXPECT_EQ(r.output.find("network job"), std::string::npos) << r.output;
+  }
+
+  board.make_dir("e/10");
+  board.make_dir("e/10/temp");
+  board.make_dir("e/2");
+  board.make_dir("e/2/temp");
+  board.make_dir("e/3");
+  board.write("e/10/temp/chain.txt", std::string("1\n"));
+  board.write("e/2/temp/chain.txt", std::string("1\n"));
+  const std::string in_temp = door_is_windows() ? "\\temp\\chain.txt" : "/temp/chain.txt";
+  const std::string e = door_is_windows() ? "e\\" : "e/";
+  r = check(board.dir(), {});
+  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: " + e + "1" + in_temp + ", " + e + "2" + in_temp +
+                                             ", " + e + "10" + in_temp +
+                                             "; WWIV writes each again at every log-off"))
+      << r.output;
+  EXPECT_EQ(r.output.find("caller: "), std::string::npos);
+  EXPECT_EQ(r.exit_status, 0);
+
+  fs::remove_all(board.path("e"));
+  board.make_dir("e");
+  r = check(board.dir(), {});
+  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: no e/<n>/temp/chain.txt")) << r.output;
 }
 
 }  // namespace

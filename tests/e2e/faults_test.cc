@@ -224,19 +224,27 @@ TEST_F(Faults, HangUpWhileOutputIsStalled) {
 
 // WWIV 5's relay moves one byte per loop and stops reading as soon as it
 // sees that the door has exited: the door's last words must have reached
-// it by then. A hang-up still ends the door at once.
+// it by then, the start-up messages written before the console is taken
+// over too. A hang-up still ends the door at once.
 TEST_F(Faults, LastWordsReachARelayThatStopsAtTheExit) {
   if (door_is_windows()) GTEST_SKIP() << "ptys are POSIX only";
   struct Case {
     const char* what;
-    bool remove_config;
+    std::vector<std::string> args;
     std::vector<DoorStep> steps;
-    int signal;
     std::string last_words;
+    int signal;
+    int status;
+    bool remove_config;
   } cases[] = {
-      {"farewell", false, {{kInvitation, "n"}}, 0, "Thank you for using Vethrask v2.01..."},
-      {"abort message", true, {}, 0, "CONFIG.DAT not found!  Program Aborted!\r\n"},
-      {"hang-up at the invitation", false, {{kInvitation, ""}}, SIGHUP, ""},
+      {"farewell", {"CHAIN.TXT"}, {{kInvitation, "n"}}, "Thank you for using Vethrask v2.01...", 0,
+       0, false},
+      {"abort message", {"CHAIN.TXT"}, {}, "CONFIG.DAT not found!  Program Aborted!\r\n", 0, 0, true},
+      // The terminal is still cooked: its LF goes out as CR LF.
+      {"usage line", {}, {}, "Useage: " + door_argument_zero() + " [path to BBS drop file]\r\n", 0,
+       1, false},
+      {"a drop file that is not there", {"CHAI"}, {}, "Can't open CHAI\r\n", 0, 1, false},
+      {"hang-up at the invitation", {"CHAIN.TXT"}, {{kInvitation, ""}}, "", SIGHUP, 0, false},
   };
   const std::string config = board.read("CONFIG.DAT");
   for (const Case& c : cases) {
@@ -245,6 +253,7 @@ TEST_F(Faults, LastWordsReachARelayThatStopsAtTheExit) {
     before = snapshot(board.dir());
     DoorOptions o;
     o.dir = board.dir();
+    o.args = c.args;
     o.pty = true;
     o.byte_pump = true;
     o.steps = c.steps;
@@ -252,7 +261,7 @@ TEST_F(Faults, LastWordsReachARelayThatStopsAtTheExit) {
     o.timeout_ms = 10000;
     DoorRun r = run_door_faulty(o);
     check_files(r.timed_out);
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, c.status);
     if (c.signal != 0) {
       EXPECT_LT(r.ms_after_signal, 500);
     } else {

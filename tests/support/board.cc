@@ -59,13 +59,16 @@ void TestBoard::copy_wwiv5_board(const std::string& from) {
   for (const auto& e : fs::recursive_directory_iterator(dir_)) {
     fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
   }
-  std::string chain = read("e/1/temp/chain-telnet.txt");
-  const std::string root = "/srv/wwiv";
-  for (std::size_t at = chain.find(root); at != std::string::npos; at = chain.find(root, at)) {
-    chain.replace(at, root.size(), dir_);
-    at += dir_.size();
-  }
-  write("e/1/temp/chain.txt", chain);
+  const auto moved = [this](std::string text) {
+    const std::string root = "/srv/wwiv";
+    for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
+      text.replace(at, root.size(), dir_);
+      at += dir_.size();
+    }
+    return text;
+  };
+  write("e/1/temp/chain.txt", moved(read("e/1/temp/chain-telnet.txt")));
+  write("data/chains.json", moved(read("data/chains.json")));
 }
 
 namespace {
@@ -113,8 +116,10 @@ std::string TestBoard::drop_file(const Drop& d) {
   lines[8] = d.screen_width;
   lines[9] = "25";
   lines[11] = d.cosysop;
+  lines[12] = d.sysop;
   lines[13] = d.ansi;
   lines[14] = d.remote;
+  lines[15] = d.seconds_left;
   lines[16] = d.gfiles_dir;
   lines[17] = d.data_dir;
   lines[18] = d.log_name;

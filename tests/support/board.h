@@ -17,6 +17,8 @@ struct Drop {
   std::string cosysop = "0";
   std::string ansi = "1";
   std::string remote = "1";
+  std::string sysop;         // line 12: "1" for the sysop
+  std::string seconds_left;  // line 15, as "     562.00"
   std::string gfiles_dir = "gfiles/";
   std::string data_dir = "data/";
   std::string log_name = "SYSOP.LOG";
@@ -46,8 +48,9 @@ class TestBoard {
   static std::string drop_file(const Drop& drop);
 
   // A copy of the board that a real WWIV 5 wrote at from (its files made
-  // writable), with its telnet chain file saved as e/1/temp/chain.txt and
-  // the BBS root it names (/srv/wwiv) rewritten to this folder.
+  // writable), with its telnet chain file saved as e/1/temp/chain.txt; the
+  // BBS root that file and data/chains.json name (/srv/wwiv) is rewritten
+  // to this folder.
   void copy_wwiv5_board(const std::string& from);
   // The FTN network's files of a real WWIV 5 board at from, copied over
   // that board (after copy_wwiv5_board), with /srv/wwiv rewritten to this

@@ -85,7 +85,7 @@ std::string door_argument_zero() {
 // libfaketime preloaded straight into the door, rather than its wrapper
 // program, so that the door itself is the process the terminal and the
 // test see (the wrapper forks and would take the hang-up signal).
-const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const char* const kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
 bool have_faketime() { return access(kFaketimeLibrary, R_OK) == 0; }
 
@@ -106,7 +106,13 @@ std::vector<std::string> command_line(const DoorOptions& o) {
     // Real file times: Wine compares them to decide whether its prefix
     // needs an update, which a faked clock would set off on every run.
     if (door_is_windows()) setenv("NO_FAKE_STAT", "1", 1);
+  } else if (o.clock_speed > 1) {
+    setenv("LD_PRELOAD", kFaketimeLibrary, 1);
+    setenv("FAKETIME", ("+0 x" + std::to_string(o.clock_speed)).c_str(), 1);
+    setenv("FAKETIME_DONT_RESET", "1", 1);
+    if (door_is_windows()) setenv("NO_FAKE_STAT", "1", 1);
   }
+  for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
   if (door_is_windows() && std::getenv("WINEDEBUG") == nullptr) {
     // Wine's own diagnostics would land in the door's output.
     setenv("WINEDEBUG", "-all", 1);
@@ -118,6 +124,7 @@ std::vector<std::string> command_line(const DoorOptions& o) {
   }
   std::vector<std::string> args = command_line(o);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   signal(SIGPIPE, SIG_DFL);
@@ -276,6 +283,8 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
   auto last_step = start, signal_time = start;
   std::size_t step = 0;
   bool signalled = false;
+  bool paused = false;
+  Clock::time_point pause_end = start;
   int status = 0;
   for (;;) {
     while (step < o.steps.size() && run.output.find(o.steps[step].wait_for) != std::string::npos) {
@@ -288,6 +297,7 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
       if (in_fd >= 0) write_all(in_fd, o.steps[step].send);
       ++step;
       last_step = Clock::now();
+      run.step_ms.push_back(elapsed_ms(start));
     }
     if (step == o.steps.size()) {
       if (close_input_at_end && in_fd >= 0) {
@@ -312,7 +322,11 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
       waitpid(pid, &status, 0);
       break;
     }
-    bool stalled = o.stop_reading && step == o.steps.size();
+    if (step == o.steps.size() && o.pause_reading_ms > 0 && !paused) {
+      paused = true;
+      pause_end = Clock::now() + std::chrono::milliseconds(o.pause_reading_ms);
+    }
+    bool stalled = (o.stop_reading && step == o.steps.size()) || (paused && Clock::now() < pause_end);
     if (out_fd >= 0 && !stalled) {
       struct pollfd fd = {out_fd, POLLIN, 0};
       if (poll(&fd, 1, o.byte_pump ? 1 : 10) > 0) {
@@ -322,6 +336,7 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
         ssize_t n = read(out_fd, buf, o.byte_pump ? 1 : sizeof buf);
         if (o.byte_pump) usleep(20);
         if (n > 0) {
+          run.arrivals.emplace_back(run.output.size(), elapsed_ms(start));
           run.output.append(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
           if (!o.pty) {
@@ -342,7 +357,11 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
   if (out_fd >= 0 && !o.byte_pump && !o.stop_reading) {
     fcntl(out_fd, F_SETFL, O_NONBLOCK);
     char buf[65536];
-    for (ssize_t n; (n = read(out_fd, buf, sizeof buf)) > 0;) run.output.append(buf, static_cast<std::size_t>(n));
+    const long end_ms = elapsed_ms(start);
+    for (ssize_t n; (n = read(out_fd, buf, sizeof buf)) > 0;) {
+      run.arrivals.emplace_back(run.output.size(), end_ms);
+      run.output.append(buf, static_cast<std::size_t>(n));
+    }
   }
 }
 
@@ -381,7 +400,7 @@ DoorRun faulty_on_pipes(const DoorOptions& o) {
     close(out_fd);
     out_fd = -1;
   }
-  drive(o, pid, out_fd, in_fd, true, run);
+  drive(o, pid, out_fd, in_fd, !o.keep_input_open, run);
   if (out_fd >= 0) close(out_fd);
   if (in_fd >= 0) close(in_fd);
   return run;
@@ -424,6 +443,15 @@ DoorRun faulty_on_pty(const DoorOptions& o) {
 }
 
 }  // namespace
+
+long DoorRun::arrival_of(std::size_t offset) const {
+  long at = -1;
+  for (const auto& [from, ms] : arrivals) {
+    if (from > offset) break;
+    at = ms;
+  }
+  return offset < output.size() ? at : -1;
+}
 
 DoorRun run_door_binary(const DoorOptions& options) {
   if (options.pty) return run_on_pty(options);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct DoorStep {
@@ -34,6 +35,10 @@ struct DoorOptions {
   std::vector<DoorStep> steps;               // pty mode and faulty runs: keys sent at prompts
   bool hang_up_at_end = false;               // pty mode: close the master after the steps
   std::string frozen_time;                   // "YYYY-MM-DD hh:mm:ss" (UTC): clock pinned by faketime
+  // > 1: faketime runs every clock of the door this many times as fast,
+  // its waits included (idle limits of minutes pass in seconds).
+  int clock_speed = 0;
+  std::vector<std::pair<std::string, std::string>> env;  // set for the door
   long address_limit = 0;                    // RLIMIT_AS for the door, bytes; 0: none
   int timeout_ms = 20000;
   // Runs this command instead of the door (e.g. a shell around it); the
@@ -44,11 +49,15 @@ struct DoorOptions {
   LineInput line_input = LineInput::pipe;
   LineOutput line_output = LineOutput::pipe;
   std::size_t break_after = 0;  // LineOutput::broken: the step before which the pipe breaks
+  bool keep_input_open = false;  // pipes: standard input stays open once every step is sent
   int signal = 0;               // pty: sent to the door once every step is sent
   int signal_delay_ms = 0;      // pty: ... and this long after the last step
   // pty: once every step is sent the host reads nothing more, as a caller
   // whose connection has stalled.
   bool stop_reading = false;
+  // pty: once every step is sent the host reads nothing for this long, then
+  // reads on (a caller's line that stalls for a while).
+  int pause_reading_ms = 0;
   // pty: the host moves one byte per loop and stops reading the moment it
   // sees that the door has exited, as WWIV 5's relay does.
   bool byte_pump = false;
@@ -61,6 +70,12 @@ struct DoorRun {
   bool terminal_restored = false;  // faulty pty runs: the settings afterwards equal those before
   bool ended_before_signal = false;  // the door was gone before the signal could be sent
   long ms_after_signal = -1;         // from the signal to the door's end
+  // Faulty runs: when each step's keys went out, and when each piece of
+  // the output came (its offset in output), in ms since the door started.
+  std::vector<long> step_ms;
+  std::vector<std::pair<std::size_t, long>> arrivals;
+  // The ms at which the byte at offset of output came; -1 past the end.
+  long arrival_of(std::size_t offset) const;
 };
 
 DoorRun run_door_binary(const DoorOptions& options);

@@ -1,0 +1,29 @@
+// wwiv.ini, the BBS's settings in its root: how long a caller may sit at a
+// key wait without pressing a key. Layout: doc/formats.md.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The host's own defaults, and its floor for any value.
+constexpr int kDefaultUserKeyTimeout = 180;
+constexpr int kDefaultSysopKeyTimeout = 600;
+constexpr int kLeastKeyTimeout = 30;
+
+// Seconds, each at least kLeastKeyTimeout.
+struct KeyTimeouts {
+  int user_seconds = kDefaultUserKeyTimeout;    // USER_KEY_TIMEOUT
+  int sysop_seconds = kDefaultSysopKeyTimeout;  // SYSOP_KEY_TIMEOUT
+};
+
+// wwiv.ini is read whole only up to this size; a bigger one counts as absent.
+constexpr std::size_t kWwivIniMaxBytes = 1 << 20;
+
+// The timeouts from wwiv.ini's text. Each key is taken from the section
+// [WWIV-<instance>] when instance is not empty and that section has it,
+// else from [WWIV]. A key that is missing or whose value is not a whole
+// number keeps its default; a value under kLeastKeyTimeout counts as that.
+KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance);
+
+// The same from the file at path; the defaults when it cannot be read.
+KeyTimeouts read_key_timeouts(const std::string& path, std::string_view instance);

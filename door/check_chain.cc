@@ -1,0 +1,262 @@
+#include "door/check_chain.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "bbsdata/chains.h"
+#include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
+#include "door/drop_file.h"
+
+namespace {
+
+CheckFact make_fact(Verdict verdict, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+CheckFact make_fact(Verdict verdict, const char* format, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  return {verdict, line};
+}
+
+// A text from the BBS's file as a line shows it: a control could act on
+// the sysop's terminal, so each one shows as '?': C0 and DEL, and C1 as
+// UTF-8 spells it (C2 80 to C2 9F), which a UTF-8 terminal may obey.
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      out += '?';
+      ++i;
+    } else {
+      out += byte < 0x20 || byte == 0x7f ? '?' : text[i];
+    }
+  }
+  return out;
+}
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The path's parts between separators, empty ones left out.
+std::vector<std::string_view> path_parts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || is_separator(path[i])) {
+      if (i > start) parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool runs_this_door(const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const std::vector<std::string_view> parts = path_parts(words[0]);
+  if (parts.empty()) return false;
+  const std::string name = lower_case(parts.back());
+  return name == "vethrask" || name == "vethrask.exe";
+}
+
+// The settings of one chain that runs the door, in the editor's order.
+void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
+                 const std::vector<std::string>& words) {
+  const std::string description = printable(chain.description);
+  char head[256];
+  std::snprintf(head, sizeof head, "chain %d \"%s\"", number, description.c_str());
+
+  // B) Filename: the program. WWIV takes a bare name from the BBS root.
+  const std::string program = printable(words[0]);
+  const bool bare = std::none_of(words[0].begin(), words[0].end(), is_separator);
+  const std::string where = bare ? program + " (in the BBS root)" : program;
+  if (!path_exists(words[0])) {
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: program %s does not exist: WWIV cannot start it and the caller "
+                              "sees nothing; correct B) Filename",
+                              head, where.c_str()));
+  } else if (!path_executable(words[0])) {
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: program %s is no file this system may run: WWIV cannot start it "
+                              "and the caller sees nothing; make it executable (chmod +x)",
+                              head, where.c_str()));
+  } else {
+    facts.push_back(
+        make_fact(Verdict::ok, "%s: program %s exists and is executable", head, where.c_str()));
+  }
+
+  // B) Filename: the drop file's path as the only argument.
+  if (words.size() == 2 && (words[1] == "%C" || words[1] == "%1")) {
+    facts.push_back(make_fact(Verdict::ok, "%s: B) Filename passes the drop file (%s) alone", head,
+                              words[1].c_str()));
+  } else if (words.size() == 1) {
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: B) Filename passes no drop file: the caller sees only the "
+                              "door's usage line; add %%C after the program",
+                              head));
+  } else if (words.size() == 2) {
+    const std::string argument = printable(words[1]);
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: B) Filename passes \"%s\", not %%C: the caller sees only "
+                              "\"Can't open %s\"; make %%C the only argument",
+                              head, argument.c_str(), argument.c_str()));
+  } else {
+    facts.push_back(
+        make_fact(Verdict::fail,
+                  "%s: B) Filename passes %d arguments: the caller sees only the door's "
+                  "usage line; make %%C the only argument (a path with blanks in "
+                  "double quotes)",
+                  head, static_cast<int>(words.size() - 1)));
+  }
+
+  // E) Exec Mode: only STDIO connects the door to the caller.
+  if (chain.exec_mode == "STDIO") {
+    facts.push_back(make_fact(Verdict::ok, "%s: E) Exec Mode STDIO", head));
+  } else {
+    const std::string mode =
+        chain.exec_mode == "none" ? std::string("DOOR32 (Socket)") : printable(chain.exec_mode);
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: E) Exec Mode %s: the caller sees nothing, the door's screens go "
+                              "to the BBS's own output; set E) Exec Mode to STDIO",
+                              head, mode.c_str()));
+  }
+
+  // F) Launch From: the configuration is in the BBS root.
+  if (chain.launch_dir == "bbs") {
+    facts.push_back(make_fact(Verdict::ok, "%s: F) Launch From BBS Root Directory", head));
+  } else if (chain.launch_dir == "temp") {
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: F) Launch From Temp Directory: the door finds no configuration "
+                              "there, and the caller sees only \"CONFIG.DAT not found!  Program "
+                              "Aborted!\"; set F) Launch From to BBS Root Directory",
+                              head));
+  } else {
+    const std::string dir = printable(chain.launch_dir);
+    facts.push_back(make_fact(Verdict::warn,
+                              "%s: F) Launch From \"%s\", which WWIV does not write; set it to BBS "
+                              "Root Directory",
+                              head, dir.c_str()));
+  }
+
+  // H) Multi user: the door is safe to share; WWIV refuses a second caller.
+  if (chain.multi_user) {
+    facts.push_back(make_fact(Verdict::ok, "%s: H) Multi user Yes", head));
+  } else {
+    facts.push_back(make_fact(Verdict::ok,
+                              "%s: H) Multi user No: a second caller at the same time is turned "
+                              "away by WWIV (\"Chain ... is in use\")",
+                              head));
+  }
+
+  // L) Pause after: WWIV clears the screen the moment any chain returns.
+  if (chain.pause) {
+    facts.push_back(make_fact(Verdict::ok, "%s: L) Pause after Yes", head));
+  } else {
+    facts.push_back(make_fact(Verdict::warn,
+                              "%s: L) Pause after No: WWIV clears the screen as soon as the door "
+                              "ends, so a message it ends with flashes by; set L) Pause after to "
+                              "Yes",
+                              head));
+  }
+}
+
+}  // namespace
+
+std::vector<CheckFact> check_chains(const std::string& chains_path) {
+  std::vector<CheckFact> facts;
+  const std::string path = printable(chains_path);
+  const std::optional<ChainsRead> read = read_chains(chains_path);
+  if (!read) {
+    facts.push_back(make_fact(Verdict::ok,
+                              "chains: no %s (WWIV 5.9 keeps its chains there): the chain's "
+                              "settings are not checked",
+                              path.c_str()));
+    return facts;
+  }
+  if (!read->parsed) {
+    facts.push_back(make_fact(Verdict::warn,
+                              "chains: %s does not parse as WWIV's list of chains: the chain's "
+                              "settings are not checked",
+                              path.c_str()));
+    return facts;
+  }
+  int number = 0;
+  bool found = false;
+  for (const Chain& chain : read->chains) {
+    ++number;
+    const std::vector<std::string> words = command_words(chain.command);
+    if (!runs_this_door(words)) continue;
+    found = true;
+    check_chain(facts, number, chain, words);
+  }
+  if (!found) {
+    facts.push_back(make_fact(
+        Verdict::warn,
+        "chains: none of the %d in %s runs vethrask; in the chain editor (C at the "
+        "wait-for-caller screen, or //CHEDIT) insert one: B) Filename /path/to/vethrask %%C, "
+        "E) Exec Mode STDIO, F) Launch From BBS Root Directory, L) Pause after Yes",
+        number, path.c_str()));
+  }
+  return facts;
+}
+
+std::vector<CheckFact> check_drop_file_origin(const std::string& path, const DropInfo& drop) {
+  const std::vector<std::string_view> parts = path_parts(path);
+  const std::size_t n = parts.size();
+  const bool in_temp = n >= 4 && lower_case(parts[n - 4]) == "e" && all_digits(parts[n - 3]) &&
+                       lower_case(parts[n - 2]) == "temp";
+  if (!in_temp || drop.sysop_flag != 1 || drop.remote_flag != 0) return {};
+  return {make_fact(Verdict::warn,
+                    "drop file: the sysop's at the local console, in WWIV 5's e/%.*s/temp/, "
+                    "which WWIV writes again at every log-off for its network job: the lines "
+                    "below describe that, not a caller (a caller's drop file is there only "
+                    "while the chain runs)",
+                    static_cast<int>(parts[n - 3].size()), parts[n - 3].data())};
+}
+
+std::vector<CheckFact> check_instance_drop_files() {
+  if (!path_exists("e")) return {};
+  std::vector<std::string> instances;
+  for (const std::string& name : folder_names("e")) {
+    if (all_digits(name)) instances.push_back(name);
+  }
+  // In the instances' order: 2 before 10.
+  std::sort(instances.begin(), instances.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  std::string found;
+  for (const std::string& instance : instances) {
+    const std::string file = join_path(join_path(join_path("e", instance), "temp"), "chain.txt");
+    if (!path_exists(file)) continue;
+    if (!found.empty()) found += ", ";
+    found += printable(file);
+  }
+  if (found.empty()) {
+    return {make_fact(Verdict::ok,
+                      "drop files: no e/<n>/temp/chain.txt (WWIV 5 writes it when "
+                      "it runs a chain)")};
+  }
+  return {make_fact(Verdict::ok,
+                    "drop files: %s; WWIV writes each again at every log-off, as the sysop at the "
+                    "local console, so none tells of a caller (a caller's is there only while "
+                    "the chain runs)",
+                    found.c_str())};
+}

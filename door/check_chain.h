@@ -1,0 +1,26 @@
+// The setup check's lines about the chain as WWIV 5 runs the door: its
+// settings in data/chains.json, and the drop files the BBS writes for it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "door/check_fact.h"
+
+struct DropInfo;
+
+// For each chain in the file at chains_path whose command runs this door
+// (program vethrask or vethrask.exe), one line per setting that decides
+// whether the caller sees it; a line that says so when none does, when the
+// file does not parse, or when there is no such file. Paths in commands are
+// taken from the working directory, the BBS root.
+std::vector<CheckFact> check_chains(const std::string& chains_path);
+
+// A line when the drop file at path is the one WWIV 5 leaves between calls:
+// the sysop's at the local console, in an instance's e/<n>/temp/. None
+// otherwise.
+std::vector<CheckFact> check_drop_file_origin(const std::string& path, const DropInfo& drop);
+
+// Which e/<n>/temp/chain.txt exist under the working directory (the BBS
+// root), told without judging a caller from them; nothing without e/.
+std::vector<CheckFact> check_instance_drop_files();

@@ -1,0 +1,287 @@
+// The host's limits inside the door: a caller who presses no key, and a
+// caller whose time runs out. The door runs on a pseudo-terminal with its
+// clocks sped up by faketime (its waits with them), so that limits of a
+// minute pass in a few seconds; every time below is in the door's seconds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/door_runner.h"
+
+namespace {
+
+const std::string kInvitation = "Would you care to view any of the extended information screens? ";
+const std::string kPrompt3 = "Which option [1-3,Q]: ";
+const std::string kPrompt4 = "Which option [1-4,Q]: ";
+const std::string kPage = "Hit a key to continue";
+const std::string kIdleEnd = "\r\nCall back later when you are there.\r\n";
+const std::string kTimeEnd = "\r\nTime expired.\r\n";
+const std::string kFarewell = "Thank you for using Vethrask";
+const std::string kLog = "gfiles/SYSOP.LOG";
+const std::string kEntry3 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics";
+const std::string kEntry4 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics";
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::size_t count_of(const std::string& s, char c) {
+  return static_cast<std::size_t>(std::count(s.begin(), s.end(), c));
+}
+
+// The board and the runs of every test below.
+class LimitRuns {
+ protected:
+  void write_board(const std::string& wwiv_ini, const std::string& sysop = "",
+                   const std::string& seconds_left = "") {
+    Drop drop;
+    drop.ansi = "0";
+    drop.sysop = sysop;
+    drop.seconds_left = seconds_left;
+    board.write_minimal(drop);
+    if (!wwiv_ini.empty()) board.write("wwiv.ini", wwiv_ini);
+    // One user, for the top ten pages.
+    board.write("data/STATUS.DAT", TestBoard::minimal_status().u16(71, 1));
+    board.write("data/USER.LST", Bytes(2048).text(1024, "ALICE").u16(1024 + 694, 5));
+  }
+
+  // The door on a pty, keys sent as the steps say, its clocks speed times
+  // as fast; what it appended to the sysop log is in logged.
+  DoorRun run(const std::vector<DoorStep>& steps, int speed,
+              const std::vector<std::pair<std::string, std::string>>& env = {},
+              int pause_reading_ms = 0) {
+    DoorOptions o;
+    o.dir = board.dir();
+    o.pty = true;
+    o.steps = steps;
+    o.clock_speed = speed;
+    o.env = env;
+    o.pause_reading_ms = pause_reading_ms;
+    o.timeout_ms = 20000;
+    DoorRun r = run_door_faulty(o);
+    logged = board.read(kLog);
+    return r;
+  }
+
+  // A network screen of rows rows: more than a pseudo-terminal holds, so
+  // that a host that stops reading holds the door up in the middle of it.
+  void write_long_network_screen(int rows) {
+    board.write("data/STATUS.DAT", TestBoard::minimal_status().u16(71, 1).u16(102, 53));
+    board.write("data/NETWORKS.DAT", network_record("TestNet", "net/", 1));
+    std::string callout;
+    Bytes contacts;
+    for (int node = 2; node < 2 + rows; ++node) {
+      callout += "@" + std::to_string(node) + "\r\n";
+      contacts.append(contact_record(static_cast<uint16_t>(node), 0, 0, 0, 100));
+    }
+    board.write("net/CALLOUT.NET", callout);
+    board.write("net/CONTACT.NET", contacts);
+  }
+
+  // The door's seconds from the last step's keys (the start, without
+  // steps) to the byte at offset of the output.
+  static double seconds_to(const DoorRun& r, std::size_t offset, int speed) {
+    const long from = r.step_ms.empty() ? 0 : r.step_ms.back();
+    return static_cast<double>(r.arrival_of(offset) - from) * speed / 1000.0;
+  }
+
+  // The run ended as on a hang-up, with its closing log entry.
+  void expect_ended_as_on_hang_up(const DoorRun& r, const std::string& log) {
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(r.terminal_restored);
+    EXPECT_EQ(r.output.find(kFarewell), std::string::npos);
+    EXPECT_EQ(logged, log);
+  }
+
+  TestBoard board;
+  std::string logged;
+};
+
+#define SKIP_WITHOUT_FAKETIME()                                                  \
+  do {                                                                           \
+    if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";           \
+    if (door_is_windows()) GTEST_SKIP() << "a pseudo-terminal is POSIX only";    \
+  } while (false)
+
+class Limits : public ::testing::Test, public LimitRuns {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_FAKETIME(); }
+};
+
+// Late is the machine's load; early is a fault. So the floor is tight and
+// the ceiling loose.
+void expect_at(double seconds, double expected, const char* what) {
+  EXPECT_GE(seconds, expected - 0.5) << what;
+  EXPECT_LE(seconds, expected * 1.25 + 3) << what;
+}
+
+struct IdleCase {
+  const char* what;
+  std::string ini;
+  std::string sysop;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<DoorStep> steps;
+  std::string waits_at;  // the prompt the door was waiting at
+  int speed;
+  double beep, end;
+};
+
+void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.what; }
+
+const std::vector<DoorStep> kAtMenu = {{kInvitation, "y"}};
+
+class IdleCaller : public ::testing::TestWithParam<IdleCase>, public LimitRuns {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_FAKETIME(); }
+};
+
+// Each case on its own, so that they run side by side.
+TEST_P(IdleCaller, HearsOneBeepAndIsSentAway) {
+  const IdleCase& c = GetParam();
+  write_board(c.ini, c.sysop);
+  const DoorRun r = run(c.steps, c.speed, c.env);
+  ASSERT_TRUE(ends_with(r.output, c.waits_at + "\a" + kIdleEnd)) << r.output;
+  EXPECT_EQ(count_of(r.output, '\a'), 1u);
+  expect_at(seconds_to(r, r.output.rfind('\a'), c.speed), c.beep, "the beep");
+  expect_at(seconds_to(r, r.output.size() - 1, c.speed), c.end, "the end");
+  expect_ended_as_on_hang_up(r, "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, IdleCaller,
+    ::testing::Values(
+      IdleCase{"caller at the menu", "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n", "0", {},
+       kAtMenu, kPrompt3, 20, 10, 30},
+      IdleCase{"caller at the invitation", "[WWIV]\r\nUSER_KEY_TIMEOUT = 30 ; seconds\r\n", "", {}, {},
+       kInvitation, 20, 10, 30},
+      // A minute before the end, once the end is more than 70 seconds away.
+      IdleCase{"sysop", "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n", "1", {}, kAtMenu,
+       kPrompt3, 50, 15, 75},
+      IdleCase{"sysop, under the floor of 30", "[WWIV]\nSYSOP_KEY_TIMEOUT = 5\n", "1", {}, kAtMenu,
+       kPrompt3, 20, 10, 30},
+      IdleCase{"the instance's section wins",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 30\n[WWIV-3]\nUSER_KEY_TIMEOUT = 45\n"
+       "[WWIV-2]\nUSER_KEY_TIMEOUT = 90\n",
+       "", {{"WWIV_INSTANCE", "2"}}, kAtMenu, kPrompt3, 60, 30, 90},
+      IdleCase{"another instance: [WWIV]", "[WWIV]\nUSER_KEY_TIMEOUT = 30\n[WWIV-2]\nUSER_KEY_TIMEOUT = 90\n",
+       "", {{"WWIV_INSTANCE", "3"}}, kAtMenu, kPrompt3, 20, 10, 30}),
+    [](const ::testing::TestParamInfo<IdleCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != '\0'; ++c) {
+        if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) name += *c;
+      }
+      return name;
+    });
+
+// On pipes, as a Windows BBS runs its doors: the same wait, the same end.
+// Wine's tick count does not follow faketime, so the Windows build waits
+// the 30 seconds in earnest.
+TEST(LimitsOnPipes, IdleCaller) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";
+  const int speed = door_is_windows() ? 1 : 20;
+  TestBoard board;
+  Drop drop;
+  drop.ansi = "0";
+  board.write_minimal(drop);
+  board.write("wwiv.ini", "[WWIV]\r\nUSER_KEY_TIMEOUT = 30\r\n");
+  DoorOptions o;
+  o.dir = board.dir();
+  o.steps = {{kInvitation, "y"}};
+  o.keep_input_open = true;
+  o.clock_speed = speed;
+  o.timeout_ms = 45000;
+  const DoorRun r = run_door_faulty(o);
+  ASSERT_TRUE(ends_with(r.output, kPrompt3 + "\a" + kIdleEnd)) << r.output;
+  EXPECT_EQ(count_of(r.output, '\a'), 1u);
+  const double beep = static_cast<double>(r.arrival_of(r.output.rfind('\a')) - r.step_ms.back()) * speed / 1000;
+  const double end = static_cast<double>(r.arrival_of(r.output.size() - 1) - r.step_ms.back()) * speed / 1000;
+  expect_at(beep, 10, "the beep");
+  expect_at(end, 30, "the end");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output.find(kFarewell), std::string::npos);
+  EXPECT_EQ(board.read(kLog), "\r\n");
+}
+
+TEST_F(Limits, AnyKeyStartsTheCountAgain) {
+  write_board("[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
+  // A key the menu does not take, after the first beep: a second beep 10
+  // seconds after it, and the end 30 seconds after it.
+  const DoorRun r = run({{kInvitation, "y"}, {"\a", "5"}}, 20);
+  ASSERT_TRUE(ends_with(r.output, kPrompt3 + "\a5\r\n" + kPrompt3 + "\a" + kIdleEnd)) << r.output;
+  EXPECT_EQ(count_of(r.output, '\a'), 2u);
+  expect_at(seconds_to(r, r.output.rfind('\a'), 20), 10, "the second beep");
+  expect_at(seconds_to(r, r.output.size() - 1, 20), 30, "the end");
+  expect_ended_as_on_hang_up(r, "\r\n");
+}
+
+TEST_F(Limits, TimeLeftRunsOut) {
+  struct Case {
+    const char* what;
+    std::vector<DoorStep> steps;
+    std::string tail;
+    std::size_t pages;
+    std::string log;
+  } cases[] = {
+      {"at the menu", {{kInvitation, "y"}}, kPrompt3 + kTimeEnd, 0, "\r\n"},
+      {"on the second top-ten page", {{kInvitation, "y"}, {kPrompt3, "3"}, {kPage, "a"}},
+       "\r\n" + kPage + kTimeEnd, 2, kEntry3 + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // No wwiv.ini: the default of 180 seconds is far off.
+    write_board("", "0", "       8.00");
+    board.remove(kLog);
+    const DoorRun r = run(c.steps, 10);
+    ASSERT_TRUE(ends_with(r.output, c.tail)) << r.output;
+    EXPECT_EQ(count_of(r.output, '\a'), 0u);
+    std::size_t pages = 0;
+    for (std::size_t at = r.output.find(kPage); at != std::string::npos; at = r.output.find(kPage, at + 1)) ++pages;
+    EXPECT_EQ(pages, c.pages);
+    // Counted from the door's start, not from a key.
+    const double at = static_cast<double>(r.arrival_of(r.output.size() - 1)) * 10 / 1000.0;
+    expect_at(at, 8, "time expired");
+    expect_ended_as_on_hang_up(r, c.log);
+  }
+}
+
+// The time runs out while a long screen is being written (the caller's line
+// stalls): the screen is finished first, and the prompt never comes.
+TEST_F(Limits, TimeLeftEndsTheRunOnceTheScreenIsWhole) {
+  write_board("", "0", "     3.00");
+  constexpr int kRows = 3000;
+  write_long_network_screen(kRows);
+  // Keys at once; then the host reads nothing for 2 of the door's seconds
+  // past the end of its time.
+  const DoorRun r = run({{kInvitation, "y4"}}, 5, {}, 1000);
+  const std::size_t screen = r.output.find(kPrompt4 + "4\r\n");
+  ASSERT_NE(screen, std::string::npos) << r.output.substr(0, 2000);
+  const std::string rest = r.output.substr(screen);
+  std::size_t rows = 0;
+  for (std::size_t at = rest.find("- NEVER -"); at != std::string::npos; at = rest.find("- NEVER -", at + 1)) ++rows;
+  EXPECT_EQ(rows, 3u * kRows);  // three ages a row
+  EXPECT_TRUE(ends_with(rest, "\r\n" + kTimeEnd)) << rest.substr(rest.size() - 200);
+  EXPECT_EQ(rest.find(kPrompt4, 1), std::string::npos);
+  expect_ended_as_on_hang_up(r, kEntry4 + "\r\n");
+}
+
+// A key typed while the screen was held up longer than the idle limit is
+// the caller's answer at the next wait: no beep, no end.
+TEST_F(Limits, KeyTypedAheadAnswersTheWait) {
+  write_board("[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
+  write_long_network_screen(3000);
+  // The host reads nothing for 40 of the door's seconds.
+  const DoorRun r = run({{kInvitation, "y4q"}}, 20, {}, 2000);
+  EXPECT_EQ(count_of(r.output, '\a'), 0u);
+  EXPECT_EQ(r.output.find(kIdleEnd), std::string::npos);
+  EXPECT_TRUE(ends_with(r.output, kPrompt4 + "q\r\n" + kFarewell + " v2.01...\r\n"))
+      << r.output.substr(r.output.size() - 200);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(logged, kEntry4 + "\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Texts of the host's files reach the caller shown, never obeyed: on every
+// screen that shows one, each byte 1-31 and 127 as '?', the rest as it is.
+// A board holding hostile texts must give, byte for byte, the run of a board
+// whose texts hold those '?' already: same characters, same columns.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/board.h"
+#include "support/door_runner.h"
+
+namespace {
+
+// The door's rule, written out again here.
+std::string shown(std::string text) {
+  for (char& c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 1 && b <= 31) || b == 127) c = '?';
+  }
+  return text;
+}
+
+// No byte of the output may act on a terminal but the door's own line
+// ends and the backspace of its Yes/No (colour is off).
+std::string stray_controls(const std::string& output) {
+  std::string found;
+  for (char c : output) {
+    const auto b = static_cast<unsigned char>(c);
+    if (((b >= 1 && b <= 31) || b == 127) && c != '\r' && c != '\n' && c != '\b') {
+      found += std::to_string(b) + " ";
+    }
+  }
+  return found;
+}
+
+void replace_all(std::string& s, const std::string& from, const std::string& to) {
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+    s.replace(at, from.size(), to);
+  }
+}
+
+// A board whose every shown text is `text` (a drop file line cannot hold CR
+// or LF, so the caller's name is `name`) and whose data directory is `dir`:
+// the caller's name, the system and sysop names, the dates of STATUS.DAT and
+// ZLOG.DAT, a user in USER.LST, a network's name.
+void write_board(TestBoard& board, const std::string& text, const std::string& name,
+                 const std::string& dir, uint16_t calls_today) {
+  Drop drop;
+  drop.ansi = "0";
+  drop.user_name = name;
+  drop.data_dir = dir + "/";
+  board.write_minimal(drop);
+  board.write("CONFIG.DAT", Bytes(5660).text(204, dir + "/").text(772, text).text(836, text));
+  board.write(dir + "/STATUS.DAT", Bytes(151)
+                                       .text(0, text.substr(0, 8))
+                                       .text(9, text)
+                                       .text(53, text.substr(0, 8))
+                                       .u16(71, 1)
+                                       .u16(75, calls_today)
+                                       .u32(94, 1234)
+                                       .u16(102, 53));
+  board.write(dir + "/ZLOG.DAT", Bytes(21).text(0, text.substr(0, 8)).u16(11, 3));
+  board.write(dir + "/USER.LST", Bytes(2048).text(1024, text).u16(1024 + 694, 5));
+  board.write(dir + "/NETWORKS.DAT", Bytes(network_record(text.substr(0, 15), "net/a/", 1))
+                                         .append(network_record("Other", "net/b/", 1)));
+  for (const char* net : {"net/a/", "net/b/"}) {
+    board.write(std::string(net) + "CALLOUT.NET", "@2\r\n");
+    board.write(std::string(net) + "CONTACT.NET", contact_record(2, 0, 0, 0, 100));
+  }
+  board.write("net/a/DEAD.NET", "dead");
+}
+
+struct Runs {
+  std::string screens;  // every screen once
+  std::string check;    // --check
+};
+
+Runs run_board(const TestBoard& board) {
+  DoorOptions o;
+  o.dir = board.dir();
+  o.input = "y123abcd4q";
+  o.frozen_time = "2026-12-22 10:30:00";
+  Runs runs;
+  runs.screens = run_door_binary(o).output;
+  o.input.clear();
+  o.args = {"--check", "CHAIN.TXT"};
+  runs.check = run_door_binary(o).output;
+  replace_all(runs.check, board.dir(), "<board>");
+  std::string windows = "Z:" + board.dir();  // the folder as Wine shows it
+  replace_all(windows, "/", "\\");
+  replace_all(runs.check, windows, "<board>");
+  return runs;
+}
+
+TEST(StoredText, ShownNeverObeyedOnEveryScreen) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";
+  // A real folder of that name; Windows allows no control byte or '?' in one.
+  const std::string dir = door_is_windows() ? "data" : "d\x1b[2Jir";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"title, clear screen", "EVIL\x1b]0;x\x07\x1b[2J"},
+      {"answer-back request", "\x1b[6nME"},
+      {"line ends, backspace, DEL", "A\rB\nC\bD\x7f" "E"},
+      {"the first and last controls, CP437 kept", "\x01Z\x1f\x80\xb3\xdb\x9b" "2J"},
+  };
+  for (const Case& c : cases) {
+    for (uint16_t calls : {5, 60}) {  // the greeting names the caller, or the sysop
+      SCOPED_TRACE(std::string(c.what) + (calls > 50 ? ", a busy day" : ""));
+      std::string name = c.text;
+      replace_all(name, "\r", "");
+      replace_all(name, "\n", "");
+      TestBoard hostile, plain;
+      write_board(hostile, c.text, name, dir, calls);
+      write_board(plain, shown(c.text), shown(name), shown(dir), calls);
+      const Runs got = run_board(hostile);
+      const Runs want = run_board(plain);
+      EXPECT_EQ(got.screens, want.screens);
+      EXPECT_EQ(got.check, want.check);
+      EXPECT_EQ(stray_controls(got.screens), "");
+      EXPECT_EQ(stray_controls(got.check), "");
+      // The texts were shown, not left out: the user's place, the network's
+      // report row and the check's names.
+      EXPECT_NE(got.screens.find(shown(c.text) + " #1"), std::string::npos) << got.screens;
+      EXPECT_NE(got.screens.find("  " + shown(c.text.substr(0, 15)) + " "), std::string::npos) << got.screens;
+      EXPECT_NE(got.check.find("sysop name: \"" + shown(c.text) + "\""), std::string::npos);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "bbsdata/wwiv_ini.h"
+#include "support/board.h"
+
+namespace {
+
+TEST(WwivIni, KeyTimeouts) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    const char* instance;
+    int user, sysop;
+  } cases[] = {
+      {"empty", "", "", 180, 600},
+      {"both set", "[WWIV]\nUSER_KEY_TIMEOUT = 90\nSYSOP_KEY_TIMEOUT=1200\n", "", 90, 1200},
+      {"comments and CR LF",
+       "; USER_KEY_TIMEOUT = 40\r\n[WWIV]\r\n;USER_KEY_TIMEOUT = 50\r\n"
+       "USER_KEY_TIMEOUT       = 120          ; Timeout in seconds for non-sysops.\r\n",
+       "", 120, 600},
+      {"under 30 counts as 30", "[WWIV]\nUSER_KEY_TIMEOUT = 29\nSYSOP_KEY_TIMEOUT = -5\n", "", 30, 30},
+      {"not whole numbers", "[WWIV]\nUSER_KEY_TIMEOUT = 18O\nSYSOP_KEY_TIMEOUT = 90.5\n", "", 180, 600},
+      {"empty and signless values", "[WWIV]\nUSER_KEY_TIMEOUT =\nSYSOP_KEY_TIMEOUT = -\n", "", 180, 600},
+      {"huge", "[WWIV]\nUSER_KEY_TIMEOUT = 99999999999999999999\n", "", 1000000000, 600},
+      {"before any section, or in another one",
+       "USER_KEY_TIMEOUT = 40\n[CTYPES]\nSYSOP_KEY_TIMEOUT = 50\n[WWIV]\n", "", 180, 600},
+      {"a later section ends [WWIV]", "[WWIV]\n[CTYPES]\nUSER_KEY_TIMEOUT = 40\n", "", 180, 600},
+      {"the first line of a section counts",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 40\nUSER_KEY_TIMEOUT = 50\n", "", 40, 600},
+      {"names in any case", "[wwiv]\nuser_key_timeout = 45\n", "", 45, 600},
+      {"the instance's section wins, key by key",
+       "[WWIV-2]\nUSER_KEY_TIMEOUT = 45\n[WWIV]\nUSER_KEY_TIMEOUT = 90\nSYSOP_KEY_TIMEOUT = 900\n",
+       "2", 45, 900},
+      {"another instance's section is not this one's",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-2]\nUSER_KEY_TIMEOUT = 45\n", "3", 90, 600},
+      {"no instance: [WWIV] only", "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-]\nUSER_KEY_TIMEOUT = 45\n",
+       "", 90, 600},
+      {"a bad value in the instance's section is the default, not [WWIV]'s",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-1]\nUSER_KEY_TIMEOUT = soon\n", "1", 180, 600},
+  };
+  for (const Case& c : cases) {
+    const KeyTimeouts t = parse_key_timeouts(c.ini, c.instance);
+    EXPECT_EQ(t.user_seconds, c.user) << c.what;
+    EXPECT_EQ(t.sysop_seconds, c.sysop) << c.what;
+  }
+}
+
+// The file as WWIV's installer writes it, its two values changed: both are
+// found among its hundreds of other lines.
+TEST(WwivIni, TheFileARealBoardHas) {
+  std::ifstream in(WWIV5_BOARD_DIR "/wwiv.ini", std::ios::binary);
+  if (!in) GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto [from, to] : {std::pair{"USER_KEY_TIMEOUT       = 180", "USER_KEY_TIMEOUT       = 240"},
+                          std::pair{"SYSOP_KEY_TIMEOUT      = 600", "SYSOP_KEY_TIMEOUT      = 900"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, std::string(from).size(), to);
+  }
+  TestBoard board;
+  board.write("wwiv.ini", text);
+  const KeyTimeouts read = read_key_timeouts(board.path("wwiv.ini"), "1");
+  EXPECT_EQ(read.user_seconds, 240);
+  EXPECT_EQ(read.sysop_seconds, 900);
+  const KeyTimeouts missing = read_key_timeouts(board.path("none.ini"), "");
+  EXPECT_EQ(missing.user_seconds, 180);
+  EXPECT_EQ(missing.sysop_seconds, 600);
+}
+
+}  // namespace
