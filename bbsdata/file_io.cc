@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <direct.h>
 #include <io.h>
+#include <process.h>
 #else
 #include <unistd.h>
 #endif
@@ -21,6 +22,9 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <string>
+
+#include "bbsdata/host_paths.h"
 
 namespace {
 
@@ -244,6 +248,101 @@ bool append_to_file(const std::string& path, std::string_view bytes) {
   close(fd);
 #endif
   return written;
+}
+
+namespace {
+
+// Why a file could not be made or replaced, for the sysop: the folder named
+// where that is the trouble.
+std::string write_failure(const std::string& target, int error_number) {
+  std::size_t at = target.size();
+  while (at > 0 && !is_separator(target[at - 1])) --at;
+  const std::string folder = at == 0 ? "." : target.substr(0, at == 1 ? 1 : at - 1);
+  std::string message = "cannot write ";
+  message.append(target).append(": ");
+  if (error_number == ENOENT || error_number == ENOTDIR) {
+    message.append("the folder ").append(folder).append(" does not exist");
+  } else if (error_number == EACCES || error_number == EPERM || error_number == EROFS) {
+    message.append("the folder ").append(folder).append(" cannot be written to");
+  } else {
+    message.append(std::strerror(error_number));
+  }
+  return message;
+}
+
+}  // namespace
+
+std::optional<FileReplacement> begin_replacement(const std::string& target, std::string& error) {
+#ifdef _WIN32
+  const long pid = _getpid();
+#else
+  const long pid = getpid();
+#endif
+  // Beside the target, so that the rename stays within one file system.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    FileReplacement r;
+    r.target = target;
+    r.temp = target;
+    r.temp.append(".tmp").append(std::to_string(pid));
+    if (attempt > 0) r.temp.append("-").append(std::to_string(attempt));
+#ifdef _WIN32
+    const int fd = _open(r.temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                         _S_IREAD | _S_IWRITE);
+#else
+    const int fd = ::open(r.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+#endif
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = write_failure(target, errno);
+      return std::nullopt;
+    }
+#ifdef _WIN32
+    r.file.reset(_fdopen(fd, "wb"));
+    if (!r.file) _close(fd);
+#else
+    r.file.reset(fdopen(fd, "wb"));
+    if (!r.file) ::close(fd);
+#endif
+    if (!r.file) {
+      std::remove(r.temp.c_str());
+      error = write_failure(target, ENOMEM);
+      return std::nullopt;
+    }
+    return r;
+  }
+  error = write_failure(target, EEXIST);
+  return std::nullopt;
+}
+
+bool commit_replacement(FileReplacement& r, std::string& error) {
+  bool ok = std::fflush(r.file.get()) == 0 && std::ferror(r.file.get()) == 0;
+  int error_number = ok ? 0 : errno;
+#ifdef _WIN32
+  if (ok && _commit(_fileno(r.file.get())) != 0) ok = false, error_number = errno;
+#else
+  if (ok && fsync(fileno(r.file.get())) != 0) ok = false, error_number = errno;
+#endif
+  if (std::fclose(r.file.release()) != 0 && ok) ok = false, error_number = errno;
+  if (ok) {
+#ifdef _WIN32
+    ok = MoveFileExA(r.temp.c_str(), r.target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) error_number = EACCES;
+#else
+    ok = std::rename(r.temp.c_str(), r.target.c_str()) == 0;
+    if (!ok) error_number = errno;
+#endif
+  }
+  if (!ok) {
+    std::remove(r.temp.c_str());
+    error = write_failure(r.target, error_number == 0 ? EIO : error_number);
+  }
+  return ok;
+}
+
+void abandon_replacement(FileReplacement& r) {
+  r.file.reset();
+  std::remove(r.temp.c_str());
 }
 
 float get_f32(std::span<const uint8_t> b, std::size_t off) {

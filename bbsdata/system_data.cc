@@ -110,14 +110,19 @@ SystemConfig decode_config_json(std::string_view text) {
   }
 }
 
-LoadStatus load_system_data(std::string_view data_dir, Board& board) {
-  board.paths = make_host_paths(data_dir);
+namespace {
+
+// A run's data directory comes from the drop file; without one (the sysop's
+// own runs) it is the configuration's, where WWIV writes the same files.
+LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& board) {
+  board.paths = make_host_paths(data_dir.value_or(""));
   std::optional<ConfigRead> config = read_config(board.paths);
   if (!config) {
     report_missing(board.paths.config);
     return LoadStatus::absent;
   }
   board.config = std::move(config->config);
+  if (!data_dir) board.paths = make_host_paths(board.config.cfg_data_dir);
   add_config_paths(board.paths, board.config);
 
   std::optional<StatusRead> status = read_status(board.paths);
@@ -132,3 +137,11 @@ LoadStatus load_system_data(std::string_view data_dir, Board& board) {
   }
   return LoadStatus::loaded;
 }
+
+}  // namespace
+
+LoadStatus load_system_data(std::string_view data_dir, Board& board) {
+  return load_board(data_dir, board);
+}
+
+LoadStatus load_board_data(Board& board) { return load_board(std::nullopt, board); }

@@ -88,3 +88,6 @@ std::optional<StatusRead> read_status(const HostPaths& paths);
 // when the configuration or STATUS.DAT is missing: the run must then end
 // with exit status 0.
 LoadStatus load_system_data(std::string_view data_dir, Board& board);
+// The same without a drop file, for the sysop's own runs: the host files
+// are looked for in the configuration's data directory.
+LoadStatus load_board_data(Board& board);

@@ -13,7 +13,7 @@ set -euo pipefail
 BUILD=${1:-build-bench}
 shift || true
 ROUNDS=${BENCH_ROUNDS:-9}
-ALL_BENCHES=(top_ten callout declined network_rows)
+ALL_BENCHES=(top_ten callout declined network_rows page)
 
 DOOR=$(realpath "$BUILD/vethrask")
 MAKE_BOARD=$(realpath "$BUILD/make_board")
@@ -143,6 +143,26 @@ bench_network_rows() {
     awk -v a="$A_US" -v b="$B_US" -v r="$rows" \
       'BEGIN { printf "    about %.0f ns per row beyond the fixed cost (from the medians)\n", (a - b) * 1000 / r }'
   done
+}
+
+# The statistics page (--html, written beside its target and renamed) on the
+# largest sample board, 65,536 users and 127 networks of 8,000 contacts,
+# against each screen it contains whose cost is more than a few
+# milliseconds: the top ten and the network screen.
+bench_page() {
+  local board=$WORK/page k3 k4
+  k3=$(keys page_top_ten 'y3    q')
+  k4=$(keys page_network 'y4q')
+  make_board_at "$board" --users 65535 --networks 127 --contacts 8000 --callouts 8000
+  echo "statistics page: 65,536 users, 127 networks x 8,000 contacts"
+  A=("$board" "$NO_KEYS" "$DOOR" --html "$WORK/page.html") B=("$board" "$k4" "$DOOR" CHAIN.TXT)
+  compare "page / network screen"
+  local page_us=$A_US slowest=$B_US
+  A=("$board" "$NO_KEYS" "$DOOR" --html "$WORK/page.html") B=("$board" "$k3" "$DOOR" CHAIN.TXT)
+  compare "page / top ten screen"
+  ((B_US > slowest)) && slowest=$B_US
+  awk -v a="$page_us" -v b="$slowest" -v s="$(stat -c %s "$WORK/page.html")" \
+    'BEGIN { printf "  page / slowest screen: %.2fx (goal: under 2; from the medians), page %.1f MB\n", a / b, s / 1e6 }'
 }
 
 # ---- main ----

@@ -451,6 +451,7 @@ int print_help(const char* program) {
   out_printf(
       "Usage: %s DROPFILE\n"
       "       %s --check [DROPFILE]\n"
+      "       %s --html FILE | --json FILE\n"
       "       %s --help | --version\n"
       "\n"
       "A caller and network statistics door for WWIV BBSes. The BBS runs it in its\n"
@@ -459,12 +460,16 @@ int print_help(const char* program) {
       "  --check [DROPFILE]  check the setup, run in the BBS root: one line per fact\n"
       "                      (OK, WARN, FAIL); exit status 0 when a caller's run would\n"
       "                      work. Changes no file and writes no log entry.\n"
+      "  --html FILE         the board's statistics as one web page, run in the BBS\n"
+      "                      root (from cron, say); FILE is replaced whole, - is\n"
+      "                      standard output. Changes nothing on the board.\n"
+      "  --json FILE         the same figures as JSON (doc/json.md)\n"
       "  --help              this text\n"
       "  --version           the name and version\n"
       "\n"
       "Documentation: man vethrask, and README.md in the source (its\n"
       "Troubleshooting section).\n",
-      program, program, program);
+      program, program, program, program);
   out_flush();
   return 0;
 }
@@ -477,6 +482,12 @@ int print_version() {
 
 int print_check_usage(const char* program) {
   out_printf("Usage: %s --check [DROPFILE]\n", program);
+  out_flush();
+  return 1;
+}
+
+int print_export_usage(const char* program) {
+  out_printf("Usage: %s --html FILE | --json FILE\n", program);
   out_flush();
   return 1;
 }

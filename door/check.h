@@ -13,3 +13,5 @@ int print_help(const char* program);
 int print_version();
 // The check's own usage line, for a wrong argument list; returns 1.
 int print_check_usage(const char* program);
+// The usage line of --html and --json, for a wrong argument list; returns 1.
+int print_export_usage(const char* program);

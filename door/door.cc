@@ -23,6 +23,7 @@
 #include "screens/today_stats.h"
 #include "screens/top_ten.h"
 #include "text/color.h"
+#include "web/export.h"
 
 int fold_key(int key) { return key >= 91 && key <= 127 ? key - 32 : key; }
 
@@ -232,6 +233,10 @@ int run_door(int argc, char** argv) {
   if (option == "--check") {
     if (argc > 3) return print_check_usage(program);
     return run_check(argc == 3 ? argv[2] : nullptr);
+  }
+  if (option == "--html" || option == "--json") {
+    if (argc != 3) return print_export_usage(program);
+    return run_export(option == "--html" ? ExportFormat::html : ExportFormat::json, argv[2]);
   }
   if (argc == 2 && option == "--help") return print_help(program);
   if (argc == 2 && option == "--version") return print_version();

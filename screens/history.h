@@ -2,12 +2,9 @@
 // Layout: doc/formats.md.
 #pragma once
 
-#include <cstddef>
+#include "screens/day_log.h"
 
 struct Board;
-
-// ZLOG.DAT's record: one day.
-inline constexpr std::size_t kDayRecordSize = 21;
 
 // The days of the board's ZLOG.DAT, or its "not found" message.
 void show_history(const Board& board);

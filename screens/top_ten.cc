@@ -1,7 +1,6 @@
 #include "screens/top_ten.h"
 
 #include "bbsdata/board.h"
-#include "bbsdata/file_io.h"
 #include "console/keys.h"
 #include "console/output.h"
 #include "text/color.h"
@@ -50,13 +49,11 @@ void print_top_ten_pages(const TopTenLists& lists) {
 
 std::optional<int> show_top_ten(const Board& board) {
   const HostFile& user_list = board.paths.user_list;
-  FilePtr f = open_file(user_list.path, "rb");
+  FilePtr f = open_user_list(user_list.path);
   if (!f) {
     out_printf("%s not found.\r\n", user_list.shown.c_str());
     return 0;
   }
-  // The scan reads whole blocks into its own buffer; stdio needs none.
-  std::setvbuf(f.get(), nullptr, _IONBF, 0);
   TopTenLists lists;
   ColorBuffer color;
   out_printf("%sGathering/Tabulating data...please standby...", color_sequence(6, color));

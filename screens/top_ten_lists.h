@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "bbsdata/file_io.h"
 
 // USER.LST: one 1024-byte record per user number, record 0 unused.
 constexpr std::size_t kUserRecordSize = 1024;
@@ -49,3 +52,7 @@ bool rank_user(TopTenLists& lists, std::span<const uint8_t, kUserRecordSize> rec
 void scan_users(std::FILE* file, uint16_t total_users, TopTenLists& lists);
 // The same over a byte image of the file.
 void scan_user_bytes(std::span<const uint8_t> file, uint16_t total_users, TopTenLists& lists);
+
+// USER.LST opened for scan_users, which reads whole blocks into its own
+// buffer (so stdio keeps none); nullptr when it cannot be opened.
+FilePtr open_user_list(const std::string& path);

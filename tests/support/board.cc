@@ -178,3 +178,14 @@ std::string changed_files(const Snapshot& before, const Snapshot& after, const s
   }
   return changes;
 }
+
+std::string read_path(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_path(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}

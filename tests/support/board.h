@@ -77,3 +77,7 @@ Snapshot snapshot(const std::string& dir);
 // sysop log (log, relative to the board) apart, which may only have grown
 // at its end (or appeared); otherwise what differs.
 std::string changed_files(const Snapshot& before, const Snapshot& after, const std::string& log);
+
+// A file anywhere, whole: its bytes ("" when missing), or written anew.
+std::string read_path(const std::string& path);
+void write_path(const std::string& path, const std::string& bytes);

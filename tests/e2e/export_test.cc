@@ -1,0 +1,467 @@
+// vethrask --html and --json, run through the real door: the page and the
+// JSON carry the figures the screens show for the same board and clock,
+// texts stay text, and the target is replaced whole or not at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/board.h"
+#include "support/door_runner.h"
+#include "support/menu_screen.h"
+#include "support/page_text.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+const std::string kFrozenTime = "2027-01-13 12:00:00";
+// Every screen: the top ten's four pages each take a key.
+const std::string kKeys = "y123abcd4q";
+
+void make_board(const TestBoard& board, const std::string& options) {
+  const std::string command = std::string(make_board_binary()) + " " + board.dir() +
+                              " --seed 7 --now 1799841600 " + options + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+DoorRun run(const std::string& dir, const std::vector<std::string>& args,
+            const std::string& input = "") {
+  DoorOptions o;
+  o.dir = dir;
+  o.args = args;
+  o.input = input;
+  if (have_faketime()) o.frozen_time = kFrozenTime;
+  return run_door_binary(o);
+}
+
+std::string format(const char* fmt, auto... args) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  return buf;
+}
+
+// The duration text of the screens ("%2u:%02u "), from minutes.
+std::string duration(unsigned minutes) {
+  return format("%2u:%02u ", minutes / 60 % 60, minutes % 60);
+}
+
+// What the board's screens, page and JSON say, for one board and clock.
+struct Faces {
+  std::string screens;  // colour sequences taken out
+  std::string html;
+  std::string json_text;
+};
+
+Faces read_faces(const TestBoard& board, const std::string& chain) {
+  Faces f;
+  const Snapshot before = snapshot(board.dir());
+  const std::string out = board.dir() + "-page.html";
+  DoorRun page = run(board.dir(), {"--html", out});
+  EXPECT_EQ(page.exit_status, 0) << page.output;
+  EXPECT_EQ(page.output, "");
+  f.html = read_path(out);
+  std::remove(out.c_str());
+  DoorRun json = run(board.dir(), {"--json", "-"});
+  EXPECT_EQ(json.exit_status, 0);
+  f.json_text = json.output;
+  // Neither run changed a file of the board or wrote a log entry.
+  EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
+  DoorRun screens = run(board.dir(), {chain}, kKeys);
+  EXPECT_EQ(screens.exit_status, 0);
+  f.screens = strip_ansi(screens.output);
+  return f;
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+void expect_same_figures(const Faces& f, const Json& json) {
+  ASSERT_FALSE(json.is_discarded()) << f.json_text;
+  const Json& today = json["today"];
+  const Json& board = json["board"];
+  EXPECT_EQ(element_text(f.html, "board-name"), board["name"]);
+  EXPECT_EQ(element_text(f.html, "sysop"), board["sysop"]);
+  EXPECT_EQ(element_text(f.html, "wwiv-version"), board["wwiv_version"]);
+  EXPECT_TRUE(has(f.screens, "WWIV version    : " + board["wwiv_version"].get<std::string>()));
+  EXPECT_EQ(board["generated_at"], "2027-01-13T12:00:00Z");
+
+  // Screen 1: each line's value, on the page and in the JSON.
+  struct Figure {
+    const char* screen_label;
+    const char* id;
+    const char* key;
+  };
+  for (const Figure& fig : std::initializer_list<Figure>{
+           {"Messages Today  : ", "posts-today", "posts"},
+           {"E-Mail Today    : ", "email-today", "email"},
+           {"Feedback Today  : ", "feedback-today", "feedback"},
+           {"Uploads Today   : ", "uploads-today", "uploads"},
+           {"Calls Today     : ", "calls-today", "calls"},
+           {"Calls to Date   : ", "calls-to-date", "total_calls"},
+           {"Total Users     : ", "total-users", "total_users"},
+           {"Max. User Slots : ", "max-users", "max_users"}}) {
+    SCOPED_TRACE(fig.key);
+    const std::string value = std::to_string(today[fig.key].get<long>());
+    EXPECT_TRUE(has(f.screens, fig.screen_label + value + "\r\n"));
+    EXPECT_EQ(element_text(f.html, fig.id), value);
+  }
+  const unsigned active = today["active_minutes"];
+  const std::string percent = format("%0.2f", today["active_percent"].get<double>());
+  EXPECT_TRUE(has(f.screens, "Active Today    : " + duration(active) + " (" + percent + "%)"))
+      << f.screens;
+  EXPECT_EQ(element_text(f.html, "active-today"),
+            duration(active).substr(duration(active)[0] == ' ' ? 1 : 0, 5 - (duration(active)[0] == ' ')) +
+                " (" + percent + "%)");
+  for (const char* key : {"last_active_date", "gfiles_date"}) {
+    const std::string text = today[std::string(key) + "_text"];
+    EXPECT_TRUE(has(f.screens, ": " + text + "\r\n")) << key;
+  }
+  EXPECT_EQ(element_text(f.html, "last-active"), today["last_active_date_text"]);
+
+  // Screen 2: every row, in order.
+  const Rows day_rows = table_rows_of(f.html, "day-table");
+  ASSERT_EQ(day_rows.size(), json["days"].size());
+  for (std::size_t i = 0; i < day_rows.size(); ++i) {
+    const Json& d = json["days"][i];
+    const std::string date = d["date_text"];
+    const std::string line = format("%s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", date.c_str(),
+                                    d["calls"].get<unsigned>(),
+                                    duration(d["active_minutes"]).c_str(),
+                                    d["active_percent"].get<double>(), d["posts"].get<unsigned>(),
+                                    d["email"].get<unsigned>(), d["feedback"].get<unsigned>(),
+                                    d["uploads"].get<unsigned>());
+    EXPECT_TRUE(has(f.screens, line)) << line;
+    const std::vector<std::string> expected = {
+        date,
+        std::to_string(d["calls"].get<unsigned>()),
+        plain_text(duration(d["active_minutes"])),
+        format("%0.2f%%", d["active_percent"].get<double>()),
+        std::to_string(d["posts"].get<unsigned>()),
+        std::to_string(d["email"].get<unsigned>()),
+        std::to_string(d["feedback"].get<unsigned>()),
+        std::to_string(d["uploads"].get<unsigned>())};
+    EXPECT_EQ(day_rows[i], expected);
+  }
+  EXPECT_TRUE(has(f.html, "<svg class=\"chart\""));
+  EXPECT_EQ(json["days"].size(), day_rows.size());
+
+  // Screen 3: each page's lines, left list and right list side by side.
+  const char* const keys[] = {"posters",       "emailers",   "callers",         "minutes_online",
+                              "uploads_files", "uploads_kb", "downloads_files", "downloads_kb"};
+  const char* const ids[] = {"top-posters",         "top-emailers",   "top-callers",
+                             "top-time-online",     "top-uploaders-files", "top-uploaders-kb",
+                             "top-downloaders-files", "top-downloaders-kb"};
+  for (std::size_t l = 0; l < 8; ++l) {
+    const Json& list = json["top_ten"][keys[l]];
+    ASSERT_EQ(list.size(), 10u) << keys[l];
+    const Rows rows = table_rows_of(f.html, ids[l]);
+    ASSERT_EQ(rows.size(), 10u) << ids[l];
+    for (std::size_t i = 0; i < 10; ++i) {
+      EXPECT_EQ(rows[i], (std::vector<std::string>{std::to_string(i + 1), list[i]["label"],
+                                                   std::to_string(list[i]["value"].get<long>())}));
+      if (l % 2 == 1) continue;
+      const Json& right = json["top_ten"][keys[l + 1]][i];
+      const std::string line = format(
+          "%-31s %7ld %-31s %7ld\r\n", list[i]["label"].get<std::string>().c_str(),
+          list[i]["value"].get<long>(), right["label"].get<std::string>().c_str(),
+          right["value"].get<long>());
+      EXPECT_TRUE(has(f.screens, line)) << line;
+    }
+  }
+
+  // Screen 4: each network's node line, its rows and its DEAD.NET.
+  const Json& networks = json["networks"];
+  const bool several = networks.size() > 1;
+  int ftn_rows = 0;
+  std::size_t table_at = f.html.find("<section id=\"networks\"");
+  ASSERT_NE(table_at, std::string::npos);
+  for (const Json& net : networks) {
+    const std::string name = net["name"];
+    SCOPED_TRACE(name);
+    const bool ftn = net["type"] == "ftn";
+    const std::string node_text =
+        ftn ? net["address"].is_null() ? "FTN" : net["address"].get<std::string>()
+            : "@" + std::to_string(net["node"].get<unsigned>());
+    EXPECT_TRUE(has(f.screens, format("%-20s: %s (NET%u)\r\n", (name + " Node").c_str(),
+                                      node_text.c_str(), board["net_version"].get<unsigned>())));
+    EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_text + " (NET"));
+    const Json& traffic = net["traffic"];
+    if (traffic.empty()) continue;
+    table_at = f.html.find("<table class=\"traffic\"", table_at + 1);
+    ASSERT_NE(table_at, std::string::npos);
+    const Rows rows = table_rows(f.html, table_at);
+    ASSERT_EQ(rows.size(), traffic.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Json& row = traffic[i];
+      const std::vector<std::string>& cells = rows[i];
+      ASSERT_EQ(cells.size(), 6u);
+      const std::string node =
+          ftn ? row["address"].get<std::string>() : std::to_string(row["node"].get<int>());
+      EXPECT_EQ(cells[0], node);
+      EXPECT_EQ(cells[1], std::to_string(row["bytes_pending"].get<long>()));
+      EXPECT_EQ(cells[2], row["callable_now"].get<bool>() ? "yes" : "no");
+      // The screen's row, with the page's age texts: the same ages.
+      const char mark = row["callable_now"].get<bool>() ? '*' : ' ';
+      std::string line = several ? format("%c %-10s %5s %8ld  ", mark, name.c_str(), node.c_str(),
+                                          row["bytes_pending"].get<long>())
+                                 : format("%c%5s %8ld  ", mark, node.c_str(),
+                                          row["bytes_pending"].get<long>());
+      if (ftn) {
+        // No times for an FTN node: "n/a" in each of the three columns.
+        EXPECT_EQ(cells[3] + cells[4] + cells[5], "n/an/an/a");
+        EXPECT_TRUE(row["last_connect"].is_null() && row["last_attempt_age"].is_null());
+        const std::string no_time = "      n/a       ";  // centred in 16 columns
+        line.append(no_time).append(" ").append(no_time).append(" ").append("      n/a\r\n");
+        EXPECT_TRUE(has(f.screens, line)) << line;
+        ++ftn_rows;
+        continue;
+      }
+      const char* const stamps[] = {"last_connect", "last_transfer", "last_attempt"};
+      for (int a = 0; a < 3; ++a) {
+        const Json& age = row[std::string(stamps[a]) + "_age"];
+        std::string text = cells[3 + a];
+        if (!age.is_null()) {
+          // The age in seconds is the one the text counts in days.
+          EXPECT_EQ(text.substr(0, text.find(' ')), std::to_string(age.get<long>() / 86400));
+          // The page folds the hour's padding; the screen keeps it.
+          const std::size_t colon = text.find(':');
+          if (colon == text.size() - 6 && text[colon - 2] == ' ') text.insert(colon - 1, " ");
+        } else {
+          EXPECT_TRUE(text == "- NEVER -" || text == "Time corrupted") << text;
+          if (text == "- NEVER -") text = " - NEVER - ";
+        }
+        line += format(a < 2 ? "%16s " : "%16s\r\n", text.c_str());
+      }
+      EXPECT_TRUE(has(f.screens, line)) << line;
+    }
+  }
+  // The WWIV 5 layout's sample board has an FTN network with mail waiting.
+  EXPECT_EQ(ftn_rows > 0, has(f.screens, "n/a\r\n"));
+  for (const Json& net : networks) {
+    if (net["dead_bytes"].is_null()) continue;
+    const std::string name = net["name"];
+    const std::string line = several ? format("  %-10s  DEAD %8ld\r\n", name.c_str(),
+                                              net["dead_bytes"].get<long>())
+                                     : format("  DEAD %8ld\r\n", net["dead_bytes"].get<long>());
+    EXPECT_TRUE(has(f.screens, line)) << line;
+  }
+}
+
+TEST(Export, PageAndJsonCarryTheScreensFiguresOnBothLayouts) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
+  for (const char* options : {"--networks 3 --dead-all", "--wwiv5", "--networks 1"}) {
+    SCOPED_TRACE(options);
+    TestBoard board;
+    ASSERT_NO_FATAL_FAILURE(make_board(board, options));
+    const bool wwiv5 = std::string(options) == "--wwiv5";
+    const Faces f = read_faces(board, wwiv5 ? "chain.txt" : "CHAIN.TXT");
+    const Json json = Json::parse(f.json_text, nullptr, false);
+    EXPECT_EQ(json["days"].size(), 30u);
+    EXPECT_FALSE(json["networks"].empty());
+    expect_same_figures(f, json);
+  }
+}
+
+TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
+  if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  }
+  if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
+  TestBoard board;
+  board.copy_wwiv5_board(WWIV5_BOARD_DIR);
+  const Faces f = read_faces(board, board.path("e/1/temp/chain.txt"));
+  const Json json = Json::parse(f.json_text, nullptr, false);
+  EXPECT_EQ(json["board"]["name"], "Vethrask Test BBS");
+  EXPECT_EQ(json["board"]["sysop"], "Mara Voss");
+  EXPECT_EQ(json["today"]["chat"]["start"], "20:30");
+  EXPECT_EQ(json["today"]["date"], "2026-12-23");
+  EXPECT_EQ(json["days"].size(), 1u);
+  EXPECT_EQ(json["networks"][0]["traffic"].size(), 1u);
+  expect_same_figures(f, json);
+}
+
+// The same board after its sysop added an FTN network (fsxNet) and an
+// Internet and a news network: the address and the mail waiting per node.
+TEST(Export, PageAndJsonOfTheRealBoardWithAnFtnNetwork) {
+  if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
+    GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+  }
+  if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
+  TestBoard board;
+  board.copy_wwiv5_board(WWIV5_BOARD_DIR);
+  board.add_wwiv5_ftn(WWIV5_FTN_DIR);
+  const Faces f = read_faces(board, board.path("e/1/temp/chain.txt"));
+  const Json json = Json::parse(f.json_text, nullptr, false);
+  ASSERT_FALSE(json.is_discarded()) << f.json_text;
+  const Json& fsxnet = json["networks"][2];
+  EXPECT_EQ(fsxnet["name"], "fsxNet");
+  EXPECT_EQ(fsxnet["type"], "ftn");
+  EXPECT_EQ(fsxnet["address"], "21:4/158@fsxnet");
+  ASSERT_EQ(fsxnet["traffic"].size(), 1u) << fsxnet;
+  EXPECT_EQ(fsxnet["traffic"][0]["address"], "21:4/100");
+  EXPECT_EQ(fsxnet["traffic"][0]["bytes_pending"], 15000);
+  EXPECT_EQ(fsxnet["traffic"][0]["callable_now"], true);
+  EXPECT_TRUE(fsxnet["traffic"][0]["node"].is_null());
+  EXPECT_FALSE(has(f.html, "21:1/100"));
+  expect_same_figures(f, json);
+}
+
+// A missing daily log or user list is a note in its section; a missing
+// configuration or STATUS.DAT ends the run with the door's message and
+// status 1, leaving the old page and no temporary file.
+TEST(Export, MissingFiles) {
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  board.remove("data/zlog.dat");
+  board.remove("data/user.lst");
+  DoorRun r = run(board.dir(), {"--html", "-"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(has(plain_text(r.output), "Past 30 days: no daily log yet")) << r.output;
+  EXPECT_TRUE(has(plain_text(r.output), "Top ten: no user list yet"));
+  EXPECT_TRUE(has(r.output, "<section id=\"networks\">"));
+  r = run(board.dir(), {"--json", "-"});
+  const Json json = Json::parse(r.output, nullptr, false);
+  EXPECT_TRUE(json["days"].is_null()) << r.output;
+  EXPECT_TRUE(json["top_ten"].is_null());
+  EXPECT_TRUE(json["today"]["calls"].is_number());
+
+  const std::string page = board.dir() + "-old.html";
+  struct Case {
+    const char* remove;
+    std::string message;
+  };
+  // config.json names the data directory "data"; the door joins its own separator.
+  const std::string data = door_is_windows() ? "data\\" : "data/";
+  for (const Case& c : {Case{"data/status.dat", data + "STATUS.DAT not found!  Program Aborted!\r\n"},
+                        Case{"config.json", "CONFIG.DAT not found!  Program Aborted!\r\n"}}) {
+    SCOPED_TRACE(c.remove);
+    board.remove(c.remove);
+    for (const char* option : {"--html", "--json"}) {
+      write_path(page, "the old page");
+      r = run(board.dir(), {option, page});
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(r.output, c.message);
+      EXPECT_EQ(read_path(page), "the old page");
+    }
+  }
+  std::size_t beside = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(page).parent_path())) {
+    if (e.path().filename().string().rfind(fs::path(page).filename().string() + ".tmp", 0) == 0) {
+      ++beside;
+    }
+  }
+  EXPECT_EQ(beside, 0u);
+  std::remove(page.c_str());
+}
+
+// Texts are CP437 bytes shown as UTF-8; markup in a name is text.
+TEST(Export, HostileAndCp437Names) {
+  TestBoard board;
+  board.write_minimal();
+  board.write("CONFIG.DAT", TestBoard::minimal_config()
+                                .text(772, "<script>alert(1)</script>")
+                                .text(836, "Zo\x89 & \"Bo\x01\" 'x'"));
+  Bytes users(1024);
+  Bytes user(1024);
+  user.text(0, "<img src=x onerror=alert(1)> \x81\xDB\x7F").u16(694, 7);
+  users.append(user);
+  board.write("data/USER.LST", users);
+  board.write("data/STATUS.DAT", TestBoard::minimal_status().u16(71, 1));
+
+  DoorRun r = run(board.dir(), {"--html", "-"});
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "<script")) << r.output;
+  EXPECT_FALSE(has(r.output, "<img"));
+  EXPECT_TRUE(has(r.output, "<h1 id=\"board-name\">&lt;script&gt;alert(1)&lt;/script&gt;</h1>"));
+  EXPECT_TRUE(has(r.output, "<title>&lt;script&gt;alert(1)&lt;/script&gt; &ndash;"));
+  EXPECT_EQ(element_text(r.output, "sysop"), "Zo\u00eb & \"Bo?\" 'x'");
+  EXPECT_TRUE(has(r.output, "Zo\u00eb &amp; &quot;Bo?&quot; &#39;x&#39;"));
+  const Rows posters = table_rows_of(r.output, "top-posters");
+  ASSERT_EQ(posters.size(), 10u);
+  EXPECT_EQ(posters[0][1], "<img src=x onerror=alert(1)> \u00fc\u2588? #1");
+
+  r = run(board.dir(), {"--json", "-"});
+  const Json json = Json::parse(r.output, nullptr, false);
+  ASSERT_FALSE(json.is_discarded()) << r.output;
+  EXPECT_EQ(json["board"]["name"], "<script>alert(1)</script>");
+  EXPECT_EQ(json["board"]["sysop"], "Zo\u00eb & \"Bo?\" 'x'");
+  EXPECT_EQ(json["top_ten"]["posters"][0]["label"], "<img src=x onerror=alert(1)> \u00fc\u2588? #1");
+  EXPECT_EQ(json["top_ten"]["posters"][0]["value"], 7);
+  EXPECT_TRUE(json["days"].is_null());
+  EXPECT_TRUE(json["networks"].empty());
+}
+
+// The target is replaced whole: mode 0644 less the umask; a folder that is
+// missing, or a file in the folder's place, is said and leaves nothing.
+TEST(Export, TargetReplacedWholeOrLeftAlone) {
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, ""));
+  const std::string page = board.path("www/board.html");
+  board.make_dir("www");
+  write_path(page, "the old page");
+  ::chmod(page.c_str(), 0600);
+
+  if (door_is_windows()) GTEST_SKIP() << "modes and umask are POSIX";
+  DoorOptions o;
+  o.dir = board.dir();
+  o.command = {"/bin/sh", "-c", "umask 027; exec \"$0\" --html www/board.html", door_binary()};
+  DoorRun r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_TRUE(has(read_path(page), "The Crypt of Vethrask"));
+  struct stat st {};
+  ASSERT_EQ(::stat(page.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  r = run(board.dir(), {"--json", "www/board.json"});
+  ASSERT_EQ(::stat(board.path("www/board.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u & ~0022u);
+
+  board.write("www/not-a-folder", "x");
+  struct Case {
+    const char* target;
+    const char* message;
+  };
+  for (const Case& c : {Case{"nowhere/board.html",
+                             "cannot write nowhere/board.html: the folder nowhere does not exist\n"},
+                        Case{"www/not-a-folder/board.html",
+                             "cannot write www/not-a-folder/board.html: the folder "
+                             "www/not-a-folder does not exist\n"},
+                        Case{"www", nullptr}}) {
+    SCOPED_TRACE(c.target);
+    const Snapshot before = snapshot(board.dir());
+    r = run(board.dir(), {"--html", c.target});
+    EXPECT_EQ(r.exit_status, 1);
+    if (c.message != nullptr) {
+      EXPECT_EQ(r.output, c.message);
+    } else {
+      EXPECT_EQ(r.output.rfind("cannot write www: ", 0), 0u) << r.output;
+    }
+    EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
+    EXPECT_FALSE(fs::exists(board.path("nowhere")));
+  }
+}
+
+TEST(Export, ArgumentRules) {
+  TestBoard board;
+  board.write_minimal();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--html"}, {"--json"}, {"--html", "a.html", "b.html"},
+        {"--json", "-", "-"}}) {
+    DoorRun r = run(board.dir(), args);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.output, "Usage: " + door_argument_zero() + " --html FILE | --json FILE\n");
+    EXPECT_FALSE(board.exists("a.html"));
+  }
+  DoorRun r = run(board.dir(), {"--help"});
+  EXPECT_TRUE(has(r.output, "--html FILE | --json FILE"));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The web export's pure parts: the CP437 table and escaping, the ISO dates,
+// and the whole-file replace under it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bbsdata/file_io.h"
+#include "support/board.h"
+#include "web/cp437.h"
+#include "web/iso_time.h"
+
+namespace {
+
+TEST(Cp437, BytesAsUtf8AndEscaped) {
+  struct Case {
+    std::string bytes;
+    const char* utf8;
+    const char* html;
+  } cases[] = {
+      {"Plain text 123", "Plain text 123", "Plain text 123"},
+      {"\x80\x81\x82\x9B\x9E", "\u00c7\u00fc\u00e9\u00a2\u20a7", "\u00c7\u00fc\u00e9\u00a2\u20a7"},
+      {"\xB0\xC4\xDB\xE0\xE1\xFB\xFE\xFF", "\u2591\u2500\u2588\u03b1\u00df\u221a\u25a0\u00a0",
+       "\u2591\u2500\u2588\u03b1\u00df\u221a\u25a0\u00a0"},
+      // Control bytes show as '?', as on the caller's screen.
+      {"a\x01" "b\x1b[2Jc\x7f" "d\x1f", "a?b?[2Jc?d?", "a?b?[2Jc?d?"},
+      {"<script>alert('x' & \"y\")</script>", "<script>alert('x' & \"y\")</script>",
+       "&lt;script&gt;alert(&#39;x&#39; &amp; &quot;y&quot;)&lt;/script&gt;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(to_utf8(c.bytes), c.utf8);
+    EXPECT_EQ(to_html(c.bytes), c.html);
+  }
+  // Every byte has a code point; only the controls share '?'.
+  int questions = 0;
+  for (int b = 1; b < 256; ++b) {
+    EXPECT_NE(kCp437CodePoints[b], 0) << b;
+    if (kCp437CodePoints[b] == '?') ++questions;
+  }
+  EXPECT_EQ(questions, 31 + 1 + 1);  // 1..31, 127 and '?' itself
+}
+
+TEST(IsoTime, DatesOfTheBbs) {
+  const int64_t jan_2027 = 1799841600;   // 2027-01-13 12:00 UTC
+  const int64_t dec_2026 = 1798675200;   // 2026-12-31 00:00 UTC
+  struct Case {
+    const char* text;
+    int64_t now;
+    const char* iso;  // nullptr: no date
+  } cases[] = {
+      {"01/13/27", jan_2027, "2027-01-13"}, {"12/31/98", jan_2027, "1998-12-31"},
+      {"02/29/24", jan_2027, "2024-02-29"}, {"02/29/00", jan_2027, "2000-02-29"},
+      {"02/29/23", jan_2027, nullptr},      {"00/00/00", jan_2027, nullptr},
+      {"13/01/27", jan_2027, nullptr},      {"04/31/26", jan_2027, nullptr},
+      {"1/2/27", jan_2027, nullptr},        {"01-13-27", jan_2027, nullptr},
+      {"ab/cd/ef", jan_2027, nullptr},      {"", jan_2027, nullptr},
+      // A year ahead is still this century; two years ahead is the last.
+      {"01/01/27", dec_2026, "2027-01-01"}, {"01/01/28", dec_2026, "1928-01-01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<std::string> iso = iso_date(c.text, c.now);
+    if (c.iso == nullptr) {
+      EXPECT_FALSE(iso.has_value()) << *iso;
+    } else {
+      EXPECT_EQ(iso.value_or("none"), c.iso);
+    }
+  }
+}
+
+TEST(IsoTime, InstantsAndTimesOfDay) {
+  EXPECT_EQ(iso_instant(0), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(iso_instant(-1), "1969-12-31T23:59:59Z");
+  EXPECT_EQ(iso_instant(1799841600), "2027-01-13T12:00:00Z");
+  EXPECT_EQ(iso_instant(951825599), "2000-02-29T11:59:59Z");
+  EXPECT_EQ(iso_instant(4294967295), "2106-02-07T06:28:15Z");
+  EXPECT_EQ(iso_time_of_day(0).value_or("none"), "00:00");
+  EXPECT_EQ(iso_time_of_day(1230).value_or("none"), "20:30");
+  EXPECT_EQ(iso_time_of_day(1439).value_or("none"), "23:59");
+  EXPECT_FALSE(iso_time_of_day(1440).has_value());
+}
+
+std::size_t files_in(const std::string& dir) {
+  std::size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
+  return n;
+}
+
+TEST(FileReplacement, WholeOrNotAtAll) {
+  TestBoard dir;
+  const std::string target = dir.path("page.html");
+  dir.write("page.html", "old");
+  std::string error;
+
+  // Abandoned: the old file, and nothing beside it.
+  std::optional<FileReplacement> r = begin_replacement(target, error);
+  ASSERT_TRUE(r.has_value()) << error;
+  std::fputs("half a pa", r->file.get());
+  abandon_replacement(*r);
+  EXPECT_EQ(dir.read("page.html"), "old");
+  EXPECT_EQ(files_in(dir.dir()), 1u);
+
+  // Committed: the new file in the old one's place, and nothing beside it.
+  r = begin_replacement(target, error);
+  ASSERT_TRUE(r.has_value()) << error;
+  EXPECT_EQ(dir.read("page.html"), "old");
+  std::fputs("the new page", r->file.get());
+  ASSERT_TRUE(commit_replacement(*r, error)) << error;
+  EXPECT_EQ(dir.read("page.html"), "the new page");
+  EXPECT_EQ(files_in(dir.dir()), 1u);
+
+  // A folder that is not there: said, and nothing made.
+  EXPECT_FALSE(begin_replacement(dir.path("none/page.html"), error).has_value());
+  EXPECT_EQ(error, "cannot write " + dir.path("none/page.html") + ": the folder " +
+                       dir.path("none") + " does not exist");
+  // A folder in the target's place: the rename fails, the temporary goes.
+  dir.make_dir("taken");
+  dir.write("taken/x", "x");
+  r = begin_replacement(dir.path("taken"), error);
+  ASSERT_TRUE(r.has_value()) << error;
+  EXPECT_FALSE(commit_replacement(*r, error));
+  EXPECT_EQ(error.rfind("cannot write " + dir.path("taken") + ": ", 0), 0u) << error;
+  EXPECT_EQ(files_in(dir.dir()), 1u);
+  EXPECT_EQ(dir.read("taken/x"), "x");
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Everything the statistics page and its JSON show, gathered once through
+// the readers the door's screens use.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bbsdata/board.h"
+#include "bbsdata/load_status.h"
+#include "console/console.h"
+#include "screens/day_log.h"
+#include "screens/top_ten_lists.h"
+
+// One node with traffic waiting: a row of the network screen's report
+// (ReportRow), kept once its network's tables are let go.
+struct TrafficRow {
+  bool callable_now = false;
+  bool ftn = false;           // an FTN node: an address, and no times
+  int16_t node = 0;           // a WWIVnet node, shown signed as on the screen
+  uint32_t address = 0;       // an FTN node's: its index in the section's addresses
+  int64_t bytes_pending = 0;  // WWIVnet: pending; FTN: waiting in its flow files
+  uint32_t last_connect = 0;  // seconds since 1970; 0: never (WWIVnet only)
+  uint32_t last_transfer = 0;
+  uint32_t last_attempt = 0;
+};
+
+struct NetworkSection {
+  std::size_t index = 0;    // the network's entry in the board's table
+  bool in_report = false;   // a node here; else the report leaves it out
+  std::vector<TrafficRow> rows;
+  std::vector<std::string> addresses;  // the FTN rows' node addresses
+  std::optional<int64_t> dead_bytes;   // DEAD.NET's size; nothing: none
+};
+
+struct BoardStats {
+  Board board;
+  int64_t made_at = 0;  // seconds since 1970
+  LocalClock local;
+  std::optional<DayLog> days;          // nothing: no ZLOG.DAT
+  std::optional<TopTenLists> top_ten;  // nothing: no USER.LST
+  std::vector<NetworkSection> networks;
+  // The report shows nothing at all (one network, no node here).
+  bool no_report = false;
+};
+
+// Reads the board in the working directory as the door would, with the
+// configuration's data directory. absent after the door's message when the
+// configuration or STATUS.DAT is missing; out_of_memory after its message.
+LoadStatus gather_board_stats(BoardStats& stats);

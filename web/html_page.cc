@@ -1,0 +1,458 @@
+#include "web/html_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "screens/network_stats.h"
+#include "screens/today_stats.h"
+#include "text/clock_text.h"
+#include "web/cp437.h"
+#include "web/iso_time.h"
+
+namespace {
+
+constexpr const char* kGenerator = "Vethrask v" VETHRASK_VERSION;
+
+constexpr std::string_view kStyle = R"(:root{color-scheme:light dark;--bg:#f6f5f1;--fg:#1f1e1b;--muted:#66645d;--line:#dcd9d0;--card:#fff;--calls:#3867b5;--posts:#2f8a4f;--email:#c4621d;--active:#8a4fc4;--grid:#e6e3da}
+@media (prefers-color-scheme:dark){:root{--bg:#15171b;--fg:#e7e5df;--muted:#a3a095;--line:#343840;--card:#1d2025;--calls:#6fa3f0;--posts:#63c987;--email:#f0a35e;--active:#c59af0;--grid:#2c3037}}
+*{box-sizing:border-box}
+html{-webkit-text-size-adjust:100%;text-size-adjust:100%}
+body{margin:0;background:var(--bg);color:var(--fg);font:1rem/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif}
+main{max-width:68rem;margin:0 auto;padding:1rem}
+header h1{margin:.5rem 0 .25rem;font-size:1.7rem;overflow-wrap:anywhere}
+header p{margin:0;color:var(--muted)}
+header time{white-space:nowrap}
+section{background:var(--card);border:1px solid var(--line);border-radius:.6rem;padding:1rem;margin:1rem 0;min-width:0}
+h2{margin:0 0 .75rem;font-size:1.25rem}
+h3{margin:1rem 0 .25rem;font-size:1.05rem;overflow-wrap:anywhere}
+.note{color:var(--muted);font-style:italic;margin:.25rem 0}
+.figures{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.5rem,1fr));gap:.5rem 1rem;margin:0}
+.figures div{border-bottom:1px solid var(--line);padding:.2rem 0}
+.label{display:block;color:var(--muted);font-size:.85rem}
+.value{display:block;font-size:1.15rem;font-variant-numeric:tabular-nums}
+.wide{overflow-x:auto;max-width:100%}
+table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
+caption{text-align:left;font-weight:600;padding:.25rem 0}
+th,td{padding:.2rem .45rem;border-bottom:1px solid var(--line);text-align:right;white-space:nowrap}
+th{font-size:.85rem;color:var(--muted);font-weight:600}
+th:first-child,td:first-child{text-align:left}
+.tops{display:grid;grid-template-columns:repeat(auto-fill,minmax(17rem,1fr));gap:1rem}
+.tops th:nth-child(2),.tops td:nth-child(2){text-align:left;white-space:normal;overflow-wrap:anywhere;width:100%}
+.nobody{color:var(--muted)}
+figure{margin:0 0 1rem}
+svg.chart{display:block;width:100%;max-width:48rem;height:auto}
+.chart text{fill:var(--muted);font-size:12px;font-family:inherit}
+.chart .gridline{stroke:var(--grid);stroke-width:1}
+.chart .axis{stroke:var(--muted);stroke-width:1}
+.chart .bar{fill:var(--calls)}
+.chart .posts{stroke:var(--posts);fill:none;stroke-width:2}
+.chart .email{stroke:var(--email);fill:none;stroke-width:2}
+.chart .active{stroke:var(--active);fill:none;stroke-width:2;stroke-dasharray:5 3}
+.chart .dot-posts{fill:var(--posts)}
+.chart .dot-email{fill:var(--email)}
+@media (max-width:40rem){.chart text{font-size:17px}.chart text.minor{display:none}}
+.legend{display:flex;flex-wrap:wrap;gap:.25rem 1rem;padding:0;margin:.5rem 0 0;list-style:none;font-size:.9rem}
+.legend li::before{content:"";display:inline-block;width:1.4em;height:.7em;margin-right:.35em;vertical-align:middle;border-radius:2px}
+.k-calls::before{background:var(--calls)}.k-posts::before{background:var(--posts)}.k-email::before{background:var(--email)}
+.k-active::before{background:repeating-linear-gradient(90deg,var(--active) 0 5px,transparent 5px 8px)}
+footer{color:var(--muted);font-size:.85rem;text-align:center;padding:1rem 0 2rem})";
+
+void put_number(std::string& out, int64_t v) {
+  char digits[24];
+  std::size_t n = 0;
+  if (v < 0) digits[n++] = '-';
+  n += write_decimal(digits + n, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
+  out.append(digits, n);
+}
+
+std::string two_decimals(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%0.2f", v);
+  return buf;
+}
+
+// A duration or clock text of the screens, without their padding.
+std::string clock_text(uint16_t minutes, bool with_suffix) {
+  ClockBuffer buf;
+  std::string_view text = format_clock(buf, minutes, with_suffix);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// The time text with its ISO form for machines, when it has one.
+void put_time_of_day(std::string& out, uint16_t minutes) {
+  const std::optional<std::string> iso = iso_time_of_day(minutes);
+  if (iso) {
+    out += "<time datetime=\"" + *iso + "\">" + clock_text(minutes, true) + "</time>";
+  } else {
+    out += clock_text(minutes, true);
+  }
+}
+
+// A BBS date, as the board wrote it, with its ISO form when it has one.
+void put_date(std::string& out, const std::string& date, int64_t now) {
+  const std::optional<std::string> iso = iso_date(date, now);
+  if (iso) out += "<time datetime=\"" + *iso + "\">";
+  append_html(out, date);
+  if (iso) out += "</time>";
+}
+
+void put_figure(std::string& out, const char* id, const char* label, const std::string& value_html) {
+  out += "<div><span class=\"label\">";
+  out += label;
+  out += "</span> <span class=\"value\" id=\"";
+  out += id;
+  out += "\">";
+  out += value_html;
+  out += "</span></div>\n";
+}
+
+std::string number_text(int64_t v) {
+  std::string s;
+  put_number(s, v);
+  return s;
+}
+
+void write_header(const BoardStats& stats, std::string& out) {
+  const SystemConfig& c = stats.board.config;
+  const SystemStatus& s = stats.board.status;
+  out += "<header>\n<h1 id=\"board-name\">";
+  append_html(out, c.system_name);
+  out += "</h1>\n<p>Sysop <span id=\"sysop\">";
+  append_html(out, c.sysop_name);
+  out += "</span> &middot; WWIV <span id=\"wwiv-version\">";
+  out += two_decimals(static_cast<double>(s.bbs_version) / 100.0);
+  const std::string made = iso_instant(stats.made_at);
+  out += "</span> &middot; made <time id=\"made\" datetime=\"" + made + "\">" +
+         made.substr(0, 10) + " " + made.substr(11, 5) + " UTC</time></p>\n</header>\n";
+}
+
+void write_today(const BoardStats& stats, std::string& out) {
+  const SystemConfig& c = stats.board.config;
+  const SystemStatus& s = stats.board.status;
+  out += "<section id=\"today\">\n<h2>Today&#39;s statistics for ";
+  put_date(out, s.today_date, stats.made_at);
+  out += "</h2>\n<div class=\"figures\">\n";
+  put_figure(out, "calls-today", "Calls today", number_text(s.calls_today));
+  put_figure(out, "active-today", "Active today",
+             clock_text(s.active_minutes_today, false) + " (" +
+                 two_decimals(active_percentage(s.active_minutes_today)) + "%)");
+  put_figure(out, "posts-today", "Messages today", number_text(s.posts_today));
+  put_figure(out, "email-today", "E-mail today", number_text(s.email_today));
+  put_figure(out, "feedback-today", "Feedback today", number_text(s.feedback_today));
+  put_figure(out, "uploads-today", "Uploads today", number_text(s.uploads_today));
+  put_figure(out, "calls-to-date", "Calls to date", number_text(s.total_calls));
+  put_figure(out, "total-users", "Total users", number_text(s.total_users));
+  put_figure(out, "max-users", "Max. user slots", number_text(c.max_users));
+  std::string text;
+  put_date(text, s.last_active_date, stats.made_at);
+  put_figure(out, "last-active", "Last date active", text);
+  text.clear();
+  put_date(text, s.gfiles_date, stats.made_at);
+  put_figure(out, "gfiles-updated", "GFiles updated", text);
+  if (c.event_time != 0) {
+    text.clear();
+    put_time_of_day(text, c.event_time);
+    put_figure(out, "external-event", "External event", text);
+  }
+  const auto window = [&](const char* id, const char* label, uint16_t start, uint16_t end) {
+    std::string w;
+    put_time_of_day(w, start);
+    w += " and ";
+    put_time_of_day(w, end);
+    put_figure(out, id, label, w);
+  };
+  if (c.net_end != 0) window("net-only", "Net only between", c.net_start, c.net_end);
+  if (c.chat_end != 0) window("chat", "Chat between", c.chat_start, c.chat_end);
+  out += "</div>\n</section>\n";
+}
+
+// A step of 1, 2 or 5 times a power of ten that divides 0..top into at
+// most four parts.
+int64_t tick_step(int64_t top) {
+  int64_t step = 1;
+  for (;;) {
+    for (const int64_t m : {1, 2, 5}) {
+      if (step * m * 4 >= top) return step * m;
+    }
+    step *= 10;
+  }
+}
+
+std::string coordinate(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+void write_chart(const BoardStats& stats, std::string& out) {
+  const std::vector<DayRow>& rows = stats.days->rows;
+  const std::size_t n = rows.size();
+  constexpr double kWidth = 520, kHeight = 250, kLeft = 40, kRight = 44, kTop = 12, kBottom = 30;
+  const double plot_w = kWidth - kLeft - kRight, plot_h = kHeight - kTop - kBottom;
+  int64_t top = 1;
+  double top_percent = 100;
+  for (const DayRow& d : rows) {
+    top = std::max<int64_t>({top, d.calls, d.posts, d.email});
+    top_percent = std::max(top_percent, active_percentage(d.active_minutes));
+  }
+  const int64_t step = tick_step(top);
+  top = (top + step - 1) / step * step;
+  if (top_percent > 100) top_percent = std::ceil(top_percent / 50) * 50;
+  // Room for at least ten days, so that a young log's bars stay bars; the
+  // oldest day on the left (the log holds the newest first), the newest at
+  // the right-hand end.
+  const std::size_t slots = std::max<std::size_t>(n, 10);
+  const double slot = plot_w / static_cast<double>(slots);
+  const auto x_of = [&](std::size_t i) {
+    return kLeft + slot * (static_cast<double>(slots - n + i) + 0.5);
+  };
+  const auto y_of = [&](double v) { return kTop + plot_h - plot_h * v / static_cast<double>(top); };
+  const auto y_percent = [&](double p) { return kTop + plot_h - plot_h * p / top_percent; };
+  const DayRow& newest = rows.front();
+  const DayRow& oldest = rows.back();
+
+  out += "<figure>\n<svg class=\"chart\" viewBox=\"0 0 520 250\" role=\"img\" "
+         "xmlns=\"http://www.w3.org/2000/svg\">\n"
+         "<title>Calls, posts and e-mail per day, and the active time, from ";
+  append_html(out, oldest.date);
+  out += " to ";
+  append_html(out, newest.date);
+  out += "</title>\n";
+  for (int64_t v = 0; v <= top; v += step) {
+    const std::string y = coordinate(y_of(static_cast<double>(v)));
+    out += "<line class=\"gridline\" x1=\"40\" x2=\"476\" y1=\"";
+    out += y;
+    out += "\" y2=\"";
+    out += y;
+    out += "\"/>";
+    out += "<text x=\"36\" y=\"" + coordinate(y_of(static_cast<double>(v)) + 4) +
+           "\" text-anchor=\"end\">" + number_text(v) + "</text>\n";
+  }
+  for (int p = 0; p <= 4; ++p) {
+    const double percent = top_percent * p / 4;
+    out += "<text x=\"519\" y=\"" + coordinate(y_percent(percent) + 4) + "\" text-anchor=\"end\">" +
+           number_text(static_cast<int64_t>(percent)) + "%</text>\n";
+  }
+  std::string posts, email, active;
+  for (std::size_t i = 0; i < n; ++i) {
+    const DayRow& d = rows[n - 1 - i];
+    const double x = x_of(i);
+    const double bar_w = std::max(1.0, slot * 0.62);
+    out += "<rect class=\"bar\" x=\"" + coordinate(x - bar_w / 2) + "\" y=\"" +
+           coordinate(y_of(d.calls)) + "\" width=\"" + coordinate(bar_w) + "\" height=\"" +
+           coordinate(plot_h - (y_of(d.calls) - kTop)) + "\"><title>";
+    append_html(out, d.date);
+    out += ": " + number_text(d.calls) + " calls, " + number_text(d.posts) + " posts, " +
+           number_text(d.email) + " e-mail, " + two_decimals(active_percentage(d.active_minutes)) +
+           "% active</title></rect>\n";
+    const std::string xs = coordinate(x);
+    posts += xs + "," + coordinate(y_of(d.posts)) + " ";
+    email += xs + "," + coordinate(y_of(d.email)) + " ";
+    active += xs + "," + coordinate(y_percent(active_percentage(d.active_minutes))) + " ";
+    out += "<circle class=\"dot-posts\" cx=\"" + xs + "\" cy=\"" + coordinate(y_of(d.posts)) +
+           "\" r=\"2.5\"/>";
+    out += "<circle class=\"dot-email\" cx=\"" + xs + "\" cy=\"" + coordinate(y_of(d.email)) +
+           "\" r=\"2.5\"/>\n";
+  }
+  out += "<polyline class=\"posts\" points=\"" + posts + "\"/>\n";
+  out += "<polyline class=\"email\" points=\"" + email + "\"/>\n";
+  out += "<polyline class=\"active\" points=\"" + active + "\"/>\n";
+  out += "<line class=\"axis\" x1=\"40\" x2=\"476\" y1=\"" + coordinate(kTop + plot_h) + "\" y2=\"" +
+         coordinate(kTop + plot_h) + "\"/>\n";
+  // Date labels far enough apart not to touch; the newest always.
+  const std::size_t every = std::max<std::size_t>(
+      1, (slots * 56 + static_cast<std::size_t>(plot_w) - 1) / static_cast<std::size_t>(plot_w));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t from_newest = n - 1 - i;
+    if (from_newest % every != 0) continue;
+    // Every other one gives way to the larger letters of a narrow screen.
+    const bool minor = from_newest / every % 2 == 1;
+    out += std::string("<text") + (minor ? " class=\"minor\"" : "") + " x=\"" +
+           coordinate(x_of(i)) + "\" y=\"" + coordinate(kTop + plot_h + 20) +
+           "\" text-anchor=\"middle\">";
+    append_html(out, rows[from_newest].date);
+    out += "</text>\n";
+  }
+  out += "</svg>\n<ul class=\"legend\"><li class=\"k-calls\">Calls</li><li class=\"k-posts\">Posts</li>"
+         "<li class=\"k-email\">E-mail</li><li class=\"k-active\">Active time (right axis)</li></ul>\n"
+         "</figure>\n";
+}
+
+void write_days(const BoardStats& stats, std::string& out) {
+  out += "<section id=\"days\">\n<h2>Past 30 days</h2>\n";
+  if (!stats.days) {
+    out += "<p class=\"note\">Past 30 days: no daily log yet (";
+    append_html(out, stats.board.paths.zlog.shown);
+    out += " not found).</p>\n</section>\n";
+    return;
+  }
+  if (stats.days->rows.empty()) {
+    out += "<p class=\"note\">No day logged yet.</p>\n</section>\n";
+    return;
+  }
+  write_chart(stats, out);
+  out += "<div class=\"wide\"><table id=\"day-table\">\n<thead><tr><th>Date</th><th>Calls</th>"
+         "<th>Active</th><th>% active</th><th>Posts</th><th>E-mail</th><th>Feedback</th>"
+         "<th>Uploads</th></tr></thead>\n<tbody>\n";
+  for (const DayRow& d : stats.days->rows) {
+    out += "<tr><td>";
+    put_date(out, d.date, stats.made_at);
+    out += "</td><td>" + number_text(d.calls) + "</td><td>" + clock_text(d.active_minutes, false) +
+           "</td><td>" + two_decimals(active_percentage(d.active_minutes)) + "%</td><td>" +
+           number_text(d.posts) + "</td><td>" + number_text(d.email) + "</td><td>" +
+           number_text(d.feedback) + "</td><td>" + number_text(d.uploads) + "</td></tr>\n";
+  }
+  out += "</tbody>\n</table></div>\n</section>\n";
+}
+
+struct ListTitle {
+  const char* id;
+  const char* title;
+  const char* unit;
+};
+constexpr std::array<ListTitle, kTopTenListCount> kListTitles = {{
+    {"posters", "Top Ten Posters", "Posts"},
+    {"emailers", "Top Ten E-Mailers", "E-mail"},
+    {"callers", "Top Ten Callers", "Calls"},
+    {"time-online", "Top Ten Time Online", "Minutes"},
+    {"uploaders-files", "Top Ten Uploaders (Files)", "Files"},
+    {"uploaders-kb", "Top Ten Uploaders (KB)", "KB"},
+    {"downloaders-files", "Top Ten Downloaders (Files)", "Files"},
+    {"downloaders-kb", "Top Ten Downloaders (KB)", "KB"},
+}};
+
+void write_top_ten(const BoardStats& stats, std::string& out) {
+  out += "<section id=\"top-ten\">\n<h2>Top ten users</h2>\n";
+  if (!stats.top_ten) {
+    out += "<p class=\"note\">Top ten: no user list yet (";
+    append_html(out, stats.board.paths.user_list.shown);
+    out += " not found).</p>\n</section>\n";
+    return;
+  }
+  out += "<div class=\"tops\">\n";
+  for (std::size_t l = 0; l < kTopTenListCount; ++l) {
+    const ListTitle& t = kListTitles[l];
+    out += "<table id=\"top-";
+    out += t.id;
+    out += "\"><caption>";
+    out += t.title;
+    out += "</caption>\n<thead><tr><th>#</th><th>User</th><th>";
+    out += t.unit;
+    out += "</th></tr></thead>\n<tbody>\n";
+    for (std::size_t i = 0; i < kTopTenPlaces; ++i) {
+      const TopTenEntry& e = (*stats.top_ten)[l].entries[i];
+      const bool nobody = e.entry_value == 0 && std::string_view(e.entry_label.data()) == ">NOBODY<";
+      out += nobody ? "<tr class=\"nobody\"><td>" : "<tr><td>";
+      put_number(out, static_cast<int64_t>(i) + 1);
+      out += "</td><td>";
+      append_html(out, e.entry_label.data());
+      out += "</td><td>";
+      put_number(out, e.entry_value);
+      out += "</td></tr>\n";
+    }
+    out += "</tbody>\n</table>\n";
+  }
+  out += "</div>\n</section>\n";
+}
+
+void put_age(std::string& out, uint32_t stamp, int64_t now) {
+  char buf[sizeof(ElapsedBuffer)];
+  out.append(buf, write_elapsed(buf, stamp, now));
+}
+
+void write_networks(const BoardStats& stats, PageOutput& page) {
+  std::string& out = page.text;
+  const Board& board = stats.board;
+  out += "<section id=\"networks\">\n<h2>Networks</h2>\n";
+  if (board.networks.empty()) {
+    out += "<p class=\"note\">This board takes part in no network.</p>\n</section>\n";
+    return;
+  }
+  bool shown = false;
+  for (const NetworkSection& section : stats.networks) {
+    const NetworkEntry& net = board.networks[section.index];
+    const std::string name = to_html(net.net_name);
+    out += "<h3>" + name + "</h3>\n<p>This system: <span class=\"node\">";
+    append_html(out, network_node_text(net));
+    out += " (NET";
+    put_number(out, board.status.net_version);
+    out += ")</span>";
+    if (!section.in_report || stats.no_report) {
+      out += "</p>\n<p class=\"note\">No node number here: no traffic report.</p>\n";
+      continue;
+    }
+    out += "</p>\n";
+    if (section.rows.empty()) {
+      out += "<p class=\"note\">No traffic waiting.</p>\n";
+    } else {
+      shown = true;
+      out += "<div class=\"wide\"><table class=\"traffic\">\n<thead><tr><th>Node</th>"
+             "<th>Bytes pending</th><th>Callable now</th><th>Since connect</th>"
+             "<th>Since transfer</th><th>Since attempt</th></tr></thead>\n<tbody>\n";
+      for (const TrafficRow& r : section.rows) {
+        out += "<tr><td>";
+        if (r.ftn) {
+          append_html(out, section.addresses[r.address]);
+        } else {
+          put_number(out, r.node);
+        }
+        out += "</td><td>";
+        put_number(out, r.bytes_pending);
+        out += r.callable_now ? "</td><td>yes</td><td>" : "</td><td>no</td><td>";
+        if (r.ftn) {
+          // WWIV keeps no times for an FTN node.
+          out += "n/a</td><td>n/a</td><td>n/a";
+        } else {
+          put_age(out, r.last_connect, stats.made_at);
+          out += "</td><td>";
+          put_age(out, r.last_transfer, stats.made_at);
+          out += "</td><td>";
+          put_age(out, r.last_attempt, stats.made_at);
+        }
+        out += "</td></tr>\n";
+        page_spill(page);
+      }
+      out += "</tbody>\n</table></div>\n";
+    }
+    if (section.dead_bytes) {
+      shown = true;
+      out += "<p>DEAD.NET: <span class=\"dead\">";
+      put_number(out, *section.dead_bytes);
+      out += "</span> bytes</p>\n";
+    }
+  }
+  if (!shown && !stats.no_report) out += "<p class=\"note\">No traffic waiting and no dead mail.</p>\n";
+  out += "</section>\n";
+}
+
+}  // namespace
+
+void write_html_page(const BoardStats& stats, PageOutput& page) {
+  std::string& out = page.text;
+  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         "<meta name=\"color-scheme\" content=\"light dark\">\n<meta name=\"generator\" "
+         "content=\"";
+  out += kGenerator;
+  out += "\">\n<title>";
+  append_html(out, stats.board.config.system_name);
+  out += " &ndash; statistics</title>\n<style>\n";
+  out += kStyle;
+  out += "\n</style>\n</head>\n<body>\n<main>\n";
+  write_header(stats, out);
+  write_today(stats, out);
+  write_days(stats, out);
+  write_top_ten(stats, out);
+  page_spill(page);
+  write_networks(stats, page);
+  out += "</main>\n<footer>Made by ";
+  out += kGenerator;
+  out += " from the board&#39;s own files.</footer>\n</body>\n</html>\n";
+  page_flush(page);
+}

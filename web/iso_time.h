@@ -1,0 +1,19 @@
+// The board's dates and times in ISO 8601, for the page and the JSON.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A BBS date text, "MM/DD/YY", as "YYYY-MM-DD": the century is the one that
+// puts the year no later than a year after now's (seconds since 1970).
+// Nothing when the text is no such date ("00/00/00", damaged bytes).
+std::optional<std::string> iso_date(std::string_view bbs_date, int64_t now);
+
+// An instant (seconds since 1970) in UTC: "2026-12-24T14:27:19Z".
+std::string iso_instant(int64_t seconds);
+
+// A minutes-of-the-day value as "HH:MM", or nothing when it is not one
+// (1440 or more).
+std::optional<std::string> iso_time_of_day(uint16_t minutes);
