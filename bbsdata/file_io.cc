@@ -14,6 +14,7 @@
 #include <io.h>
 #include <process.h>
 #else
+#include <dirent.h>
 #include <unistd.h>
 #endif
 
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "bbsdata/host_paths.h"
@@ -206,17 +206,25 @@ bool path_executable(const std::string& path) {
 }
 
 std::vector<std::string> folder_names(const std::string& path) {
+  // The OS's own listing: std::filesystem would bring the C++ locale
+  // machinery into the door, and with it a larger start-up for every run.
   std::vector<std::string> names;
-  // Only memory running out, or a name the narrow encoding cannot hold
-  // (Windows), throws: the names so far are given.
-  try {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(path, error), end; !error && it != end;
-         it.increment(error)) {
-      names.push_back(it->path().filename().string());
-    }
-  } catch (...) {
+#ifdef _WIN32
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(join_path(path, "*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      names.emplace_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
   }
+#else
+  if (DIR* dir = opendir(path.c_str())) {
+    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+  }
+#endif
+  std::erase_if(names, [](const std::string& name) { return name == "." || name == ".."; });
   std::sort(names.begin(), names.end());
   return names;
 }
