@@ -25,14 +25,6 @@ CheckFact make_fact(Verdict verdict, const char* format, ...) {
   return {verdict, line};
 }
 
-std::string lower_case(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // The path's parts between separators, empty ones left out.
 std::vector<std::string_view> path_parts(std::string_view path) {
   std::vector<std::string_view> parts;
