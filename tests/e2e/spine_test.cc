@@ -77,6 +77,11 @@ TEST(Arguments, UsageAndUnopenableDropFile) {
   EXPECT_EQ(r.output, "Can't open NO/SUCH.TXT\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_FALSE(board.exists("gfiles/SYSOP.LOG"));
+  // The name comes from the chain's command line: its controls are shown.
+  o.args = {"NO/\x1b[2JSUCH\x07.TXT"};
+  r = run_door_binary(o);
+  EXPECT_EQ(r.output, "Can't open NO/?[2JSUCH?.TXT\n");
+  EXPECT_EQ(r.exit_status, 1);
 }
 
 TEST_F(Spine, WholeRunPlain) {
