@@ -5,8 +5,6 @@
 #include "bbsdata/system_data.h"
 #include "text/shown_text.h"
 
-namespace {
-
 std::string lower_case(std::string_view name) {
   std::string lower(name);
   for (char& c : lower) {
@@ -14,8 +12,6 @@ std::string lower_case(std::string_view name) {
   }
   return lower;
 }
-
-}  // namespace
 
 bool is_separator(char c) {
 #ifdef _WIN32

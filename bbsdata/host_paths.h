@@ -17,6 +17,10 @@ struct HostFile {
   std::string shown;
 };
 
+// The name with A-Z in lower case, every other byte as it is: the spelling
+// WWIV 5 for Linux gives its files.
+std::string lower_case(std::string_view name);
+
 // True for the platform's directory separators: '/' (and '\\' on Windows).
 bool is_separator(char c);
 

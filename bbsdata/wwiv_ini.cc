@@ -47,22 +47,13 @@ std::optional<int> whole_number(std::string_view text) {
 
 // Where a key was set: the first line of each section that sets it.
 struct Found {
-  bool in_instance = false;
-  bool in_common = false;
-  std::string_view instance_value;
-  std::string_view common_value;
+  std::optional<std::string_view> in_instance;
+  std::optional<std::string_view> in_common;
 };
 
 int seconds_of(const Found& found, int fallback) {
-  std::string_view value;
-  if (found.in_instance) {
-    value = found.instance_value;
-  } else if (found.in_common) {
-    value = found.common_value;
-  } else {
-    return fallback;
-  }
-  std::optional<int> n = whole_number(value);
+  const auto& value = found.in_instance ? found.in_instance : found.in_common;
+  const std::optional<int> n = value ? whole_number(*value) : std::nullopt;
   if (!n) return fallback;
   return *n < kLeastKeyTimeout ? kLeastKeyTimeout : *n;
 }
@@ -101,13 +92,9 @@ KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance) 
     const std::string_view value = trim(line.substr(equals + 1));
     for (auto [name, found] : {std::pair{"USER_KEY_TIMEOUT", &user}, std::pair{"SYSOP_KEY_TIMEOUT", &sysop}}) {
       if (!same_name(key, name)) continue;
-      if (section == Section::instance && !found->in_instance) {
-        found->in_instance = true;
-        found->instance_value = value;
-      } else if (section == Section::common && !found->in_common) {
-        found->in_common = true;
-        found->common_value = value;
-      }
+      std::optional<std::string_view>& first =
+          section == Section::instance ? found->in_instance : found->in_common;
+      if (!first) first = value;
     }
   }
   KeyTimeouts timeouts;

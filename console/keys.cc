@@ -18,8 +18,6 @@ int64_t last_key_ms = 0;
 bool limit_reached = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-bool limited() { return limits.idle_ms > 0 || limits.ends_at_ms >= 0; }
-
 void reach(KeyLimit why) {
   limit_reached = true;
   if (on_limit != nullptr) on_limit(why);
@@ -54,37 +52,30 @@ int read_key() {
   if (output_lost() || limit_reached) return kNoKey;
   bool beeped = false;
   for (;;) {
-    int key = kKeyTimeout;
-    if (limited()) {
-      const KeyWaitStep step = plan_key_wait(limits, platform_monotonic_ms(), last_key_ms, beeped);
-      if (step.kind == KeyWaitStep::time_up) {
-        reach(KeyLimit::time_up);
+    const KeyWaitStep step = plan_key_wait(limits, platform_monotonic_ms(), last_key_ms, beeped);
+    if (step.kind == KeyWaitStep::time_up) {
+      reach(KeyLimit::time_up);
+      return kNoKey;
+    }
+    // Once the beep or the idle limit is due, a key typed ahead (during a
+    // long screen) is still the caller's answer, however long ago the last
+    // one was read.
+    const int key = next_byte(step.kind == KeyWaitStep::wait ? step.wait_ms : 0);
+    if (key == kKeyTimeout) {
+      if (step.kind == KeyWaitStep::idle) {
+        reach(KeyLimit::idle);
         return kNoKey;
       }
-      if (step.kind == KeyWaitStep::wait) {
-        key = next_byte(step.wait_ms);
-      } else {
-        // A key typed ahead (during a long screen) is the caller's answer,
-        // however long ago the last one was read.
-        key = next_byte(0);
-        if (key == kKeyTimeout && step.kind == KeyWaitStep::beep) {
-          out_write("\a", 1);
-          out_flush();
-          beeped = true;
-          continue;
-        }
-        if (key == kKeyTimeout) {
-          reach(KeyLimit::idle);
-          return kNoKey;
-        }
+      if (step.kind == KeyWaitStep::beep) {
+        out_write("\a", 1);
+        out_flush();
+        beeped = true;
       }
-    } else {
-      key = next_byte(-1);
+      continue;
     }
-    if (key == kKeyTimeout) continue;
     if (key == kNoKey) return kNoKey;
     // Whatever the byte, the caller is there: the count starts again.
-    if (limited()) last_key_ms = platform_monotonic_ms();
+    last_key_ms = platform_monotonic_ms();
     beeped = false;
     bool ends_enter = after_cr && (key == '\n' || key == '\0');
     after_cr = key == '\r';

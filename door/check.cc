@@ -56,8 +56,7 @@ void fact(Report& report, Verdict verdict, const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   // Names, directories and paths of the host's files, shown, never obeyed.
-  show_in_place(line);
-  out_printf("%s\n", line);
+  out_printf("%s\n", shown_utf8_text(line).c_str());
 }
 
 // The lines a part of the check in a file of its own gave, in its order.

@@ -10,6 +10,7 @@
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "door/drop_file.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -22,33 +23,6 @@ CheckFact make_fact(Verdict verdict, const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   return {verdict, line};
-}
-
-// A text from the BBS's file as a line shows it: a control could act on
-// the sysop's terminal, so each one shows as '?': C0 and DEL, and C1 as
-// UTF-8 spells it (C2 80 to C2 9F), which a UTF-8 terminal may obey.
-std::string printable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
-      out += '?';
-      ++i;
-    } else {
-      out += byte < 0x20 || byte == 0x7f ? '?' : text[i];
-    }
-  }
-  return out;
-}
-
-std::string lower_case(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 // The path's parts between separators, empty ones left out.
@@ -78,14 +52,16 @@ bool runs_this_door(const std::vector<std::string>& words) {
 }
 
 // The settings of one chain that runs the door, in the editor's order.
+// The file's texts go through shown_utf8_text: a control in one must not
+// act on the sysop's terminal.
 void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
                  const std::vector<std::string>& words) {
-  const std::string description = printable(chain.description);
+  const std::string description = shown_utf8_text(chain.description);
   char head[256];
   std::snprintf(head, sizeof head, "chain %d \"%s\"", number, description.c_str());
 
   // B) Filename: the program. WWIV takes a bare name from the BBS root.
-  const std::string program = printable(words[0]);
+  const std::string program = shown_utf8_text(words[0]);
   const bool bare = std::none_of(words[0].begin(), words[0].end(), is_separator);
   const std::string where = bare ? program + " (in the BBS root)" : program;
   if (!path_exists(words[0])) {
@@ -113,7 +89,7 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
                               "door's usage line; add %%C after the program",
                               head));
   } else if (words.size() == 2) {
-    const std::string argument = printable(words[1]);
+    const std::string argument = shown_utf8_text(words[1]);
     facts.push_back(make_fact(Verdict::fail,
                               "%s: B) Filename passes \"%s\", not %%C: the caller sees only "
                               "\"Can't open %s\"; make %%C the only argument",
@@ -131,8 +107,8 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
   if (chain.exec_mode == "STDIO") {
     facts.push_back(make_fact(Verdict::ok, "%s: E) Exec Mode STDIO", head));
   } else {
-    const std::string mode =
-        chain.exec_mode == "none" ? std::string("DOOR32 (Socket)") : printable(chain.exec_mode);
+    const std::string mode = chain.exec_mode == "none" ? std::string("DOOR32 (Socket)")
+                                                       : shown_utf8_text(chain.exec_mode);
     facts.push_back(make_fact(Verdict::fail,
                               "%s: E) Exec Mode %s: the caller sees nothing, the door's screens go "
                               "to the BBS's own output; set E) Exec Mode to STDIO",
@@ -149,7 +125,7 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
                               "Aborted!\"; set F) Launch From to BBS Root Directory",
                               head));
   } else {
-    const std::string dir = printable(chain.launch_dir);
+    const std::string dir = shown_utf8_text(chain.launch_dir);
     facts.push_back(make_fact(Verdict::warn,
                               "%s: F) Launch From \"%s\", which WWIV does not write; set it to BBS "
                               "Root Directory",
@@ -182,7 +158,7 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
 
 std::vector<CheckFact> check_chains(const std::string& chains_path) {
   std::vector<CheckFact> facts;
-  const std::string path = printable(chains_path);
+  const std::string path = shown_utf8_text(chains_path);
   const std::optional<ChainsRead> read = read_chains(chains_path);
   if (!read) {
     facts.push_back(make_fact(Verdict::ok,
@@ -247,7 +223,7 @@ std::vector<CheckFact> check_instance_drop_files() {
     const std::string file = join_path(join_path(join_path("e", instance), "temp"), "chain.txt");
     if (!path_exists(file)) continue;
     if (!found.empty()) found += ", ";
-    found += printable(file);
+    found += shown_utf8_text(file);
   }
   if (found.empty()) {
     return {make_fact(Verdict::ok,

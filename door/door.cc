@@ -23,6 +23,7 @@
 #include "screens/today_stats.h"
 #include "screens/top_ten.h"
 #include "text/color.h"
+#include "text/shown_text.h"
 #include "web/export.h"
 
 int fold_key(int key) { return key >= 91 && key <= 127 ? key - 32 : key; }
@@ -246,7 +247,8 @@ int run_door(int argc, char** argv) {
   }
   const std::optional<DropInfo> drop = read_drop_file(argv[1]);
   if (!drop) {
-    out_printf("Can't open %s\n", argv[1]);
+    // The name is the chain's, from the BBS's files: shown, never obeyed.
+    out_printf("Can't open %s\n", shown_text(argv[1]).c_str());
     return end_early(1);
   }
   set_color_flag(drop->ansi_flag);

@@ -125,4 +125,18 @@ TEST(ShownText, EveryByte) {
   EXPECT_EQ(shown_text(std::string("a\0b", 3)), std::string("a\0b", 3));  // NUL is no text byte
 }
 
+// For a UTF-8 terminal, C1 controls as UTF-8 spells them go too: one '?'
+// for the pair; other letters and lone bytes stay.
+TEST(ShownText, Utf8ControlsForTheSysopsTerminal) {
+  const struct {
+    std::string raw, shown;
+  } cases[] = {
+      {"A\xc2\x9b" "2JB", "A?2JB"},             // CSI
+      {"\xc2\x80\xc2\x9f", "??"},               // the first and last C1
+      {"\xc2\xa0\xc3\xa9\xc2", "\xc2\xa0\xc3\xa9\xc2"},  // letters, a cut pair at the end
+      {"\x9b\x1b[2J\x7f", "\x9b?[2J?"},          // CP437's byte alone, C0, DEL
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown_utf8_text(c.raw), c.shown) << c.raw;
+}
+
 }  // namespace

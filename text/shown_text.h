@@ -20,3 +20,8 @@ std::string shown_text(std::string_view raw);
 
 // The same, in place (a fixed buffer, a record's copy).
 void show_in_place(std::span<char> text);
+
+// A text for the sysop's own terminal (--check), most likely UTF-8: as
+// shown_text, and a C1 control as UTF-8 spells it (C2 80 to C2 9F), which
+// such a terminal may obey, as one '?'.
+std::string shown_utf8_text(std::string_view raw);

@@ -61,7 +61,7 @@ TEST(Arguments, UsageAndUnopenableDropFile) {
   TestBoard board;
   board.write_minimal();
   std::string door = door_argument_zero();
-  for (std::vector<std::string> args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"CHAIN.TXT", "CHAIN.TXT"}}) {
     DoorOptions o;
     o.dir = board.dir();
@@ -77,6 +77,11 @@ TEST(Arguments, UsageAndUnopenableDropFile) {
   EXPECT_EQ(r.output, "Can't open NO/SUCH.TXT\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_FALSE(board.exists("gfiles/SYSOP.LOG"));
+  // The name comes from the chain's command line: its controls are shown.
+  o.args = {"NO/\x1b[2JSUCH\x07.TXT"};
+  r = run_door_binary(o);
+  EXPECT_EQ(r.output, "Can't open NO/?[2JSUCH?.TXT\n");
+  EXPECT_EQ(r.exit_status, 1);
 }
 
 TEST_F(Spine, WholeRunPlain) {
@@ -189,9 +194,13 @@ TEST_F(Spine, SysopLogRules) {
     b.write_minimal(d);
     b.write("gfiles/SYSOP.LOG", "earlier\r\n");
     run(b, "y11q");
-    EXPECT_EQ(b.read("gfiles/SYSOP.LOG"),
-              c.written ? "earlier\r\n" + kLogToday + kLogToday + "\r\n" : "earlier\r\n")
-        << c.cosysop << c.remote;
+    std::string want = "earlier\r\n";
+    if (c.written) {
+      want += kLogToday;
+      want += kLogToday;
+      want += "\r\n";
+    }
+    EXPECT_EQ(b.read("gfiles/SYSOP.LOG"), want) << c.cosysop << c.remote;
   }
   // No log folder: the entries are lost quietly and the run goes on.
   TestBoard b;

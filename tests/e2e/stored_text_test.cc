@@ -129,4 +129,19 @@ TEST(StoredText, ShownNeverObeyedOnEveryScreen) {
   }
 }
 
+// The check's lines go to the sysop's terminal, most likely UTF-8, which
+// may obey a C1 control spelt as UTF-8 (C2 9B is CSI): one '?' for it.
+TEST(StoredText, TheCheckShowsUtf8ControlsToo) {
+  TestBoard board;
+  Drop drop;
+  drop.user_name = "EVIL\xc2\x9b" "2J";
+  board.write_minimal(drop);
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--check", "CHAIN.TXT"};
+  const std::string check = run_door_binary(o).output;
+  EXPECT_NE(check.find("caller: \"EVIL?2J\""), std::string::npos) << check;
+  EXPECT_EQ(check.find("\xc2\x9b"), std::string::npos);
+}
+
 }  // namespace
