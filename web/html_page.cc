@@ -30,7 +30,7 @@ section{background:var(--card);border:1px solid var(--line);border-radius:.6rem;
 h2{margin:0 0 .75rem;font-size:1.25rem}
 h3{margin:1rem 0 .25rem;font-size:1.05rem;overflow-wrap:anywhere}
 .note{color:var(--muted);font-style:italic;margin:.25rem 0}
-.figures{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.5rem,1fr));gap:.5rem 1rem;margin:0}
+.figures{display:grid;grid-template-columns:repeat(auto-fill,minmax(8.5rem,1fr));gap:.5rem 1rem;margin:0}
 .figures div{border-bottom:1px solid var(--line);padding:.2rem 0}
 .label{display:block;color:var(--muted);font-size:.85rem}
 .value{display:block;font-size:1.15rem;font-variant-numeric:tabular-nums}
@@ -55,6 +55,7 @@ svg.chart{display:block;width:100%;max-width:48rem;height:auto}
 .chart .dot-posts{fill:var(--posts)}
 .chart .dot-email{fill:var(--email)}
 @media (max-width:40rem){.chart text{font-size:17px}.chart text.minor{display:none}}
+@media (min-width:60rem){figure{display:flex;align-items:center;gap:1.5rem}svg.chart{flex:1;min-width:0;max-width:none}.legend{flex-direction:column;flex:none;margin:0}.chart text{font-size:9.5px}}
 .legend{display:flex;flex-wrap:wrap;gap:.25rem 1rem;padding:0;margin:.5rem 0 0;list-style:none;font-size:.9rem}
 .legend li::before{content:"";display:inline-block;width:1.4em;height:.7em;margin-right:.35em;vertical-align:middle;border-radius:2px}
 .k-calls::before{background:var(--calls)}.k-posts::before{background:var(--posts)}.k-email::before{background:var(--email)}
