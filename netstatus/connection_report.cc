@@ -106,11 +106,8 @@ struct RowWriter {
   }
   // A decimal right-justified in width columns ("%5d", "%8ld").
   void number(int64_t v, std::size_t width) {
-    char digits[21];
-    std::size_t n = 0;
-    if (v < 0) digits[n++] = '-';
-    n += write_decimal(digits + n, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
-    right(digits, n, width);
+    char digits[20];
+    right(digits, write_signed_decimal(digits, v), width);
   }
   // An age right-justified in 16 columns ("%16s").
   void age(uint32_t stamp, int64_t now) {

@@ -63,11 +63,8 @@ svg.chart{display:block;width:100%;max-width:48rem;height:auto}
 footer{color:var(--muted);font-size:.85rem;text-align:center;padding:1rem 0 2rem})";
 
 void put_number(std::string& out, int64_t v) {
-  char digits[24];
-  std::size_t n = 0;
-  if (v < 0) digits[n++] = '-';
-  n += write_decimal(digits + n, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
-  out.append(digits, n);
+  char digits[20];
+  out.append(digits, write_signed_decimal(digits, v));
 }
 
 std::string two_decimals(double v) {
