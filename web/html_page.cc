@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "bbsdata/host_paths.h"
 #include "screens/network_stats.h"
 #include "screens/today_stats.h"
 #include "text/clock_text.h"
@@ -282,12 +283,20 @@ void write_chart(const BoardStats& stats, std::string& out) {
          "</figure>\n";
 }
 
+// A section the board has no file for yet: a note in place of its figures,
+// and the section's end.
+void end_with_missing_file(std::string& out, const char* note, const HostFile& file) {
+  out += "<p class=\"note\">";
+  out += note;
+  out += " (";
+  append_html(out, file.shown);
+  out += " not found).</p>\n</section>\n";
+}
+
 void write_days(const BoardStats& stats, std::string& out) {
   out += "<section id=\"days\">\n<h2>Past 30 days</h2>\n";
   if (!stats.days) {
-    out += "<p class=\"note\">Past 30 days: no daily log yet (";
-    append_html(out, stats.board.paths.zlog.shown);
-    out += " not found).</p>\n</section>\n";
+    end_with_missing_file(out, "Past 30 days: no daily log yet", stats.board.paths.zlog);
     return;
   }
   if (stats.days->rows.empty()) {
@@ -328,9 +337,7 @@ constexpr std::array<ListTitle, kTopTenListCount> kListTitles = {{
 void write_top_ten(const BoardStats& stats, std::string& out) {
   out += "<section id=\"top-ten\">\n<h2>Top ten users</h2>\n";
   if (!stats.top_ten) {
-    out += "<p class=\"note\">Top ten: no user list yet (";
-    append_html(out, stats.board.paths.user_list.shown);
-    out += " not found).</p>\n</section>\n";
+    end_with_missing_file(out, "Top ten: no user list yet", stats.board.paths.user_list);
     return;
   }
   out += "<div class=\"tops\">\n";
