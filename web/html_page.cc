@@ -380,15 +380,16 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
     return;
   }
   bool shown = false;
-  for (const NetworkSection& section : stats.networks) {
-    const NetworkEntry& net = board.networks[section.index];
+  for (std::size_t i = 0; i < stats.networks.size(); ++i) {
+    const NetworkSection& section = stats.networks[i];
+    const NetworkEntry& net = board.networks[i];
     const std::string name = to_html(net.net_name);
     out += "<h3>" + name + "</h3>\n<p>This system: <span class=\"node\">";
     append_html(out, network_node_text(net));
     out += " (NET";
     put_number(out, board.status.net_version);
     out += ")</span>";
-    if (!section.in_report || stats.no_report) {
+    if (!section.in_report) {
       out += "</p>\n<p class=\"note\">No node number here: no traffic report.</p>\n";
       continue;
     }
