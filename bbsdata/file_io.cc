@@ -23,6 +23,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "bbsdata/host_paths.h"
 
@@ -280,6 +281,25 @@ std::string write_failure(const std::string& target, int error_number) {
 
 }  // namespace
 
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : target(std::move(other.target)),
+      temp(std::exchange(other.temp, std::string())),
+      file(std::move(other.file)) {}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+  // The file this one had goes with other.
+  std::swap(target, other.target);
+  std::swap(temp, other.temp);
+  std::swap(file, other.file);
+  return *this;
+}
+
+FileReplacement::~FileReplacement() {
+  // Closed first: Windows removes no open file.
+  file.reset();
+  if (!temp.empty()) std::remove(temp.c_str());
+}
+
 std::optional<FileReplacement> begin_replacement(const std::string& target, std::string& error) {
 #ifdef _WIN32
   const long pid = _getpid();
@@ -288,22 +308,24 @@ std::optional<FileReplacement> begin_replacement(const std::string& target, std:
 #endif
   // Beside the target, so that the rename stays within one file system.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    FileReplacement r;
-    r.target = target;
-    r.temp = target;
-    r.temp.append(".tmp").append(std::to_string(pid));
-    if (attempt > 0) r.temp.append("-").append(std::to_string(attempt));
+    std::string temp = target;
+    temp.append(".tmp").append(std::to_string(pid));
+    if (attempt > 0) temp.append("-").append(std::to_string(attempt));
 #ifdef _WIN32
-    const int fd = _open(r.temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+    const int fd = _open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                          _S_IREAD | _S_IWRITE);
 #else
-    const int fd = ::open(r.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
 #endif
     if (fd < 0) {
+      // A name taken is another's file: tried no further, and left alone.
       if (errno == EEXIST) continue;
       error = write_failure(target, errno);
       return std::nullopt;
     }
+    FileReplacement r;
+    r.target = target;
+    r.temp = std::move(temp);
 #ifdef _WIN32
     r.file.reset(_fdopen(fd, "wb"));
     if (!r.file) _close(fd);
@@ -312,7 +334,6 @@ std::optional<FileReplacement> begin_replacement(const std::string& target, std:
     if (!r.file) ::close(fd);
 #endif
     if (!r.file) {
-      std::remove(r.temp.c_str());
       error = write_failure(target, ENOMEM);
       return std::nullopt;
     }
@@ -345,12 +366,8 @@ bool commit_replacement(FileReplacement& r, std::string& error) {
     std::remove(r.temp.c_str());
     error = write_failure(r.target, error_number == 0 ? EIO : error_number);
   }
+  r.temp.clear();
   return ok;
-}
-
-void abandon_replacement(FileReplacement& r) {
-  r.file.reset();
-  std::remove(r.temp.c_str());
 }
 
 float get_f32(std::span<const uint8_t> b, std::size_t off) {

@@ -76,10 +76,19 @@ bool append_to_file(const std::string& path, std::string_view bytes);
 // A file written whole under a temporary name beside its target, then
 // renamed over it: a reader of the target sees the old file or the new one,
 // never half of one, and a failed write leaves the old file in place.
+// Dropped before it is committed (an early return, an exception), it closes
+// and removes the temporary file, so no failure leaves one behind.
 struct FileReplacement {
   std::string target;
-  std::string temp;
+  std::string temp;  // empty once renamed over the target or removed
   FilePtr file;
+
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  FileReplacement(FileReplacement&& other) noexcept;
+  FileReplacement& operator=(FileReplacement&& other) noexcept;
+  ~FileReplacement();
 };
 // Creates the temporary file (mode 0644 less the umask). Nothing, with a
 // one-line reason in error, when the target's folder cannot take it.
@@ -87,8 +96,6 @@ std::optional<FileReplacement> begin_replacement(const std::string& target, std:
 // Flushes the file to the disk and renames it over the target; on failure
 // removes it and says why in error.
 bool commit_replacement(FileReplacement& replacement, std::string& error);
-// Closes and removes the temporary file.
-void abandon_replacement(FileReplacement& replacement);
 
 inline uint16_t get_u16(std::span<const uint8_t> b, std::size_t off) {
   return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));

@@ -106,11 +106,8 @@ struct RowWriter {
   }
   // A decimal right-justified in width columns ("%5d", "%8ld").
   void number(int64_t v, std::size_t width) {
-    char digits[21];
-    std::size_t n = 0;
-    if (v < 0) digits[n++] = '-';
-    n += write_decimal(digits + n, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
-    right(digits, n, width);
+    char digits[20];
+    right(digits, write_signed_decimal(digits, v), width);
   }
   // An age right-justified in 16 columns ("%16s").
   void age(uint32_t stamp, int64_t now) {
@@ -167,26 +164,21 @@ class RowPrinter {
     w.text(bytes_.data(), bytes_color_);
     w.number(row.bytes, 8);
     w.pad(2);
+    const auto age = [&](uint32_t stamp, bool last) {
+      if (row.ftn) {
+        w.no_age(last);
+      } else {
+        w.age(stamp, now_);
+      }
+    };
     w.text(connect_.data(), connect_color_);
-    if (row.ftn) {
-      w.no_age(false);
-    } else {
-      w.age(row.last_connect, now_);
-    }
+    age(row.last_connect, false);
     *w.p++ = ' ';
     w.text(transfer_.data(), transfer_color_);
-    if (row.ftn) {
-      w.no_age(false);
-    } else {
-      w.age(row.last_transfer, now_);
-    }
+    age(row.last_transfer, false);
     *w.p++ = ' ';
     w.text(attempt_.data(), attempt_color_);
-    if (row.ftn) {
-      w.no_age(true);
-    } else {
-      w.age(row.last_attempt, now_);
-    }
+    age(row.last_attempt, true);
     w.text("\r\n", 2);
     out_write(line_.data(), static_cast<std::size_t>(w.p - line_.data()));
   }

@@ -1,5 +1,6 @@
 #include "netstatus/ftn_flow.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -84,12 +85,16 @@ int64_t flow_file_bytes(const std::string& path) {
   };
   FlowScan scan;
   const std::span<uint8_t> buffer = read_buffer();
+  int64_t left = kFlowMaxBytes;
   for (;;) {
     if (console_hang_up_pending()) break;  // the report will not be seen
-    const std::size_t got = read_fully(f.get(), buffer);
+    const auto want = static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+    const std::size_t got = read_fully(f.get(), buffer.first(want));
     flow_feed(scan, buffer.first(got), add);
-    if (got < buffer.size() || flow_done(scan)) break;
+    left -= static_cast<int64_t>(got);
+    if (got < want || left == 0 || flow_done(scan)) break;
   }
-  flow_finish(scan, add);
+  // The last line may lack its line end, unless the bound cut it short.
+  if (left > 0 || file_length(f.get()) <= kFlowMaxBytes) flow_finish(scan, add);
   return bytes;
 }

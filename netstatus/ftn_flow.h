@@ -16,6 +16,11 @@
 constexpr int kFlowMaxNamed = 1000;
 // No path is longer; a longer line names a file that cannot be there.
 constexpr std::size_t kFlowPathMax = 32767;
+// A flow file is read no further than its first kFlowMaxNamed lines could
+// reach at their longest: anything past that is damage, and a damaged one of
+// a terabyte (a sparse file, say) would otherwise hold the report for minutes.
+// A line the bound cuts names nothing.
+constexpr int64_t kFlowMaxBytes = int64_t{kFlowMaxNamed} * int64_t{kFlowPathMax + 2};
 
 struct FlowScan {
   std::string path;        // the naming line being read, without its prefix
@@ -40,6 +45,7 @@ bool flow_done(const FlowScan& scan);
 int64_t add_bytes(int64_t a, int64_t b);
 
 // The bytes the flow file at path names: the sizes of the regular files
-// among them, added up (a missing file, a folder or a pipe counts 0). 0
-// when the flow file cannot be opened (no regular file there).
+// among them, added up (a missing file, a folder or a pipe counts 0), in its
+// first kFlowMaxBytes. 0 when the flow file cannot be opened (no regular
+// file there).
 int64_t flow_file_bytes(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ std::optional<DayLog> read_day_log(const HostFile& zlog) {
       continue;
     }
     empty_run = 0;
-    log.rows.push_back({std::string(date), get_u16(record, 9), get_u16(record, 11),
+    // Made fit to show here, once for every face of the rows.
+    log.rows.push_back({shown_text(date), get_u16(record, 9), get_u16(record, 11),
                         get_u16(record, 13), get_u16(record, 15), get_u16(record, 17),
                         get_u16(record, 19)});
   }

@@ -17,7 +17,7 @@ inline constexpr std::size_t kDayRecordSize = 21;
 inline constexpr std::size_t kMaxDayRows = 30;
 
 struct DayRow {
-  std::string date;  // as the BBS wrote it, at most 9 characters
+  std::string date;  // as the BBS wrote it (control bytes as '?'), at most 9 characters
   uint16_t active_minutes = 0;
   uint16_t calls = 0;
   uint16_t posts = 0;

@@ -5,7 +5,6 @@
 #include "screens/today_stats.h"
 #include "text/clock_text.h"
 #include "text/color.h"
-#include "text/shown_text.h"
 
 namespace {
 
@@ -27,9 +26,8 @@ void print_heading(const std::string& system_name) {
 void print_row(const DayRow& day) {
   ColorBuffer color;
   ClockBuffer active;
-  // Stored text is shown, never obeyed: a control byte of the date as '?'.
   out_printf("%s%s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", color_sequence(14, color),
-             shown_text(day.date).c_str(), unsigned{day.calls},
+             day.date.c_str(), unsigned{day.calls},
              format_clock(active, day.active_minutes, false), active_percentage(day.active_minutes),
              unsigned{day.posts}, unsigned{day.email}, unsigned{day.feedback},
              unsigned{day.uploads});

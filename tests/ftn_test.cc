@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,40 @@ TEST_F(FtnBoard, BytesWaitingAreWhatTheCrashNormalDirectAndImmediateFilesName) {
   EXPECT_EQ(add_bytes(INT64_MAX - 5, 5), INT64_MAX);
   EXPECT_EQ(add_bytes(1000, 20), 1020);
   EXPECT_EQ(ftn_bytes_waiting(out, FtnAddress{21, 4, 101, 0}), 0);
+}
+
+TEST_F(FtnBoard, AHugeFlowFileIsReadNoFurtherThanItsBound) {
+  // A damaged flow file, sparse: its first line names a, then a hole (a
+  // line of zeros) up to where the bound cuts a line naming a's name and
+  // more; past the bound, a line naming b. Only a counts, once, and the
+  // hole past the bound is never read.
+  const std::string a = bundle("a.su0", 1000), b = bundle("b.pkt", 20);
+  const std::string flow = dir.path("fsx/out/00040064.flo");
+  const std::string head = "^" + a + "\n";
+  dir.write("fsx/out/00040064.flo", head);
+  const std::string tail = "\n^" + a + "X\n^" + b + "\n";
+  const auto cut_at = static_cast<std::uintmax_t>(kFlowMaxBytes) - 1 - a.size();
+  std::filesystem::resize_file(flow, cut_at - 1);
+  {
+    std::FILE* f = std::fopen(flow.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs(tail.c_str(), f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(flow_file_bytes(flow), 1000);
+  // Far past the bound, a terabyte of hole changes nothing.
+  std::filesystem::resize_file(flow, std::uintmax_t{1} << 40);
+  EXPECT_EQ(flow_file_bytes(flow), 1000);
+  // A flow file that ends at the bound keeps its last line.
+  std::filesystem::resize_file(flow, cut_at - 1);
+  {
+    std::FILE* f = std::fopen(flow.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs(("\n^" + a).c_str(), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(std::filesystem::file_size(flow), static_cast<std::uintmax_t>(kFlowMaxBytes));
+  EXPECT_EQ(flow_file_bytes(flow), 2000);
 }
 
 TEST_F(FtnBoard, NodesWithMailWaitingInTheFilesOrder) {

@@ -61,6 +61,18 @@ TEST(FormatClock, WithAndWithoutSuffix) {
   EXPECT_STREQ(format_clock(buf, 65535, false), "12:15 ");  // 1092 hours count as 12
 }
 
+TEST(WriteDecimal, SignedValuesToTheirEnds) {
+  const struct {
+    int64_t value;
+    const char* text;
+  } cases[] = {{0, "0"}, {7, "7"}, {-1, "-1"}, {-32768, "-32768"},
+               {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"}};
+  for (const auto& c : cases) {
+    char out[20];
+    EXPECT_EQ(std::string(out, write_signed_decimal(out, c.value)), c.text);
+  }
+}
+
 TEST(FormatElapsed, Ages) {
   const int64_t now = 1'800'000'000;
   struct Case {

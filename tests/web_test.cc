@@ -94,11 +94,12 @@ TEST(FileReplacement, WholeOrNotAtAll) {
   dir.write("page.html", "old");
   std::string error;
 
-  // Abandoned: the old file, and nothing beside it.
+  // Dropped uncommitted, as by an early return or an exception: the old
+  // file, and nothing beside it.
   std::optional<FileReplacement> r = begin_replacement(target, error);
   ASSERT_TRUE(r.has_value()) << error;
   std::fputs("half a pa", r->file.get());
-  abandon_replacement(*r);
+  r.reset();
   EXPECT_EQ(dir.read("page.html"), "old");
   EXPECT_EQ(files_in(dir.dir()), 1u);
 
@@ -110,6 +111,30 @@ TEST(FileReplacement, WholeOrNotAtAll) {
   ASSERT_TRUE(commit_replacement(*r, error)) << error;
   EXPECT_EQ(dir.read("page.html"), "the new page");
   EXPECT_EQ(files_in(dir.dir()), 1u);
+
+  // One replaced by another before its commit: only the other's file is left.
+  r = begin_replacement(target, error);
+  ASSERT_TRUE(r.has_value()) << error;
+  r = begin_replacement(target, error);
+  ASSERT_TRUE(r.has_value()) << error;
+  EXPECT_EQ(files_in(dir.dir()), 2u);
+  r.reset();
+  EXPECT_EQ(files_in(dir.dir()), 1u);
+  // A name taken by another's file is passed over, and that file left alone.
+  r = begin_replacement(target, error);
+  ASSERT_TRUE(r.has_value()) << error;
+  const std::string taken = r->temp;
+  r.reset();
+  std::FILE* other = std::fopen(taken.c_str(), "wb");
+  ASSERT_NE(other, nullptr);
+  std::fputs("another's", other);
+  std::fclose(other);
+  r = begin_replacement(target, error);
+  ASSERT_TRUE(r.has_value()) << error;
+  EXPECT_NE(r->temp, taken);
+  r.reset();
+  ASSERT_EQ(files_in(dir.dir()), 2u);
+  std::remove(taken.c_str());
 
   // A folder that is not there: said, and nothing made.
   EXPECT_FALSE(begin_replacement(dir.path("none/page.html"), error).has_value());

@@ -31,6 +31,12 @@ std::size_t write_decimal(char* out, uint64_t v) {
   return n;
 }
 
+std::size_t write_signed_decimal(char* out, int64_t v) {
+  if (v >= 0) return write_decimal(out, static_cast<uint64_t>(v));
+  *out = '-';
+  return 1 + write_decimal(out + 1, 0 - static_cast<uint64_t>(v));
+}
+
 std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now) {
   // By hand, not through snprintf: the network report writes three of these
   // on every row, and the format's interpretation cost most of its time.

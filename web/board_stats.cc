@@ -14,8 +14,7 @@ namespace {
 
 // A network's rows through the report's own visit, its tables let go
 // afterwards: a page of a hundred networks keeps only their rows.
-bool gather_network(NetworkEntry& net, std::size_t index, LocalClock local, NetworkSection& out) {
-  out.index = index;
+bool gather_network(NetworkEntry& net, LocalClock local, NetworkSection& out) {
   out.in_report = net.node_number != 0;
   if (!out.in_report) return true;
   const LoadStatus visited =
@@ -60,7 +59,7 @@ LoadStatus gather_board_stats(BoardStats& stats) {
   stats.no_report = networks.size() == 1 && networks[0].node_number == 0;
   stats.networks.resize(networks.size());
   for (std::size_t i = 0; i < networks.size(); ++i) {
-    if (!gather_network(networks[i], i, stats.local, stats.networks[i])) {
+    if (!gather_network(networks[i], stats.local, stats.networks[i])) {
       return LoadStatus::out_of_memory;
     }
   }

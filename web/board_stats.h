@@ -26,8 +26,8 @@ struct TrafficRow {
   uint32_t last_attempt = 0;
 };
 
+// The board's networks each have one, in the same order.
 struct NetworkSection {
-  std::size_t index = 0;    // the network's entry in the board's table
   bool in_report = false;   // a node here; else the report leaves it out
   std::vector<TrafficRow> rows;
   std::vector<std::string> addresses;  // the FTN rows' node addresses

@@ -41,7 +41,6 @@ int run_export(ExportFormat format, const char* target) {
   const LoadStatus loaded = gather_board_stats(stats);
   if (loaded != LoadStatus::loaded) {
     out_flush();
-    if (file) abandon_replacement(*file);
     return 1;
   }
   PageOutput out;
@@ -51,10 +50,7 @@ int run_export(ExportFormat format, const char* target) {
     out_flush();
     return out.failed ? 1 : 0;
   }
-  if (out.failed) {
-    abandon_replacement(*file);
-    return fail("cannot write " + path + ": the disk refused the page");
-  }
+  if (out.failed) return fail("cannot write " + path + ": the disk refused the page");
   if (!commit_replacement(*file, error)) return fail(error);
   return 0;
 }

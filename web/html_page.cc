@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "bbsdata/host_paths.h"
 #include "screens/network_stats.h"
 #include "screens/today_stats.h"
 #include "text/clock_text.h"
@@ -30,7 +31,7 @@ section{background:var(--card);border:1px solid var(--line);border-radius:.6rem;
 h2{margin:0 0 .75rem;font-size:1.25rem}
 h3{margin:1rem 0 .25rem;font-size:1.05rem;overflow-wrap:anywhere}
 .note{color:var(--muted);font-style:italic;margin:.25rem 0}
-.figures{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.5rem,1fr));gap:.5rem 1rem;margin:0}
+.figures{display:grid;grid-template-columns:repeat(auto-fill,minmax(8.5rem,1fr));gap:.5rem 1rem;margin:0}
 .figures div{border-bottom:1px solid var(--line);padding:.2rem 0}
 .label{display:block;color:var(--muted);font-size:.85rem}
 .value{display:block;font-size:1.15rem;font-variant-numeric:tabular-nums}
@@ -55,6 +56,7 @@ svg.chart{display:block;width:100%;max-width:48rem;height:auto}
 .chart .dot-posts{fill:var(--posts)}
 .chart .dot-email{fill:var(--email)}
 @media (max-width:40rem){.chart text{font-size:17px}.chart text.minor{display:none}}
+@media (min-width:60rem){figure{display:flex;align-items:center;gap:1.5rem}svg.chart{flex:1;min-width:0;max-width:none}.legend{flex-direction:column;flex:none;margin:0}.chart text{font-size:9.5px}}
 .legend{display:flex;flex-wrap:wrap;gap:.25rem 1rem;padding:0;margin:.5rem 0 0;list-style:none;font-size:.9rem}
 .legend li::before{content:"";display:inline-block;width:1.4em;height:.7em;margin-right:.35em;vertical-align:middle;border-radius:2px}
 .k-calls::before{background:var(--calls)}.k-posts::before{background:var(--posts)}.k-email::before{background:var(--email)}
@@ -62,11 +64,8 @@ svg.chart{display:block;width:100%;max-width:48rem;height:auto}
 footer{color:var(--muted);font-size:.85rem;text-align:center;padding:1rem 0 2rem})";
 
 void put_number(std::string& out, int64_t v) {
-  char digits[24];
-  std::size_t n = 0;
-  if (v < 0) digits[n++] = '-';
-  n += write_decimal(digits + n, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
-  out.append(digits, n);
+  char digits[20];
+  out.append(digits, write_signed_decimal(digits, v));
 }
 
 std::string two_decimals(double v) {
@@ -284,12 +283,20 @@ void write_chart(const BoardStats& stats, std::string& out) {
          "</figure>\n";
 }
 
+// A section the board has no file for yet: a note in place of its figures,
+// and the section's end.
+void end_with_missing_file(std::string& out, const char* note, const HostFile& file) {
+  out += "<p class=\"note\">";
+  out += note;
+  out += " (";
+  append_html(out, file.shown);
+  out += " not found).</p>\n</section>\n";
+}
+
 void write_days(const BoardStats& stats, std::string& out) {
   out += "<section id=\"days\">\n<h2>Past 30 days</h2>\n";
   if (!stats.days) {
-    out += "<p class=\"note\">Past 30 days: no daily log yet (";
-    append_html(out, stats.board.paths.zlog.shown);
-    out += " not found).</p>\n</section>\n";
+    end_with_missing_file(out, "Past 30 days: no daily log yet", stats.board.paths.zlog);
     return;
   }
   if (stats.days->rows.empty()) {
@@ -330,9 +337,7 @@ constexpr std::array<ListTitle, kTopTenListCount> kListTitles = {{
 void write_top_ten(const BoardStats& stats, std::string& out) {
   out += "<section id=\"top-ten\">\n<h2>Top ten users</h2>\n";
   if (!stats.top_ten) {
-    out += "<p class=\"note\">Top ten: no user list yet (";
-    append_html(out, stats.board.paths.user_list.shown);
-    out += " not found).</p>\n</section>\n";
+    end_with_missing_file(out, "Top ten: no user list yet", stats.board.paths.user_list);
     return;
   }
   out += "<div class=\"tops\">\n";
@@ -375,15 +380,16 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
     return;
   }
   bool shown = false;
-  for (const NetworkSection& section : stats.networks) {
-    const NetworkEntry& net = board.networks[section.index];
+  for (std::size_t i = 0; i < stats.networks.size(); ++i) {
+    const NetworkSection& section = stats.networks[i];
+    const NetworkEntry& net = board.networks[i];
     const std::string name = to_html(net.net_name);
     out += "<h3>" + name + "</h3>\n<p>This system: <span class=\"node\">";
     append_html(out, network_node_text(net));
     out += " (NET";
     put_number(out, board.status.net_version);
     out += ")</span>";
-    if (!section.in_report || stats.no_report) {
+    if (!section.in_report) {
       out += "</p>\n<p class=\"note\">No node number here: no traffic report.</p>\n";
       continue;
     }

@@ -128,9 +128,9 @@ void put_stamp(Json& row, const char* key, const char* age_key, uint32_t stamp, 
 void put_networks(const BoardStats& stats, PageOutput& out) {
   const Board& board = stats.board;
   out.text += "[";
-  bool first = true;
-  for (const NetworkSection& section : stats.networks) {
-    const NetworkEntry& net = board.networks[section.index];
+  for (std::size_t i = 0; i < stats.networks.size(); ++i) {
+    const NetworkSection& section = stats.networks[i];
+    const NetworkEntry& net = board.networks[i];
     Json head = Json::object();
     const bool ftn = net.type == NetworkType::ftn;
     head["name"] = to_utf8(net.net_name);
@@ -140,33 +140,29 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
     head["node"] = net.node_number;
     head["address"] = ftn && !net.fido_address.empty() ? Json(to_utf8(net.fido_address))
                                                         : Json(nullptr);
-    head["in_report"] = section.in_report && !stats.no_report;
-    head["dead_bytes"] = section.dead_bytes && !stats.no_report ? Json(*section.dead_bytes)
-                                                                : Json(nullptr);
+    head["in_report"] = section.in_report;
+    head["dead_bytes"] = section.dead_bytes ? Json(*section.dead_bytes) : Json(nullptr);
     std::string text = head.dump(-1, ' ', false, Json::error_handler_t::replace);
     text.pop_back();  // the closing brace: the rows follow
-    if (!first) out.text += ",";
-    first = false;
+    if (i > 0) out.text += ",";
     out.text += text;
     out.text += ",\"traffic\":[";
     bool first_row = true;
     // One object, its members overwritten row by row: a report may have a
     // million rows.
     Json row = Json::object();
-    if (!stats.no_report) {
-      for (const TrafficRow& r : section.rows) {
-        row["node"] = r.ftn ? Json(nullptr) : Json(r.node);
-        row["address"] = r.ftn ? Json(to_utf8(section.addresses[r.address])) : Json(nullptr);
-        row["bytes_pending"] = r.bytes_pending;
-        row["callable_now"] = r.callable_now;
-        put_stamp(row, "last_connect", "last_connect_age", r.last_connect, stats.made_at);
-        put_stamp(row, "last_transfer", "last_transfer_age", r.last_transfer, stats.made_at);
-        put_stamp(row, "last_attempt", "last_attempt_age", r.last_attempt, stats.made_at);
-        if (!first_row) out.text += ",";
-        first_row = false;
-        put(out, row);
-        page_spill(out);
-      }
+    for (const TrafficRow& r : section.rows) {
+      row["node"] = r.ftn ? Json(nullptr) : Json(r.node);
+      row["address"] = r.ftn ? Json(to_utf8(section.addresses[r.address])) : Json(nullptr);
+      row["bytes_pending"] = r.bytes_pending;
+      row["callable_now"] = r.callable_now;
+      put_stamp(row, "last_connect", "last_connect_age", r.last_connect, stats.made_at);
+      put_stamp(row, "last_transfer", "last_transfer_age", r.last_transfer, stats.made_at);
+      put_stamp(row, "last_attempt", "last_attempt_age", r.last_attempt, stats.made_at);
+      if (!first_row) out.text += ",";
+      first_row = false;
+      put(out, row);
+      page_spill(out);
     }
     out.text += "]}";
   }

@@ -52,25 +52,6 @@ void TestBoard::make_dir(const std::string& name) {
   std::filesystem::create_directories(path(name));
 }
 
-void TestBoard::copy_wwiv5_board(const std::string& from) {
-  namespace fs = std::filesystem;
-  fs::copy(from, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  // The copy must be writable for the log and to be removed afterwards.
-  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
-    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
-  }
-  const auto moved = [this](std::string text) {
-    const std::string root = "/srv/wwiv";
-    for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
-      text.replace(at, root.size(), dir_);
-      at += dir_.size();
-    }
-    return text;
-  };
-  write("e/1/temp/chain.txt", moved(read("e/1/temp/chain-telnet.txt")));
-  write("data/chains.json", moved(read("data/chains.json")));
-}
-
 namespace {
 
 std::string with_root(std::string text, const std::string& root, const std::string& to) {
@@ -81,14 +62,28 @@ std::string with_root(std::string text, const std::string& root, const std::stri
   return text;
 }
 
+// A real board's files copied in, writable for the log and to be removed
+// afterwards.
+void copy_writable(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const auto& e : fs::recursive_directory_iterator(to)) {
+    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
 }  // namespace
+
+void TestBoard::copy_wwiv5_board(const std::string& from) {
+  copy_writable(from, dir_);
+  const std::string root = "/srv/wwiv";
+  write("e/1/temp/chain.txt", with_root(read("e/1/temp/chain-telnet.txt"), root, dir_));
+  write("data/chains.json", with_root(read("data/chains.json"), root, dir_));
+}
 
 void TestBoard::add_wwiv5_ftn(const std::string& from) {
   namespace fs = std::filesystem;
-  fs::copy(from, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
-    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
-  }
+  copy_writable(from, dir_);
   const std::string root = "/srv/wwiv";
   write("data/networks.json", with_root(read("data/networks.json"), root, dir_));
   for (const auto& e : fs::directory_iterator(path("fsxnet/out"))) {
