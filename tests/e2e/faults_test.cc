@@ -16,17 +16,12 @@
 
 #include "support/board.h"
 #include "support/door_runner.h"
+#include "support/door_texts.h"
 
 namespace {
 
-const std::string kLog = "gfiles/SYSOP.LOG";
 const std::string kInvitation = "extended information screens? ";
 const std::string kPrompt = "Which option [1-4,Q]: ";
-const std::string kPage = "Hit a key to continue";
-const std::string kFarewell = "Thank you for using Vethrask";
-const std::string kEntry1 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics";
-const std::string kEntry3 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics";
-const std::string kEntry4 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics";
 // Every screen once: the invitation, screens 1 to 4 (four pages for 3), Q.
 const std::string kTour = "y123abcd4q";
 

@@ -11,23 +11,15 @@
 
 #include "support/board.h"
 #include "support/door_runner.h"
+#include "support/door_texts.h"
 
 namespace {
 
 const std::string kInvitation = "Would you care to view any of the extended information screens? ";
 const std::string kPrompt3 = "Which option [1-3,Q]: ";
 const std::string kPrompt4 = "Which option [1-4,Q]: ";
-const std::string kPage = "Hit a key to continue";
 const std::string kIdleEnd = "\r\nCall back later when you are there.\r\n";
 const std::string kTimeEnd = "\r\nTime expired.\r\n";
-const std::string kFarewell = "Thank you for using Vethrask";
-const std::string kLog = "gfiles/SYSOP.LOG";
-const std::string kEntry3 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics";
-const std::string kEntry4 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics";
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 std::size_t count_of(const std::string& s, char c) {
   return static_cast<std::size_t>(std::count(s.begin(), s.end(), c));
@@ -145,7 +137,7 @@ TEST_P(IdleCaller, HearsOneBeepAndIsSentAway) {
   const IdleCase& c = GetParam();
   write_board(c.ini, c.sysop);
   const DoorRun r = run(c.steps, c.speed, c.env);
-  ASSERT_TRUE(ends_with(r.output, c.waits_at + "\a" + kIdleEnd)) << r.output;
+  ASSERT_TRUE(r.output.ends_with(c.waits_at + "\a" + kIdleEnd)) << r.output;
   EXPECT_EQ(count_of(r.output, '\a'), 1u);
   expect_at(seconds_to(r, r.output.rfind('\a'), c.speed), c.beep, "the beep");
   expect_at(seconds_to(r, r.output.size() - 1, c.speed), c.end, "the end");
@@ -196,7 +188,7 @@ TEST(LimitsOnPipes, IdleCaller) {
   o.clock_speed = speed;
   o.timeout_ms = 45000;
   const DoorRun r = run_door_faulty(o);
-  ASSERT_TRUE(ends_with(r.output, kPrompt3 + "\a" + kIdleEnd)) << r.output;
+  ASSERT_TRUE(r.output.ends_with(kPrompt3 + "\a" + kIdleEnd)) << r.output;
   EXPECT_EQ(count_of(r.output, '\a'), 1u);
   const double beep = static_cast<double>(r.arrival_of(r.output.rfind('\a')) - r.step_ms.back()) * speed / 1000;
   const double end = static_cast<double>(r.arrival_of(r.output.size() - 1) - r.step_ms.back()) * speed / 1000;
@@ -212,7 +204,7 @@ TEST_F(Limits, AnyKeyStartsTheCountAgain) {
   // A key the menu does not take, after the first beep: a second beep 10
   // seconds after it, and the end 30 seconds after it.
   const DoorRun r = run({{kInvitation, "y"}, {"\a", "5"}}, 20);
-  ASSERT_TRUE(ends_with(r.output, kPrompt3 + "\a5\r\n" + kPrompt3 + "\a" + kIdleEnd)) << r.output;
+  ASSERT_TRUE(r.output.ends_with(kPrompt3 + "\a5\r\n" + kPrompt3 + "\a" + kIdleEnd)) << r.output;
   EXPECT_EQ(count_of(r.output, '\a'), 2u);
   expect_at(seconds_to(r, r.output.rfind('\a'), 20), 10, "the second beep");
   expect_at(seconds_to(r, r.output.size() - 1, 20), 30, "the end");
@@ -237,7 +229,7 @@ TEST_F(Limits, TimeLeftRunsOut) {
     write_board("", "0", "       8.00");
     board.remove(kLog);
     const DoorRun r = run(c.steps, 10);
-    ASSERT_TRUE(ends_with(r.output, c.tail)) << r.output;
+    ASSERT_TRUE(r.output.ends_with(c.tail)) << r.output;
     EXPECT_EQ(count_of(r.output, '\a'), 0u);
     std::size_t pages = 0;
     for (std::size_t at = r.output.find(kPage); at != std::string::npos; at = r.output.find(kPage, at + 1)) ++pages;
@@ -264,7 +256,7 @@ TEST_F(Limits, TimeLeftEndsTheRunOnceTheScreenIsWhole) {
   std::size_t rows = 0;
   for (std::size_t at = rest.find("- NEVER -"); at != std::string::npos; at = rest.find("- NEVER -", at + 1)) ++rows;
   EXPECT_EQ(rows, 3u * kRows);  // three ages a row
-  EXPECT_TRUE(ends_with(rest, "\r\n" + kTimeEnd)) << rest.substr(rest.size() - 200);
+  EXPECT_TRUE(rest.ends_with("\r\n" + kTimeEnd)) << rest.substr(rest.size() - 200);
   EXPECT_EQ(rest.find(kPrompt4, 1), std::string::npos);
   expect_ended_as_on_hang_up(r, kEntry4 + "\r\n");
 }
@@ -278,7 +270,7 @@ TEST_F(Limits, KeyTypedAheadAnswersTheWait) {
   const DoorRun r = run({{kInvitation, "y4q"}}, 20, {}, 2000);
   EXPECT_EQ(count_of(r.output, '\a'), 0u);
   EXPECT_EQ(r.output.find(kIdleEnd), std::string::npos);
-  EXPECT_TRUE(ends_with(r.output, kPrompt4 + "q\r\n" + kFarewell + " v2.01...\r\n"))
+  EXPECT_TRUE(r.output.ends_with(kPrompt4 + "q\r\n" + kFarewell + " v2.01...\r\n"))
       << r.output.substr(r.output.size() - 200);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(logged, kEntry4 + "\r\n");
