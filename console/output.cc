@@ -7,6 +7,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace {
 
@@ -33,7 +34,11 @@ void deliver(const char* data, std::size_t size) {
     return;
   }
   if (lost) return;
-  if (!platform_write(data, size)) lost = true;
+  const int64_t deadline = output_deadline_ms();
+  if (platform_write(data, size, deadline)) return;
+  lost = true;
+  // Stuck past the caller's limit: ended as the limit would end a key wait.
+  if (deadline >= 0 && platform_monotonic_ms() >= deadline) console_hang_up_caller();
 }
 
 }  // namespace
