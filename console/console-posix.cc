@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -274,12 +275,13 @@ ssize_t send_once(const char* data, std::size_t size) {
 
 }  // namespace
 
-bool platform_write(const char* data, std::size_t size, int64_t deadline_ms) {
+WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_ms) {
   // A slow caller is waited for until the deadline; a hang-up ends the
   // wait, and after one nothing more is sent.
   const int out = socket_fd >= 0 ? socket_fd : STDOUT_FILENO;
-  while (size > 0) {
-    if (hung_up) return false;
+  WriteResult result;
+  while (result.written < size) {
+    if (hung_up) return {result.written, WriteEnd::gone};
     fd_set writable;
     FD_ZERO(&writable);
     FD_SET(out, &writable);
@@ -291,22 +293,28 @@ bool platform_write(const char* data, std::size_t size, int64_t deadline_ms) {
     }
     int ready = pselect(out + 1, nullptr, &writable, nullptr, deadline_ms >= 0 ? &wait : nullptr,
                         opened ? &wait_mask : nullptr);
-    if (ready == 0) return false;  // the caller's limit came first
+    if (ready == 0) return {result.written, WriteEnd::deadline};
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return false;  // a closed descriptor
+      return {result.written, WriteEnd::gone};  // a closed descriptor
     }
-    ssize_t n = socket_fd >= 0 ? send_once(data, size) : write_once(data, size);
+    const char* from = data + result.written;
+    const std::size_t left = size - result.written;
+    ssize_t n = socket_fd >= 0 ? send_once(from, left) : write_once(from, left);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return false;  // EPIPE, ECONNRESET: the caller hung up
+      return {result.written, WriteEnd::gone};  // EPIPE, ECONNRESET: the caller hung up
     }
-    if (n == 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
+    if (n == 0) return {result.written, WriteEnd::gone};
+    result.written += static_cast<std::size_t>(n);
     unseen_bytes += static_cast<std::size_t>(n);
   }
-  return true;
+  return result;
+}
+
+bool platform_input_waiting() {
+  int waiting = 0;
+  return ioctl(socket_fd >= 0 ? socket_fd : STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 bool console_use_socket(int64_t handle) {

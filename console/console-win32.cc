@@ -275,23 +275,24 @@ int read_socket_key(int64_t timeout_ms) {
   }
 }
 
-bool write_socket(const char* data, std::size_t size, int64_t deadline_ms) {
-  while (size > 0) {
+WriteResult write_socket(const char* data, std::size_t size, int64_t deadline_ms) {
+  WriteResult result;
+  while (result.written < size) {
     fd_set writable;
     FD_ZERO(&writable);
     FD_SET(caller_socket, &writable);
     timeval tv{};
     const int64_t left = deadline_ms < 0 ? -1 : std::max<int64_t>(deadline_ms - platform_monotonic_ms(), 0);
     const int ready = select(0, nullptr, &writable, nullptr, select_wait(left, tv));
-    if (ready != 1) return false;  // the deadline came first, or the socket failed
+    if (ready == 0) return {result.written, WriteEnd::deadline};
+    if (ready != 1) return {result.written, WriteEnd::gone};
     char safe[4096];
-    const std::size_t n = telnet_safe_copy(data, size, safe, sizeof safe);
+    const std::size_t n = telnet_safe_copy(data + result.written, size - result.written, safe, sizeof safe);
     const int sent = send(caller_socket, safe, static_cast<int>(n), 0);
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
+    if (sent <= 0) return {result.written, WriteEnd::gone};  // closed or reset: hung up
+    result.written += static_cast<std::size_t>(sent);
   }
-  return true;
+  return result;
 }
 
 }  // namespace
@@ -306,19 +307,30 @@ int platform_read_key(int64_t timeout_ms) {
 int64_t platform_monotonic_ms() { return static_cast<int64_t>(GetTickCount64()); }
 
 // A pipe's write cannot be given a time-out; only the socket's is bounded.
-bool platform_write(const char* data, std::size_t size, int64_t deadline_ms) {
+WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_ms) {
   if (caller_socket != INVALID_SOCKET) return write_socket(data, size, deadline_ms);
   HANDLE out = std_handle(STD_OUTPUT_HANDLE);
-  if (out == nullptr) return false;
-  while (size > 0) {
+  WriteResult result;
+  if (out == nullptr) return {0, WriteEnd::gone};
+  while (result.written < size) {
     // Older consoles refuse single writes much over 32 KB.
-    DWORD chunk = size > 16384 ? 16384 : static_cast<DWORD>(size);
+    const std::size_t left = size - result.written;
+    DWORD chunk = left > 16384 ? 16384 : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!WriteFile(out, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    size -= written;
+    if (!WriteFile(out, data + result.written, chunk, &written, nullptr) || written == 0) {
+      return {result.written, WriteEnd::gone};
+    }
+    result.written += written;
   }
-  return true;
+  return result;
+}
+
+bool platform_input_waiting() {
+  if (caller_socket != INVALID_SOCKET) {
+    u_long waiting = 0;
+    return ioctlsocket(caller_socket, FIONREAD, &waiting) == 0 && waiting > 0;
+  }
+  return false;
 }
 
 bool console_use_socket(int64_t handle) {

@@ -33,13 +33,20 @@ int platform_read_key(int64_t timeout_ms);
 // Milliseconds on a clock that only runs forward: setting the calendar
 // clock never moves it. Its zero is of no meaning.
 int64_t platform_monotonic_ms();
-// Writes all of data to the caller (standard output, or the connection in
-// socket mode), waiting until deadline_ms on the monotonic clock at most
-// (-1: as long as it takes; a deadline passed: only what goes at once);
-// false when the caller's line is gone, has hung up, or the deadline came
-// first. A caller who stopped reading holds the door no longer than a
-// caller who stopped typing.
-bool platform_write(const char* data, std::size_t size, int64_t deadline_ms);
+// How a write to the caller ended.
+enum class WriteEnd { done, gone, deadline };
+struct WriteResult {
+  std::size_t written = 0;
+  WriteEnd end = WriteEnd::done;
+};
+// Writes data to the caller (standard output, or the connection in socket
+// mode), waiting until deadline_ms on the monotonic clock at most (-1: as
+// long as it takes; a deadline passed: only what goes at once). Ends gone
+// when the caller's line is gone or has hung up.
+WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_ms);
+// True when bytes from the caller wait to be read: a caller whose screen is
+// held up but who types is still there.
+bool platform_input_waiting();
 
 // Socket mode: the host handed the door the caller's own connection (a
 // DOOR32 chain), handle as door32.sys names it. True, and every read and

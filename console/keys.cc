@@ -117,4 +117,6 @@ int64_t output_deadline_ms() {
   return time_up_at < 0 ? idle_at : std::min(idle_at, time_up_at);
 }
 
+void note_caller_present() { last_key_ms = platform_monotonic_ms(); }
+
 void clear_key_wait_limits() { set_key_wait_limits(KeyWaitLimits{}, nullptr); }

@@ -43,5 +43,8 @@ bool key_limit_reached();
 // idle limit (counted from the last key) or the end of the caller's time,
 // whichever comes first; -1 without limits.
 int64_t output_deadline_ms();
+// The caller showed to be there (typed while output was held up): the idle
+// count starts again, as after a key.
+void note_caller_present();
 // Takes the limits off again (tests).
 void clear_key_wait_limits();
