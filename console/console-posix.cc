@@ -317,15 +317,19 @@ bool platform_input_waiting() {
   return ioctl(socket_fd >= 0 ? socket_fd : STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
-bool console_use_socket(int64_t handle) {
+bool console_is_connection(int64_t handle) {
   if (handle < 0 || handle > 65535) return false;
   const int fd = static_cast<int>(handle);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
   struct sockaddr_storage peer {};
   socklen_t length = sizeof peer;
-  if (getpeername(fd, reinterpret_cast<struct sockaddr*>(&peer), &length) != 0) return false;
-  socket_fd = fd;
+  return getpeername(fd, reinterpret_cast<struct sockaddr*>(&peer), &length) == 0;
+}
+
+bool console_use_socket(int64_t handle) {
+  if (!console_is_connection(handle)) return false;
+  socket_fd = static_cast<int>(handle);
   telnet = TelnetFilter{};
   return true;
 }

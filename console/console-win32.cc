@@ -333,18 +333,22 @@ bool platform_input_waiting() {
   return false;
 }
 
-bool console_use_socket(int64_t handle) {
+bool console_is_connection(int64_t handle) {
   if (handle <= 0) return false;
   WSADATA wsa;
   if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
-  const auto s = static_cast<SOCKET>(handle);
   sockaddr_storage peer{};
   int length = sizeof peer;
-  if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
-    WSACleanup();
-    return false;
-  }
-  caller_socket = s;
+  const bool connected =
+      getpeername(static_cast<SOCKET>(handle), reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+  // Winsock stays started for the connection's use; one start per check.
+  if (!connected) WSACleanup();
+  return connected;
+}
+
+bool console_use_socket(int64_t handle) {
+  if (!console_is_connection(handle)) return false;
+  caller_socket = static_cast<SOCKET>(handle);
   telnet = TelnetFilter{};
   return true;
 }

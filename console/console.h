@@ -53,6 +53,8 @@ bool platform_input_waiting();
 // write goes through it from now on, when handle is a connected socket;
 // false leaves the console on the standard streams.
 bool console_use_socket(int64_t handle);
+// Whether handle is a connected socket, the console left as it is.
+bool console_is_connection(int64_t handle);
 bool console_socket_mode();
 // Closes every descriptor the door inherited above standard error but
 // keep (-1: none): a copy of the host's own end of a connection, held

@@ -204,6 +204,29 @@ TEST_F(Door32, MissingFilesNamed) {
   EXPECT_NE(r.output.find(kFarewell), std::string::npos);
 }
 
+// --check run by a caller's chain: which of the two drop files it found,
+// and the mode the door would take there.
+TEST_F(Door32, CheckSaysWhichFilesAndWhichMode) {
+  DoorRun r = run_socket(Door32Line::tcp, {}, true, {"--check", "CHAIN.TXT"});
+  EXPECT_NE(r.stdout_output.find("door32.sys: door32.sys, handle 6"), std::string::npos)
+      << r.stdout_output;
+  EXPECT_NE(r.stdout_output.find("mode: DOOR32, the caller's connection (handle 6)"),
+            std::string::npos);
+  EXPECT_EQ(r.output, "");  // the check's report is the sysop's, never the caller's
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--check", "CHAIN.TXT"};
+  r = run_door_binary(o);
+  EXPECT_NE(r.output.find("door32.sys: door32.sys, handle 6"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("mode: standard input and output as they are"), std::string::npos);
+  board.remove("door32.sys");
+  o.pty = true;
+  r = run_door_binary(o);
+  EXPECT_NE(r.output.find("door32.sys: no DOOR32.SYS beside the drop file"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("mode: STDIO"), std::string::npos);
+}
+
 // A key typed while the host was still starting the door (the terminal
 // still cooked) answers the first question.
 TEST(TypeAhead, KeyTypedBeforeTheDoorStartsIsRead) {
