@@ -317,6 +317,8 @@ bool platform_input_waiting() {
   return ioctl(socket_fd >= 0 ? socket_fd : STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
+bool console_input_is_stdio_chain() { return isatty(STDIN_FILENO) != 0; }
+
 bool console_is_connection(int64_t handle) {
   if (handle < 0 || handle > 65535) return false;
   const int fd = static_cast<int>(handle);

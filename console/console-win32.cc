@@ -333,6 +333,11 @@ bool platform_input_waiting() {
   return false;
 }
 
+bool console_input_is_stdio_chain() {
+  HANDLE in = std_handle(STD_INPUT_HANDLE);
+  return in != nullptr && GetFileType(in) == FILE_TYPE_PIPE;
+}
+
 bool console_is_connection(int64_t handle) {
   if (handle <= 0) return false;
   WSADATA wsa;

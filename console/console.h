@@ -53,6 +53,10 @@ bool platform_input_waiting();
 // write goes through it from now on, when handle is a connected socket;
 // false leaves the console on the standard streams.
 bool console_use_socket(int64_t handle);
+// Whether standard input is what a STDIO chain hands the door: a terminal
+// on POSIX (WWIV's pseudo-terminal), a pipe on Windows (WWIV's pipes; its
+// DOOR32 door gets the node's console, which says nothing of the caller).
+bool console_input_is_stdio_chain();
 // Whether handle is a connected socket, the console left as it is.
 bool console_is_connection(int64_t handle);
 bool console_socket_mode();

@@ -266,7 +266,7 @@ std::vector<CheckFact> check_door32(const DropPaths& paths) {
                               static_cast<long long>(*handle)));
   }
   // The door's own choice, as a run from this chain would make it.
-  if (console_stream_kind(0) == StreamKind::terminal) {
+  if (console_input_is_stdio_chain()) {
     facts.push_back(make_fact(Verdict::ok, "mode: STDIO, the caller on standard input and output"));
   } else if (handle && console_is_connection(*handle)) {
     facts.push_back(make_fact(Verdict::ok, "mode: DOOR32, the caller's connection (handle %lld)",
