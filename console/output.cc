@@ -7,6 +7,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace {
 
@@ -33,7 +34,25 @@ void deliver(const char* data, std::size_t size) {
     return;
   }
   if (lost) return;
-  if (!platform_write(data, size)) lost = true;
+  for (;;) {
+    const int64_t deadline = output_deadline_ms();
+    const WriteResult result = platform_write(data, size, deadline);
+    if (result.end == WriteEnd::done) return;
+    if (result.end == WriteEnd::deadline && platform_input_waiting()) {
+      // Held up past the idle limit, but the caller is typing: not idle.
+      note_caller_present();
+      if (output_deadline_ms() > platform_monotonic_ms()) {
+        data += result.written;
+        size -= result.written;
+        continue;
+      }
+    }
+    lost = true;
+    // Stuck past the caller's limit: ended as the limit would end a key
+    // wait, the line hung up as the host would.
+    if (result.end == WriteEnd::deadline) console_hang_up_caller();
+    return;
+  }
 }
 
 }  // namespace

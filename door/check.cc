@@ -185,7 +185,14 @@ void check_log(Report& report, const DropInfo& drop) {
   }
 }
 
-std::optional<DropInfo> check_drop_file(Report& report, const char* drop_path) {
+std::optional<DropInfo> check_drop_file(Report& report, const char* argument) {
+  // The argument may be door32.sys (%E): chain.txt is then read beside it.
+  const DropPaths paths = drop_file_paths(argument);
+  const char* drop_path = paths.chain.c_str();
+  if (paths.door32_given && !path_exists(paths.door32)) {
+    fact(report, Verdict::fail, "door32.sys: Can't open %s", paths.door32.c_str());
+    return std::nullopt;
+  }
   std::optional<DropInfo> drop = read_drop_file(drop_path);
   if (!drop) {
     fact(report, Verdict::fail, "drop file: Can't open %s", drop_path);
@@ -194,6 +201,7 @@ std::optional<DropInfo> check_drop_file(Report& report, const char* drop_path) {
   const DropInfo& d = *drop;
   fact(report, Verdict::ok, "drop file: %s", drop_path);
   facts(report, check_drop_file_origin(drop_path, d));
+  facts(report, check_door32(paths));
   fact(report, Verdict::ok, "caller: \"%s\", width %d, ANSI %s, co-sysop %s, remote %s",
        d.user_name.c_str(), int{d.screen_width}, yes_no(d.ansi_flag != 0),
        yes_no(d.cosysop_flag != 0), yes_no(d.remote_flag != 0));

@@ -9,6 +9,7 @@
 #include "bbsdata/chains.h"
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "console/console.h"
 #include "door/drop_file.h"
 #include "text/shown_text.h"
 
@@ -103,15 +104,23 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
                   head, static_cast<int>(words.size() - 1)));
   }
 
-  // E) Exec Mode: only STDIO connects the door to the caller.
-  if (chain.exec_mode == "STDIO") {
-    facts.push_back(make_fact(Verdict::ok, "%s: E) Exec Mode STDIO", head));
+  // E) Exec Mode: STDIO and DOOR32 connect the door to the caller; the
+  // listen modes drop the end of the output and kill the door on a hang-up.
+  if (chain.exec_mode == "STDIO" || chain.exec_mode == "none") {
+    facts.push_back(make_fact(Verdict::ok, "%s: E) Exec Mode %s", head,
+                              chain.exec_mode == "none" ? "DOOR32 (Socket)" : "STDIO"));
+  } else if (chain.exec_mode == "SOCK_PORT" || chain.exec_mode == "SOCK_UNIX") {
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: E) Exec Mode %s: WWIV relays the door slowly, drops the end of "
+                              "its output and kills it on a hang-up; set E) Exec Mode to DOOR32 "
+                              "(Socket) or STDIO",
+                              head, chain.exec_mode.c_str()));
   } else {
-    const std::string mode = chain.exec_mode == "none" ? std::string("DOOR32 (Socket)")
-                                                       : shown_utf8_text(chain.exec_mode);
+    const std::string mode = shown_utf8_text(chain.exec_mode);
     facts.push_back(make_fact(Verdict::fail,
                               "%s: E) Exec Mode %s: the caller sees nothing, the door's screens go "
-                              "to the BBS's own output; set E) Exec Mode to STDIO",
+                              "to the BBS's own output; set E) Exec Mode to DOOR32 (Socket) or "
+                              "STDIO",
                               head, mode.c_str()));
   }
 
@@ -188,7 +197,8 @@ std::vector<CheckFact> check_chains(const std::string& chains_path) {
         Verdict::warn,
         "chains: none of the %d in %s runs vethrask; in the chain editor (C at the "
         "wait-for-caller screen, or //CHEDIT) insert one: B) Filename /path/to/vethrask %%C, "
-        "E) Exec Mode STDIO, F) Launch From BBS Root Directory, L) Pause after Yes",
+        "E) Exec Mode DOOR32 (Socket) or STDIO, F) Launch From BBS Root Directory, L) Pause "
+        "after Yes",
         number, path.c_str()));
   }
   return facts;
@@ -220,19 +230,51 @@ std::vector<CheckFact> check_instance_drop_files() {
   });
   std::string found;
   for (const std::string& instance : instances) {
-    const std::string file = join_path(join_path(join_path("e", instance), "temp"), "chain.txt");
-    if (!path_exists(file)) continue;
-    if (!found.empty()) found += ", ";
-    found += shown_utf8_text(file);
+    const std::string temp = join_path(join_path("e", instance), "temp");
+    for (const char* name : {"chain.txt", "door32.sys"}) {
+      const std::string file = join_path(temp, name);
+      if (!path_exists(file)) continue;
+      if (!found.empty()) found += ", ";
+      found += shown_utf8_text(file);
+    }
   }
   if (found.empty()) {
     return {make_fact(Verdict::ok,
-                      "drop files: no e/<n>/temp/chain.txt (WWIV 5 writes it when "
-                      "it runs a chain)")};
+                      "drop files: no e/<n>/temp/chain.txt or door32.sys (WWIV 5 writes both "
+                      "when it runs a chain)")};
   }
   return {make_fact(Verdict::ok,
                     "drop files: %s; WWIV writes each again at every log-off, as the sysop at the "
                     "local console, so none tells of a caller (a caller's is there only while "
                     "the chain runs)",
                     found.c_str())};
+}
+
+std::vector<CheckFact> check_door32(const DropPaths& paths) {
+  std::vector<CheckFact> facts;
+  const std::string shown = shown_utf8_text(paths.door32);
+  const std::optional<int64_t> handle = read_door32_handle(paths.door32);
+  if (!path_exists(paths.door32)) {
+    facts.push_back(make_fact(Verdict::ok,
+                              "door32.sys: no %s beside the drop file (WWIV 5 writes one for "
+                              "every chain run)",
+                              shown.c_str()));
+  } else if (!handle) {
+    facts.push_back(make_fact(Verdict::ok, "door32.sys: %s names no connection", shown.c_str()));
+  } else {
+    facts.push_back(make_fact(Verdict::ok, "door32.sys: %s, handle %lld", shown.c_str(),
+                              static_cast<long long>(*handle)));
+  }
+  // The door's own choice, as a run from this chain would make it.
+  if (console_input_is_stdio_chain()) {
+    facts.push_back(make_fact(Verdict::ok, "mode: STDIO, the caller on standard input and output"));
+  } else if (handle && console_is_connection(*handle)) {
+    facts.push_back(make_fact(Verdict::ok, "mode: DOOR32, the caller's connection (handle %lld)",
+                              static_cast<long long>(*handle)));
+  } else {
+    facts.push_back(make_fact(Verdict::ok,
+                              "mode: standard input and output as they are (no terminal, and no "
+                              "connection named by door32.sys)"));
+  }
+  return facts;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bbsdata/board.h"
+#include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "bbsdata/wwiv_ini.h"
 #include "console/console.h"
@@ -216,6 +217,8 @@ void say_limit_reached(KeyLimit why) {
   out_printf("%s", why == KeyLimit::idle ? "\r\nCall back later when you are there.\r\n"
                                          : "\r\nTime expired.\r\n");
   out_close();
+  // As the host's own rule does; on a terminal the host keeps the caller.
+  console_hang_up_caller();
 }
 
 int end_early(int status) {
@@ -245,10 +248,21 @@ int run_door(int argc, char** argv) {
     out_printf("Useage: %s [path to BBS drop file]\n", program);
     return end_early(1);
   }
-  const std::optional<DropInfo> drop = read_drop_file(argv[1]);
+  const DropPaths paths = drop_file_paths(argv[1]);
+  const std::optional<int64_t> handle = read_door32_handle(paths.door32);
+  // Before anything else is opened: only the caller's connection is kept.
+  console_close_inherited(handle.value_or(-1));
+  // Standard input as a STDIO chain has it; else the connection door32.sys
+  // names, when it is one (a DOOR32 chain); else the streams as they are
+  // (a pipe, a file: tests, a sysop trying the door by hand).
+  if (!console_input_is_stdio_chain() && handle) console_use_socket(*handle);
+  // Named door32.sys, the door says which of the two files it lacks.
+  const bool door32_missing = paths.door32_given && !path_exists(paths.door32);
+  const std::optional<DropInfo> drop =
+      door32_missing ? std::nullopt : read_drop_file(paths.chain);
   if (!drop) {
     // The name is the chain's, from the BBS's files: shown, never obeyed.
-    out_printf("Can't open %s\n", shown_text(argv[1]).c_str());
+    out_printf("Can't open %s\n", shown_text(door32_missing ? paths.door32 : paths.chain).c_str());
     return end_early(1);
   }
   set_color_flag(drop->ansi_flag);

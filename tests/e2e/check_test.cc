@@ -477,8 +477,13 @@ TEST(Check, ChainMistakesNamedInOneLine) {
     std::string line;
     int status;
   } cases[] = {
-      {"exec mode left at DOOR32", "\"STDIO\"", "\"none\"", "FAIL",
-       chain + "E) Exec Mode DOOR32 (Socket): the caller sees nothing", 1},
+      {"exec mode DOOR32, the editor's default", "\"STDIO\"", "\"none\"", "OK  ",
+       chain + "E) Exec Mode DOOR32 (Socket)", 0},
+      {"exec mode Listen Socket Port", "\"STDIO\"", "\"SOCK_PORT\"", "FAIL",
+       chain + "E) Exec Mode SOCK_PORT: WWIV relays the door slowly, drops the end of its output "
+               "and kills it on a hang-up; set E) Exec Mode to DOOR32 (Socket) or STDIO", 1},
+      {"exec mode Listen Socket UNIX", "\"STDIO\"", "\"SOCK_UNIX\"", "FAIL",
+       chain + "E) Exec Mode SOCK_UNIX: WWIV relays the door slowly", 1},
       {"exec mode FOSSIL", "\"STDIO\"", "\"FOSSIL\"", "FAIL", chain + "E) Exec Mode FOSSIL: the caller sees nothing", 1},
       {"launched from the temp directory", "\"bbs\"", "\"temp\"", "FAIL",
        chain + "F) Launch From Temp Directory: the door finds no configuration there", 1},
@@ -588,7 +593,14 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   fs::remove_all(board.path("e"));
   board.make_dir("e");
   r = check(board.dir(), {});
-  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: no e/<n>/temp/chain.txt")) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: no e/<n>/temp/chain.txt or door32.sys"))
+      << r.output;
+  board.make_dir("e/1");
+  board.make_dir("e/1/temp");
+  board.write("e/1/temp/door32.sys", std::string("0\n6\n"));
+  r = check(board.dir(), {});
+  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: " + e + "1" + (door_is_windows() ? "\\temp\\door32.sys" : "/temp/door32.sys") + "; WWIV writes"))
+      << r.output;
 }
 
 }  // namespace
