@@ -113,18 +113,20 @@ TEST(FlowScan, LinesThatNameAFileInPiecesOfAnySize) {
   const std::string text = (
       "^/out/a.su0\n"
       "#/out/b.pkt\r\n"
-      "~/out/c.tic\n"
+      "~/out/c.tic \t\n"
       "-/out/not-a-prefix\n"
       "!/out/nor-this\n"
       "/out/plain\n"
-      " ^/out/indented\n"
+      " \t^/out/indented\r\n"
+      "  \n"
       "\n"
       "^\n"
       "^/out/nul\0here\n"
       "^^/out/d\n"
       "#/out/last"s);
-  const std::vector<std::string> want = {"/out/a.su0", "/out/b.pkt", "/out/c.tic", "",
-                                         "^/out/d", "/out/last"};
+  // Each line trimmed at both ends first, as WWIV's reader does.
+  const std::vector<std::string> want = {"/out/a.su0", "/out/b.pkt", "/out/c.tic", "/out/indented",
+                                         "", "^/out/d", "/out/last"};
   for (std::size_t piece = 1; piece <= text.size(); ++piece) {
     ASSERT_EQ(named(text, piece), want) << "pieces of " << piece;
   }

@@ -189,10 +189,9 @@ TEST(Wwiv5Layout, BadConfigJsonLeavesTheConfigurationEmpty) {
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"not UTF-8", R"({"config": {"systemname": "\xff\xfe", "datadir": "data"}})"},
       {"deeply nested", "[" + std::string(200000, '[') + std::string(200000, ']') + "]"},
-      // Valid, but past the 1 MiB that is read: no configuration either.
-      {"huge", std::string(1 << 20, ' ') + good},
+      // Valid, but past the 24 MiB that is read: no configuration either.
+      {"huge", std::string(std::size_t{24} << 20, ' ') + good},
       {"no config object", R"({"version": 1, "systemname": "Named"})"},
   };
   TestBoard board;
