@@ -343,6 +343,7 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
   }
   NetworkList list = load_network_list(paths, config);
   std::vector<NetworkEntry>& networks = list.networks;
+  for (NetworkEntry& net : networks) net.call_out_rules = call_out_rules_for(status.bbs_version);
   if (list.json_rejected) {
     fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list, or is over %u "
          "KiB): %s is read instead", paths.networks_json.c_str(), unsigned{kJsonMaxBytes >> 10},

@@ -35,7 +35,8 @@ constexpr MarkerTable make_marker_table() {
   t.kind['('] = kOpenHour;
   t.kind[')'] = kCloseHour;
   const char flags[] = "&-=+~!;^";
-  const uint16_t bits[] = {1, 2, 4, 8, 16, 32, 64, 128};
+  const uint16_t bits[] = {kCallOutAmpersand, kCallOutMinus,  kCallOutEquals,     kCallOutPlus,
+                           kCallOutTilde,     kCallOutBang,   kCallOutSemicolon, kCallOutCaret};
   for (int i = 0; i < 8; ++i) {
     t.kind[static_cast<uint8_t>(flags[i])] = kFlag;
     t.flag_bit[static_cast<uint8_t>(flags[i])] = bits[i];
@@ -253,7 +254,7 @@ inline void apply_number(CallOutParse& parse, const CallOutNumber& n, uint32_t& 
   } else {
     set_hour(entry, n.marker == '(' ? kMinHourShift : kMaxHourShift, static_cast<uint8_t>(value));
   }
-  if (n.sign) entry |= n.negative ? 2 : 8;
+  if (n.sign) entry |= n.negative ? kCallOutMinus : kCallOutPlus;
 }
 
 #ifdef VETHRASK_SSE2

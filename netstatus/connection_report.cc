@@ -50,7 +50,7 @@ bool network_rows(NetworkEntry& net, LocalClock local, Sink&& sink) {
   for (const ContactEntry& contact : net.contact_table.records()) {
     const CallOutNode* match = report_row_call_out(net, contact);
     if (match == nullptr) continue;
-    row.callable = is_callable_now(*match, local) != 0;
+    row.callable = is_callable_now(*match, local, net.call_out_rules) != 0;
     row.node = static_cast<int16_t>(contact.node_number);
     row.bytes = contact.bytes_pending;
     row.last_connect = contact.last_connect;
@@ -222,7 +222,9 @@ void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
 }  // namespace
 
 const CallOutNode* report_row_call_out(const NetworkEntry& net, const ContactEntry& contact) {
-  return contact.bytes_pending != 0 ? find_call_out(net, contact.node_number) : nullptr;
+  if (contact.bytes_pending == 0) return nullptr;
+  const CallOutNode* node = find_call_out(net, contact.node_number);
+  return node != nullptr && !is_hidden_node(*node, net.call_out_rules) ? node : nullptr;
 }
 
 LoadStatus visit_report_rows(std::span<NetworkEntry> networks, LocalClock local,

@@ -10,6 +10,7 @@
 #include "bbsdata/networks.h"
 #include "capture.h"
 #include "console/clock.h"
+#include "netstatus/call_out.h"
 #include "netstatus/contacts.h"
 #include "bbsdata/load_status.h"
 #include "support/board.h"
@@ -261,6 +262,37 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
   }
   clear_clock_for_testing();
   set_color_flag(0);
+}
+
+// One CALLOUT.NET read by both rules: on WWIV 5 '=' hides its node and no
+// letter but '+' stops a call; an older board keeps its own meanings.
+TEST_F(OneNetwork, CallOutLettersByTheBoardsRules) {
+  Bytes contacts;
+  for (uint16_t node = 1; node <= 5; ++node) contacts.append(contact(node, 0, 0, 0, 100 * node));
+  dir.write("CONTACT.NET", contacts);
+  dir.write("CALLOUT.NET", "@1 =\n@2 -\n@3 ~\n@4 +\n@5 (8 )20\n");
+  set_clock_for_testing(kNow, LocalClock{1, 8, 3});  // a Monday, 08:03
+  struct Case {
+    CallOutRules rules;
+    std::string rows;  // node and mark, row by row
+  } cases[] = {
+      {CallOutRules::classic, "1  2  3  4  5  "},
+      {CallOutRules::wwiv5, "2* 3* 4  5* "},
+  };
+  for (const Case& c : cases) {
+    free_call_out(net());
+    free_contacts(net());
+    net().call_out_rules = c.rules;
+    std::string rows;
+    ASSERT_EQ(visit_report_rows(networks, clock_local(), [&](const ReportRow& row) {
+                rows += std::to_string(row.node) + (row.callable ? "* " : "  ");
+              }), LoadStatus::loaded);
+    EXPECT_EQ(rows, c.rows);
+    const std::string text = report();
+    // The screen's rows are the same ones.
+    EXPECT_EQ(text.find("    1      100") != std::string::npos, c.rules == CallOutRules::classic) << text;
+    EXPECT_NE(text.find("    2      200"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
