@@ -297,13 +297,15 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
       " Node   Pending      Connect          Transfer         Attempt\r\n";
   std::vector<NetworkEntry> one = networks(fsx_entry());
   EXPECT_EQ(report(one), headings_one +
-                             "*21:4/100    15000  " + na + " " + na + "       n/a\r\n"
+                             // Wider than the node column: on a line of its own.
+                             "*21:4/100\r\n"
+                             "         15000  " + na + " " + na + "       n/a\r\n"
                              " 1:2/3        7  " + na + " " + na + "       n/a\r\n"
                              "  DEAD       64\r\n"
                              "\r\n");
   // Read once, like every network's tables: later changes are not seen.
   dir.remove("fsx/out/00040064.flo");
-  EXPECT_NE(report(one).find("*21:4/100    15000"), std::string::npos);
+  EXPECT_NE(report(one).find("*21:4/100\r\n         15000"), std::string::npos);
 
   std::vector<NetworkEntry> several = networks(fsx_entry("Sixteen_Letters_") + "," + fsx_entry());
   const std::string text = report(several);
@@ -354,11 +356,11 @@ TEST_F(FtnBoard, NodeLineShowsTheAddressOrFtn) {
             "\r\n"
             "  -[ Test BBS Network Statistics for 12/22/26 ]-\r\n"
             "\r\n"
-            "fsxNet Node         : 21:4/158@fsxnet (NET53)\r\n"
-            "NoAddress Node      : FTN (NET53)\r\n"
+            "fsxNet Node         : 21:4/158@fsxnet\r\n"
+            "NoAddress Node      : FTN\r\n"
             "Internet Node       : @0 (NET53)\r\n"
             "A_Network_Named_At_Length Node: @9 (NET53)\r\n"
-            "Legacy Node         : FTN (NET53)\r\n"
+            "Legacy Node         : FTN\r\n"
             "\r\n");
 }
 

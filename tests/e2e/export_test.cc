@@ -191,8 +191,9 @@ void expect_same_figures(const Faces& f, const Json& json) {
     const std::string node_text =
         ftn ? net["address"].is_null() ? "FTN" : net["address"].get<std::string>()
             : "@" + std::to_string(net["node"].get<unsigned>());
-    EXPECT_TRUE(has(f.screens, format("%-20s: %s (NET%u)\r\n", (name + " Node").c_str(),
-                                      node_text.c_str(), board["net_version"].get<unsigned>())));
+    EXPECT_TRUE(has(f.screens, ftn ? format("%-20s: %s\r\n", (name + " Node").c_str(), node_text.c_str())
+                                   : format("%-20s: %s (NET%u)\r\n", (name + " Node").c_str(),
+                                            node_text.c_str(), board["net_version"].get<unsigned>())));
     EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_text + " (NET"));
     const Json& traffic = net["traffic"];
     if (traffic.empty()) continue;
@@ -215,6 +216,13 @@ void expect_same_figures(const Faces& f, const Json& json) {
                                           row["bytes_pending"].get<long>())
                                  : format("%c%5s %8ld  ", mark, node.c_str(),
                                           row["bytes_pending"].get<long>());
+      if (ftn && node.size() > 5) {
+        // A wide address stands on a line of its own, the row below it.
+        line = several ? format("%c %-10s %s\r\n%19s%8ld  ", mark, name.c_str(), node.c_str(), "",
+                                row["bytes_pending"].get<long>())
+                       : format("%c%s\r\n%6s%8ld  ", mark, node.c_str(), "",
+                                row["bytes_pending"].get<long>());
+      }
       if (ftn) {
         // No times for an FTN node: "n/a" in each of the three columns.
         EXPECT_EQ(cells[3] + cells[4] + cells[5], "n/an/an/a");

@@ -40,13 +40,20 @@ std::map<std::string, std::string> snapshot(const TestBoard& board, const std::s
 }
 
 // text without its lines that hold word; those lines go to removed.
+// The lines that hold word go to removed, and with each the rest of a
+// report row that goes on below its FTN address (a line of blanks to the
+// bytes column).
 std::string without_lines(const std::string& text, const std::string& word, std::string& removed) {
   std::string kept;
+  bool after_removed = false;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     end = end == std::string::npos ? text.size() : end + 1;
     const std::string line = text.substr(at, end - at);
-    (line.find(word) != std::string::npos ? removed : kept) += line;
+    const bool remove = line.find(word) != std::string::npos ||
+                        (after_removed && line.rfind(std::string(19, ' '), 0) == 0);
+    (remove ? removed : kept) += line;
+    after_removed = remove;
     at = end;
   }
   return kept;
@@ -105,8 +112,8 @@ TEST(Wwiv5Layout, SameScreensAndLogAsTheClassicLayout) {
     const std::string rest = without_lines(b.output, "fsxNet", ftn);
     EXPECT_TRUE(a.output == rest) << "classic:\n" << a.output << "\nWWIV 5:\n" << b.output;
     if (std::string(c.options).find("--networks 0") == std::string::npos) {
-      for (const char* mark : {"fsxNet Node         :", " 21:4/158@fsxnet (NET38)\r\n",
-                               "fsxNet     21:4/100 ", "fsxNet     21:2/5 "}) {
+      for (const char* mark : {"fsxNet Node         :", " 21:4/158@fsxnet\r\n",
+                               "fsxNet     21:4/100\r\n", "fsxNet     21:2/5\r\n"}) {
         EXPECT_NE(ftn.find(mark), std::string::npos) << mark << "\n" << ftn;
       }
       EXPECT_EQ(ftn.find("21:1/100"), std::string::npos) << "held mail is not waiting";
@@ -317,11 +324,15 @@ TEST_F(RealFtnBoard, AddressAndMailWaitingFromNetworksJson) {
   };
   for (const std::string& line :
        {node_line("TestNet Node        :", " @1 (NET53)\r\n"),
-        node_line("fsxNet Node         :", " 21:4/158@fsxnet (NET53)\r\n"),
+        // No net version after an FTN address: it means nothing there.
+        node_line("fsxNet Node         :", " 21:4/158@fsxnet\r\n"),
         node_line("Internet Node       :", " @0 (NET53)\r\n"),
         node_line("Usenet Node         :", " @0 (NET53)\r\n"),
         // 21:4/100's .flo names the bundle of 15,000 bytes; auto call-outs on.
-        "* \x1b[0;32;40mfsxNet     21:4/100 " + c10 + "   15000  \x1b[0;1;33;40m      n/a ",
+        // The address on a line of its own, the row's columns below it
+        // where the headings have them.
+        "* \x1b[0;32;40mfsxNet     21:4/100\r\n" + std::string(19, ' ') + c10 +
+            "   15000  \x1b[0;1;33;40m      n/a ",
         std::string("\x1b[0;32;40mTestNet        2 ")}) {
     EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   }
@@ -345,7 +356,7 @@ TEST_F(RealFtnBoard, NetworksJsonWinsOverNetworksDat) {
   screen = network_screen();
   EXPECT_NE(screen.find("OtherNet Node       :\x1b[0;1;32;40m @7 (NET53)"), std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("fsxNet Node         :\x1b[0;1;32;40m FTN (NET53)"), std::string::npos);
+  EXPECT_NE(screen.find("fsxNet Node         :\x1b[0;1;32;40m FTN\r\n"), std::string::npos);
   EXPECT_EQ(screen.find("21:4/100"), std::string::npos);
   EXPECT_NE(screen.find("TestNet        2 "), std::string::npos);
 }
