@@ -278,6 +278,59 @@ TEST_F(RealBoard, EveryScreenWithConfigJsonAloneOrWithConfigDat) {
   }
 }
 
+// A name typed at WWIV's CP437 console is stored as a raw byte in its JSON
+// (0x81, ü), which is no UTF-8; WWIV reads it back unchanged, and so does
+// the door, in each of the files that hold one.
+TEST_F(RealBoard, RawCp437BytesInEveryJsonFile) {
+  board.remove("config.dat");
+  const auto put = [this](const char* file, const std::string& from, const std::string& to) {
+    std::string text = board.read(file);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    board.write(file, text.replace(at, from.size(), to));
+  };
+  put("config.json", "\"Mara Voss\"", "\"J\x81rgen Voss\"");
+  put("config.json", "\"Vethrask Test BBS\"", "\"Caf\x82 J\x81rgen\"");
+  put("data/networks.json", "\"TestNet\"", "\"T\x81stNet\"");
+  put("data/chains.json", "\"Vethrask Statistics\"", "\"Vethrask f\x81r J\x81rgen\"");
+
+  DoorRun r = run(board, board.path("e/1/temp/chain.txt"));
+  EXPECT_EQ(r.exit_status, 0);
+  for (const char* mark : {"enter \x1b[0;1;36;40mCaf\x82 J\x81rgen",  // the greeting
+                           "-[ Caf\x82 J\x81rgen Statistics for ",       // screen 1
+                           "-[ Caf\x82 J\x81rgen Network Statistics for ",  // screen 4
+                           "T\x81stNet Node        :", "T\x81stNet        2 "}) {
+    EXPECT_NE(r.output.find(mark), std::string::npos) << mark << "\n" << r.output;
+  }
+
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--check"};
+  // (Its only fault: the chain's program is not in this copy.)
+  const DoorRun check = run_door_binary(o);
+  for (const std::string mark :
+       {"OK    system name: \"Caf\xC3\xA9 J\xC3\xBCrgen\"", "OK    sysop name: \"J\xC3\xBCrgen Voss\"",
+        "OK    network T\xC3\xBCstNet: node @1",
+        "OK    config.json: line 21 holds the byte 0x82 (\xC3\xA9) in a text: a CP437 letter, as WWIV "
+        "stores it",
+        "networks.json: line 5 holds the byte 0x81 (\xC3\xBC)",
+        "chains.json: line 6 holds the byte 0x81", "OK    chain 1 \"Vethrask f\xC3\xBCr J\xC3\xBCrgen\": E) Exec Mode STDIO"}) {
+    EXPECT_NE(check.output.find(mark), std::string::npos) << mark << "\n" << check.output;
+  }
+  EXPECT_EQ(check.output.find("does not parse"), std::string::npos) << check.output;
+
+  o.args = {"--json", "-"};
+  const DoorRun json = run_door_binary(o);
+  EXPECT_EQ(json.exit_status, 0) << json.output;
+  EXPECT_NE(json.output.find("\"T\xC3\xBCstNet\""), std::string::npos) << json.output;
+  o.args = {"--html", "-"};
+  const DoorRun html = run_door_binary(o);
+  EXPECT_EQ(html.exit_status, 0);
+  for (const char* mark : {"Caf\xC3\xA9 J\xC3\xBCrgen", "T\xC3\xBCstNet"}) {
+    EXPECT_NE(html.output.find(mark), std::string::npos) << mark;
+  }
+}
+
 // The sysop's name shows on the greeting of a busy day only.
 TEST_F(RealBoard, SysopNameFromConfigJson) {
   board.remove("config.dat");
