@@ -331,6 +331,48 @@ TEST_F(RealBoard, RawCp437BytesInEveryJsonFile) {
   }
 }
 
+// On WWIV 5 the call-out hours are whole (L <= hour < H) and '=' only hides
+// a node: @2's "(8 )20" is callable from 08:00 to 19:59, as wwivd calls it.
+TEST_F(RealBoard, CallOutHoursAndHiddenNodesAsWwiv5MeansThem) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
+  struct Case {
+    const char* at;
+    bool callable;
+  } cases[] = {{"07:59:59", false}, {"08:00:00", true}, {"08:03:00", true},
+               {"19:41:00", true},  {"19:59:59", true}, {"20:00:00", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    DoorOptions o;
+    o.dir = board.dir();
+    o.args = {board.path("e/1/temp/chain.txt")};
+    o.input = "y4q";
+    o.frozen_time = std::string("2027-01-13 ") + c.at;  // a Wednesday
+    const DoorRun r = run_door_binary(o);
+    const std::string row = std::string(c.callable ? "*" : " ") + " \x1b[0;32;40mTestNet        2 ";
+    EXPECT_NE(r.output.find(row), std::string::npos) << r.output;
+  }
+
+  // @2 hidden by '=': in no report, the page's and the JSON's included.
+  std::string call_out = board.read("testnet/callout.net");
+  call_out.replace(call_out.find("/60"), 3, "=  ");
+  board.write("testnet/callout.net", call_out);
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {board.path("e/1/temp/chain.txt")};
+  o.input = "y4q";
+  const DoorRun screen = run_door_binary(o);
+  EXPECT_NE(screen.output.find("Attempt\r\n"), std::string::npos) << screen.output;
+  EXPECT_EQ(screen.output.find("TestNet        2 "), std::string::npos) << screen.output;
+  EXPECT_NE(screen.output.find("--NONE--"), std::string::npos) << screen.output;
+  o.input.clear();
+  o.args = {"--json", "-"};
+  const DoorRun json = run_door_binary(o);
+  EXPECT_EQ(json.exit_status, 0);
+  EXPECT_NE(json.output.find("\"traffic\":[],\"pending_list\":[]"), std::string::npos) << json.output;
+  o.args = {"--check"};
+  EXPECT_NE(run_door_binary(o).output.find("1 with 504 bytes pending, report rows: 0"), std::string::npos);
+}
+
 // The sysop's name shows on the greeting of a busy day only.
 TEST_F(RealBoard, SysopNameFromConfigJson) {
   board.remove("config.dat");
