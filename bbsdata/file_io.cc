@@ -89,6 +89,23 @@ FilePtr open_drop_file(const std::string& path) {
   return f;
 }
 
+WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
+  WholeFile file;
+  FilePtr f = open_file(path, "rb");
+  if (!f) return file;
+  // Bounded twice: by the limit, and by the length told, so that a file
+  // growing meanwhile is read no further.
+  const int64_t length = file_length(f.get());
+  if (length < 0 || static_cast<uint64_t>(length) > max_bytes) {
+    file.status = WholeFileStatus::too_large;
+    return file;
+  }
+  file.text.resize(static_cast<std::size_t>(length));
+  file.text.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(file.text.data()), file.text.size()}));
+  file.status = WholeFileStatus::read;
+  return file;
+}
+
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest) {
   std::size_t got = 0;
   while (got < dest.size()) {

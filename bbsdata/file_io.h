@@ -23,6 +23,17 @@ FilePtr open_file(const std::string& path, const char* mode);
 // Opens the drop file for reading; only a folder counts as unopenable.
 FilePtr open_drop_file(const std::string& path);
 
+// A text file read whole, up to a bound, for every reader of one (the JSON
+// files, wwiv.ini), so that they agree on what is too big to read.
+enum class WholeFileStatus { read, absent, too_large };
+struct WholeFile {
+  WholeFileStatus status = WholeFileStatus::absent;
+  std::string text;  // the file's bytes when read
+};
+// absent when the file cannot be opened (nothing there, or no regular
+// file); too_large when it is longer than max_bytes, left unread.
+WholeFile read_whole_file(const std::string& path, std::size_t max_bytes);
+
 // Reads until dest is full or the file ends; returns the bytes read.
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);
 

@@ -17,6 +17,7 @@
 #include "door/activity_log.h"
 #include "door/check_chain.h"
 #include "door/check_fact.h"
+#include "door/check_json.h"
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "netstatus/call_out.h"
@@ -55,13 +56,20 @@ void fact(Report& report, Verdict verdict, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  // Names, directories and paths of the host's files, shown, never obeyed.
-  out_printf("%s\n", shown_utf8_text(line).c_str());
+  // Names, directories and paths of the host's files, shown, never obeyed;
+  // a line that is no UTF-8 holds the host's CP437, converted for the
+  // sysop's terminal.
+  out_printf("%s\n", shown_utf8_text(check_line_text(line)).c_str());
 }
 
 // The lines a part of the check in a file of its own gave, in its order.
 void facts(Report& report, const std::vector<CheckFact>& lines) {
   for (const CheckFact& line : lines) fact(report, line.verdict, "%s", line.text.c_str());
+}
+
+// A JSON file's raw CP437 byte, named rather than held against it.
+void raw_bytes(Report& report, const std::string& path) {
+  if (const std::optional<CheckFact> line = raw_byte_fact(path)) facts(report, {*line});
 }
 
 // A host file that is not there, with both spellings looked for.
@@ -108,6 +116,12 @@ void check_working_directory(Report& report) {
 // configuration, if one was read.
 std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths) {
   std::optional<ConfigRead> read = read_config(paths);
+  if (!read && json_file_problem(paths.config_json)) {
+    fact(report, Verdict::fail,
+         "configuration: no CONFIG.DAT or config.dat here, and %s is %s: the door ends at once",
+         paths.config_json.c_str(), json_file_problem(paths.config_json)->c_str());
+    return std::nullopt;
+  }
   if (!read) {
     fact(report, Verdict::fail,
          "configuration: no CONFIG.DAT, config.dat or config.json here; start the door in the "
@@ -118,6 +132,13 @@ std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths)
   const std::string& file = source == ConfigSource::config_dat ? paths.config.path : paths.config_json;
   fact(report, Verdict::ok, "configuration: %s, %" PRId64 " bytes", file.c_str(),
        host_file_size(file));
+  if (source == ConfigSource::config_json) {
+    if (const std::optional<std::string> problem = json_file_problem(file)) {
+      fact(report, Verdict::warn, "configuration: %s is %s: read as empty, the screens show no "
+           "names", file.c_str(), problem->c_str());
+    }
+    raw_bytes(report, file);
+  }
 
   const std::optional<int64_t> dat = path_mtime(paths.config.path);
   const std::optional<int64_t> json = path_mtime(paths.config_json);
@@ -326,7 +347,11 @@ bool check_ftn_network(Report& report, NetworkEntry& net) {
     fact(report, Verdict::fail, "%s: not enough memory", file.c_str());
     return false;
   }
-  if (nodes == LoadStatus::absent) {
+  const std::optional<std::string> problem = json_file_problem(file);
+  if (problem) {
+    fact(report, Verdict::warn, "%s is %s: no rows for %s", file.c_str(), problem->c_str(),
+         net.net_name.c_str());
+  } else if (nodes == LoadStatus::absent) {
     fact(report, Verdict::warn, "%s not found: no rows for %s", file.c_str(), net.net_name.c_str());
   } else if (listed < 0) {
     fact(report, Verdict::warn, "%s does not parse (or has no \"callout\" list): no rows for %s",
@@ -335,6 +360,7 @@ bool check_ftn_network(Report& report, NetworkEntry& net) {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes, %d with mail waiting in %s",
          file.c_str(), host_file_size(file), static_cast<int>(listed),
          static_cast<int>(net.ftn_table.count), describe_dir(ftn_outbound_dir(net)).c_str());
+    raw_bytes(report, file);
   }
   free_ftn_nodes(net);
   check_dead(report, network_files(net.net_dir).dead);
@@ -351,16 +377,20 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
   }
   NetworkList list = load_network_list(paths, config);
   std::vector<NetworkEntry>& networks = list.networks;
-  if (list.json_rejected) {
-    fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list, or is over %u "
-         "KiB): %s is read instead", paths.networks_json.c_str(), unsigned{kJsonMaxBytes >> 10},
-         paths.networks.path.c_str());
+  for (NetworkEntry& net : networks) net.call_out_rules = call_out_rules_for(status.bbs_version);
+  if (const std::optional<std::string> problem = json_file_problem(paths.networks_json)) {
+    fact(report, Verdict::warn, "%s is %s: %s is read instead", paths.networks_json.c_str(),
+         problem->c_str(), paths.networks.path.c_str());
+  } else if (list.json_rejected) {
+    fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list): %s is read "
+         "instead", paths.networks_json.c_str(), paths.networks.path.c_str());
   }
   const int64_t size = host_file_size(paths.networks.path);
   if (list.source == NetworkSource::networks_json) {
     fact(report, Verdict::ok, "networks: %s, %" PRId64 " bytes, %d networks (%s is not read)",
          paths.networks_json.c_str(), host_file_size(paths.networks_json),
          static_cast<int>(networks.size()), paths.networks.path.c_str());
+    raw_bytes(report, paths.networks_json);
   } else if (size < static_cast<int64_t>(kNetworkRecordSize)) {
     const std::string file = size < 0 ? not_found(paths.networks)
                                       : paths.networks.path + " holds no whole record";

@@ -10,6 +10,8 @@
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "console/console.h"
+#include "bbsdata/json_file.h"
+#include "door/check_json.h"
 #include "door/drop_file.h"
 #include "text/shown_text.h"
 
@@ -168,6 +170,12 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
 std::vector<CheckFact> check_chains(const std::string& chains_path) {
   std::vector<CheckFact> facts;
   const std::string path = shown_utf8_text(chains_path);
+  if (const std::optional<std::string> problem = json_file_problem(chains_path)) {
+    facts.push_back(make_fact(Verdict::warn,
+                              "chains: %s is %s: the chain's settings are not checked",
+                              path.c_str(), problem->c_str()));
+    return facts;
+  }
   const std::optional<ChainsRead> read = read_chains(chains_path);
   if (!read) {
     facts.push_back(make_fact(Verdict::ok,
@@ -183,6 +191,7 @@ std::vector<CheckFact> check_chains(const std::string& chains_path) {
                               path.c_str()));
     return facts;
   }
+  if (std::optional<CheckFact> raw = raw_byte_fact(chains_path)) facts.push_back(std::move(*raw));
   int number = 0;
   bool found = false;
   for (const Chain& chain : read->chains) {

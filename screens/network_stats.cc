@@ -29,8 +29,14 @@ std::optional<int> show_network_stats(Board& board) {
   for (const NetworkEntry& net : board.networks) {
     // networks.json's names have no length limit: the label is never cut.
     const std::string label = net.net_name + " Node";
-    out_printf("%s%-20s:%s %s (NET%u)\r\n", label_color.data(), label.c_str(), value_color.data(),
-               network_node_text(net).c_str(), net_version);
+    if (net.type == NetworkType::ftn) {
+      // The network software's version says nothing of an FTN address.
+      out_printf("%s%-20s:%s %s\r\n", label_color.data(), label.c_str(), value_color.data(),
+                 network_node_text(net).c_str());
+    } else {
+      out_printf("%s%-20s:%s %s (NET%u)\r\n", label_color.data(), label.c_str(), value_color.data(),
+                 network_node_text(net).c_str(), net_version);
+    }
   }
   out_printf("\r\n");
   if (show_connection_status(board.networks) == LoadStatus::out_of_memory) return 1;

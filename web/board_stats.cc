@@ -33,10 +33,15 @@ bool gather_network(NetworkEntry& net, LocalClock local, NetworkSection& out) {
         }
         out.rows.push_back(r);
       });
+  LoadStatus listed = LoadStatus::loaded;
+  if (visited != LoadStatus::out_of_memory && net.type != NetworkType::ftn) {
+    out.has_pending_list = true;
+    listed = read_pending_list(net, local, out.pending_list);
+  }
   free_call_out(net);
   free_contacts(net);
   free_ftn_nodes(net);
-  if (visited == LoadStatus::out_of_memory) return false;
+  if (visited == LoadStatus::out_of_memory || listed == LoadStatus::out_of_memory) return false;
   out.dead_bytes = dead_net_size(net);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "bbsdata/board.h"
 #include "bbsdata/load_status.h"
 #include "console/local_clock.h"
+#include "netstatus/pending_list.h"
 #include "screens/day_log.h"
 #include "screens/top_ten_lists.h"
 
@@ -32,6 +33,9 @@ struct NetworkSection {
   std::vector<TrafficRow> rows;
   std::vector<std::string> addresses;  // the FTN rows' node addresses
   std::optional<int64_t> dead_bytes;   // DEAD.NET's size; nothing: none
+  // A WWIVnet network with a node here: what WWIV's own pending list shows.
+  bool has_pending_list = false;
+  std::vector<PendingNode> pending_list;
 };
 
 struct BoardStats {

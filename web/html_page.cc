@@ -372,6 +372,41 @@ void put_age(std::string& out, uint32_t stamp, int64_t now) {
   out.append(buf, write_elapsed(buf, stamp, now));
 }
 
+// What WWIV 5's own pending list shows, with the rest of each node's
+// record: a node just reached has nothing waiting, yet its last session
+// is still told here.
+void write_pending_list(const NetworkSection& section, int64_t now, PageOutput& page) {
+  std::string& out = page.text;
+  if (section.pending_list.empty()) {
+    out += "<p class=\"note\">Pending list: no node has mail waiting or a session that sent "
+           "mail.</p>\n";
+    return;
+  }
+  out += "<div class=\"wide\"><table class=\"pending\">\n<caption>Pending list</caption>\n"
+         "<thead><tr><th>Node</th><th>Bytes waiting</th><th>Bytes sent</th>"
+         "<th>Bytes received</th><th>Failed calls</th><th>Since last mail session</th>"
+         "<th>Since last call</th><th>Callable now</th></tr></thead>\n<tbody>\n";
+  for (const PendingNode& p : section.pending_list) {
+    out += "<tr><td>";
+    put_number(out, p.node);
+    out += "</td><td>";
+    put_number(out, p.bytes_waiting);
+    out += "</td><td>";
+    put_number(out, p.bytes_sent);
+    out += "</td><td>";
+    put_number(out, p.bytes_received);
+    out += "</td><td>";
+    put_number(out, p.failed_calls);
+    out += "</td><td>";
+    put_age(out, p.last_mail_session, now);
+    out += "</td><td>";
+    put_age(out, p.last_call, now);
+    out += p.callable_now ? "</td><td>yes</td></tr>\n" : "</td><td>no</td></tr>\n";
+    page_spill(page);
+  }
+  out += "</tbody>\n</table></div>\n";
+}
+
 void write_networks(const BoardStats& stats, PageOutput& page) {
   std::string& out = page.text;
   const Board& board = stats.board;
@@ -427,6 +462,7 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
       }
       out += "</tbody>\n</table></div>\n";
     }
+    if (section.has_pending_list) write_pending_list(section, stats.made_at, page);
     if (section.dead_bytes) {
       shown = true;
       out += "<p>DEAD.NET: <span class=\"dead\">";

@@ -2,6 +2,7 @@
 // good board gives exit status 0 and its facts; each usual setup fault gives
 // one WARN or FAIL line naming it; nothing on the board changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -459,6 +460,54 @@ TEST(Check, RealWwiv5BoardWithAnFtnNetwork) {
   EXPECT_TRUE(has_line(r.output, "WARN", "networks.json does not parse")) << r.output;
   EXPECT_TRUE(has_line(r.output, "OK  ", "networks.dat: 500 bytes, 5 networks"));
   EXPECT_TRUE(has_line(r.output, "WARN", "network fsxNet: FTN, address unknown"));
+}
+
+// A JSON file that is no regular file, or one past the size read, is said
+// to be so, never "not found" or "does not parse".
+TEST(Check, JsonFilesThatCannotBeReadAtAll) {
+  if (door_is_windows()) GTEST_SKIP() << "no FIFO on Windows";
+  if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
+    GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+  }
+  const std::string big = std::string(std::size_t{24} << 20, ' ') + "  {}";
+  struct Case {
+    const char* file;
+    bool fifo;  // else too large
+    const char* tag;
+    std::string line;
+  } cases[] = {
+      {"data/chains.json", true, "WARN",
+       "chains: data/chains.json is not a regular file: the chain's settings are not checked"},
+      {"data/chains.json", false, "WARN", "chains: data/chains.json is larger than 25165824 bytes"},
+      {"data/networks.json", true, "WARN",
+       "data/networks.json is not a regular file: data/networks.dat is read instead"},
+      {"data/networks.json", false, "WARN",
+       "data/networks.json is larger than 25165824 bytes: data/networks.dat is read instead"},
+      {"fsxnet/fido_callout.json", true, "WARN", "fsxnet/fido_callout.json is not a regular file: no rows for fsxNet"},
+      {"fsxnet/fido_callout.json", false, "WARN", "fsxnet/fido_callout.json is larger than 25165824 bytes"},
+      {"config.json", false, "WARN", "configuration: config.json is larger than 25165824 bytes: read as empty"},
+      {"config.json", true, "FAIL", "configuration: no CONFIG.DAT or config.dat here, and config.json is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.fifo ? " FIFO" : " too large"));
+    TestBoard board;
+    copy_real_board(board);
+    board.add_wwiv5_ftn(WWIV5_FTN_DIR);
+    board.remove("config.dat");
+    board.remove(c.file);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(board.path(c.file).c_str(), 0600), 0);
+    } else {
+      board.write(c.file, big);
+    }
+    DoorRun r = check(board.dir(), {});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(has_line(r.output, c.tag, c.line)) << r.output;
+    EXPECT_EQ(r.output.find("does not parse"), std::string::npos) << r.output;
+    if (std::string(c.file) == "data/chains.json") {
+      EXPECT_EQ(r.output.find("OK    chains: no "), std::string::npos) << r.output;
+    }
+  }
 }
 
 // Each usual mistake in the door's chain, as the chain editor writes it

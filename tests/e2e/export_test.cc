@@ -196,8 +196,9 @@ void expect_same_figures(const Faces& f, const Json& json) {
     const std::string node_text =
         ftn ? net["address"].is_null() ? "FTN" : net["address"].get<std::string>()
             : "@" + std::to_string(net["node"].get<unsigned>());
-    EXPECT_TRUE(has(f.screens, format("%-20s: %s (NET%u)\r\n", (name + " Node").c_str(),
-                                      node_text.c_str(), board["net_version"].get<unsigned>())));
+    EXPECT_TRUE(has(f.screens, ftn ? format("%-20s: %s\r\n", (name + " Node").c_str(), node_text.c_str())
+                                   : format("%-20s: %s (NET%u)\r\n", (name + " Node").c_str(),
+                                            node_text.c_str(), board["net_version"].get<unsigned>())));
     EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_text + " (NET"));
     const Json& traffic = net["traffic"];
     if (traffic.empty()) continue;
@@ -220,6 +221,13 @@ void expect_same_figures(const Faces& f, const Json& json) {
                                           row["bytes_pending"].get<long>())
                                  : format("%c%5s %8ld  ", mark, node.c_str(),
                                           row["bytes_pending"].get<long>());
+      if (ftn && node.size() > 5) {
+        // A wide address stands on a line of its own, the row below it.
+        line = several ? format("%c %-10s %s\r\n%19s%8ld  ", mark, name.c_str(), node.c_str(), "",
+                                row["bytes_pending"].get<long>())
+                       : format("%c%s\r\n%6s%8ld  ", mark, node.c_str(), "",
+                                row["bytes_pending"].get<long>());
+      }
       if (ftn) {
         // No times for an FTN node: "n/a" in each of the three columns.
         EXPECT_EQ(cells[3] + cells[4] + cells[5], "n/an/an/a");
@@ -292,6 +300,35 @@ TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
   EXPECT_EQ(json["days"].size(), 1u);
   EXPECT_EQ(json["networks"][0]["traffic"].size(), 1u);
   expect_same_figures(f, json);
+
+  // WWIV's own pending list: @2, with its one failed call; @3 and @4 have
+  // records but neither mail waiting nor a session that sent any.
+  const Json& pending = json["networks"][0]["pending_list"];
+  ASSERT_EQ(pending.size(), 1u) << pending;
+  const Json& traffic = json["networks"][0]["traffic"][0];
+  EXPECT_EQ(pending[0]["node"], 2);
+  EXPECT_EQ(pending[0]["bytes_waiting"], 504);
+  EXPECT_EQ(pending[0]["bytes_sent"], 0);
+  EXPECT_EQ(pending[0]["bytes_received"], 0);
+  EXPECT_EQ(pending[0]["failed_calls"], 1);
+  EXPECT_TRUE(pending[0]["last_mail_session"].is_null());
+  EXPECT_EQ(pending[0]["last_call"], traffic["last_attempt"]);
+  EXPECT_EQ(pending[0]["last_call_age"], traffic["last_attempt_age"]);
+  EXPECT_EQ(pending[0]["callable_now"], traffic["callable_now"]);
+  EXPECT_EQ(json["networks"][1]["pending_list"], Json::array());  // OtherNet: no CONTACT.NET
+  // The page's table says the same, its ages as the report's.
+  const std::size_t traffic_at = f.html.find("<table class=\"traffic\"");
+  const std::size_t pending_at = f.html.find("<table class=\"pending\"");
+  ASSERT_NE(pending_at, std::string::npos) << f.html;
+  const Rows report = table_rows(f.html, traffic_at);
+  const Rows list = table_rows(f.html, pending_at);
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(list[0].size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(list[0].begin(), list[0].begin() + 5),
+            (std::vector<std::string>{"2", "504", "0", "0", "1"}));
+  EXPECT_EQ(list[0][5], report[0][4]);
+  EXPECT_EQ(list[0][6], report[0][5]);
+  EXPECT_EQ(list[0][7], report[0][2]);
 }
 
 // The same board after its sysop added an FTN network (fsxNet) and an
@@ -316,6 +353,7 @@ TEST(Export, PageAndJsonOfTheRealBoardWithAnFtnNetwork) {
   EXPECT_EQ(fsxnet["traffic"][0]["bytes_pending"], 15000);
   EXPECT_EQ(fsxnet["traffic"][0]["callable_now"], true);
   EXPECT_TRUE(fsxnet["traffic"][0]["node"].is_null());
+  EXPECT_TRUE(fsxnet["pending_list"].is_null());  // WWIVnet networks only
   EXPECT_FALSE(has(f.html, "21:1/100"));
   expect_same_figures(f, json);
 }
