@@ -9,7 +9,7 @@
 
 #include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
-#include "console/console.h"
+#include "console/local_clock.h"
 
 struct PendingNode {
   uint16_t node = 0;
