@@ -7,9 +7,9 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/file_io.h"
+#include "bbsdata/user_list.h"
 #include "fuzz/harness.h"
 #include "screens/top_ten.h"
-#include "screens/top_ten_lists.h"
 #include "text/color.h"
 
 namespace {

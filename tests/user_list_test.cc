@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/top_ten_lists.h"
+#include "bbsdata/user_list.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screens/day_log.h"
+#include "bbsdata/zlog.h"
 
 #include <array>
 

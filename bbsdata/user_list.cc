@@ -1,4 +1,4 @@
-#include "screens/top_ten_lists.h"
+#include "bbsdata/user_list.h"
 
 #include <cmath>
 #include <cstdio>
