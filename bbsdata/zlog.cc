@@ -44,3 +44,8 @@ std::optional<DayLog> read_day_log(const HostFile& zlog) {
   }
   return log;
 }
+
+double active_percentage(uint16_t minutes) {
+  double m = minutes;
+  return 100.0 - 100.0 * ((1440.0 - m) / 1440.0);
+}
