@@ -67,6 +67,10 @@ struct NetworkEntry {
   RecordTable<FtnNode> ftn_table;           // an FTN network's nodes with mail waiting
 };
 
+// This system's node in net as the screens show it: "@N", or an FTN
+// network's address ("FTN" when the list gave none).
+std::string network_node_text(const NetworkEntry& net);
+
 // NETWORKS.DAT's bytes as a table (at most kMaxNetworks records). With no
 // whole record, the single default network "WWIVnet" in default_dir, with
 // this system's node default_node (CONFIG.DAT's data dir and node number).

@@ -12,6 +12,8 @@
 #include "bbsdata/json_file.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
+#include "bbsdata/user_list.h"
+#include "bbsdata/zlog.h"
 #include "console/console.h"
 #include "console/output.h"
 #include "door/activity_log.h"
@@ -24,8 +26,6 @@
 #include "netstatus/connection_report.h"
 #include "netstatus/contacts.h"
 #include "netstatus/ftn_nodes.h"
-#include "screens/history.h"
-#include "screens/top_ten_lists.h"
 #include "text/clock_text.h"
 #include "text/shown_text.h"
 

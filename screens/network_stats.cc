@@ -7,15 +7,6 @@
 #include "netstatus/connection_report.h"
 #include "text/color.h"
 
-std::string network_node_text(const NetworkEntry& net) {
-  // An FTN network is known by its address; NETWORKS.DAT has none, and its
-  // node number is only WWIV's mark of an active network.
-  if (net.type == NetworkType::ftn) return net.fido_address.empty() ? "FTN" : net.fido_address;
-  std::string text = "@";
-  text += std::to_string(net.node_number);
-  return text;
-}
-
 std::optional<int> show_network_stats(Board& board) {
   ColorBuffer title, label_color, value_color;
   color_sequence(14, title);

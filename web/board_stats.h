@@ -9,10 +9,10 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/load_status.h"
+#include "bbsdata/user_list.h"
+#include "bbsdata/zlog.h"
 #include "console/local_clock.h"
 #include "netstatus/pending_list.h"
-#include "screens/day_log.h"
-#include "screens/top_ten_lists.h"
 
 // One node with traffic waiting: a row of the network screen's report
 // (ReportRow), kept once its network's tables are let go.

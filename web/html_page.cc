@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "bbsdata/host_paths.h"
-#include "screens/network_stats.h"
-#include "screens/today_stats.h"
+#include "bbsdata/networks.h"
+#include "bbsdata/zlog.h"
 #include "text/clock_text.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
@@ -353,8 +353,7 @@ void write_top_ten(const BoardStats& stats, std::string& out) {
     out += "</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < kTopTenPlaces; ++i) {
       const TopTenEntry& e = (*stats.top_ten)[l].entries[i];
-      const bool nobody = e.entry_value == 0 && std::string_view(e.entry_label.data()) == ">NOBODY<";
-      out += nobody ? "<tr class=\"nobody\"><td>" : "<tr><td>";
+      out += e.has_user ? "<tr><td>" : "<tr class=\"nobody\"><td>";
       put_number(out, static_cast<int64_t>(i) + 1);
       out += "</td><td>";
       append_html(out, e.entry_label.data());

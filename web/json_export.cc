@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "screens/today_stats.h"
+#include "bbsdata/zlog.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
 #include "vethrask_version.h"
