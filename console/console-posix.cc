@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "console/console.h"
@@ -342,4 +343,49 @@ void platform_run_side_by_side(std::size_t count, SideTask task, void* context) 
   for (std::size_t i = 1; i < count; ++i) {
     if (i >= threads || !side[i].started) task(context, i);
   }
+}
+
+namespace {
+
+// The one temporary file a signal must take with it, reached from the
+// handler: a fixed buffer, as a handler may not touch the heap.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+char guarded_path[kGuardedPathMax];
+volatile sig_atomic_t guarded = 0;
+bool guard_installed = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+constexpr int kGuardSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+
+// Only async-signal-safe calls: unlink, then the signal's own end.
+void on_guard_signal(int sig) {
+  if (guarded) unlink(guarded_path);
+  guarded = 0;
+  restore_terminal();
+  signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+void platform_guard_temp_file(const char* path) {
+  guarded = 0;
+  if (path == nullptr) return;
+  const std::size_t n = std::strlen(path);
+  if (n >= sizeof guarded_path) return;
+  std::memcpy(guarded_path, path, n + 1);
+  if (!guard_installed) {
+    guard_installed = true;
+    for (int sig : kGuardSignals) {
+      struct sigaction action {};
+      action.sa_handler = on_guard_signal;
+      sigfillset(&action.sa_mask);
+      sigaction(sig, &action, nullptr);
+    }
+  }
+  guarded = 1;
 }

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/parallel.h"
@@ -316,4 +317,44 @@ void platform_run_side_by_side(std::size_t count, SideTask task, void* context) 
   for (std::size_t i = 1; i < count; ++i) {
     if (i >= threads || side[i].thread == nullptr) task(context, i);
   }
+}
+
+namespace {
+
+// The one temporary file an interrupt must take with it.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+char guarded_path[kGuardedPathMax];
+volatile sig_atomic_t guarded = 0;
+bool guard_installed = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+void on_guard_signal(int sig) {
+  if (guarded) DeleteFileA(guarded_path);
+  guarded = 0;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Ctrl-C, Ctrl-Break and a closed console window come as control events.
+BOOL WINAPI on_guard_event(DWORD) {
+  if (guarded) DeleteFileA(guarded_path);
+  guarded = 0;
+  return FALSE;
+}
+
+}  // namespace
+
+void platform_guard_temp_file(const char* path) {
+  guarded = 0;
+  if (path == nullptr) return;
+  const std::size_t n = std::strlen(path);
+  if (n >= sizeof guarded_path) return;
+  std::memcpy(guarded_path, path, n + 1);
+  if (!guard_installed) {
+    guard_installed = true;
+    signal(SIGTERM, on_guard_signal);
+    signal(SIGINT, on_guard_signal);
+    SetConsoleCtrlHandler(on_guard_event, TRUE);
+  }
+  guarded = 1;
 }

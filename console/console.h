@@ -52,3 +52,10 @@ struct LocalClock {
 // The local calendar time of an instant (seconds since 1970), through the
 // platform's thread-safe localtime; false when it cannot be told.
 bool platform_local_time(int64_t seconds, struct tm& local);
+
+// The temporary file of a replacement being written (nullptr: none any
+// more). While one is named, SIGTERM, SIGHUP, SIGINT and SIGPIPE remove it
+// before the process ends with that signal, so that no kill leaves it
+// behind. The path is copied; it must be shorter than kGuardedPathMax.
+constexpr std::size_t kGuardedPathMax = 4096;
+void platform_guard_temp_file(const char* path);

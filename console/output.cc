@@ -96,3 +96,18 @@ void capture_output(std::string* into) {
   capture = into;
   closed = false;
 }
+
+void say_error(const char* format, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  const int n = vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0) return;
+  // Never more than one line: a line end inside a text is a blank.
+  for (char* c = line; *c != '\0'; ++c) {
+    if (*c == '\r' || *c == '\n') *c = ' ';
+  }
+  std::fprintf(stderr, "vethrask: %s\n", line);
+  std::fflush(stderr);
+}

@@ -480,13 +480,11 @@ int print_version() {
 }
 
 int print_check_usage(const char* program) {
-  out_printf("Usage: %s --check [DROPFILE]\n", program);
-  out_flush();
-  return 1;
+  say_error("usage: %s --check [DROPFILE]", shown_utf8_text(program).c_str());
+  return 2;
 }
 
 int print_export_usage(const char* program) {
-  out_printf("Usage: %s --html FILE | --json FILE\n", program);
-  out_flush();
-  return 1;
+  say_error("usage: %s --html FILE | --json FILE", shown_utf8_text(program).c_str());
+  return 2;
 }

@@ -257,7 +257,11 @@ int run_door(int argc, char** argv) {
   set_key_wait_limits(key_wait_limits(*drop, started_ms), say_limit_reached);
   print_banner(drop->screen_width);
   Board board;
-  if (load_system_data(drop->data_dir, board) != LoadStatus::loaded) return end_early(0);
+  HostFile missing;
+  if (load_system_data(drop->data_dir, board, &missing) != LoadStatus::loaded) {
+    out_printf("%s not found!  Program Aborted!\r\n", missing.shown.c_str());
+    return end_early(0);
+  }
   show_greeting(board, drop->user_name);
   if (ask_yes_no("Would you care to view any of the extended information screens? ")) {
     if (ScreenResult result = run_menu(board, log)) return end_early(*result);

@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
 #include "console/output.h"
 #include "web/board_stats.h"
 #include "web/html_page.h"
@@ -20,17 +22,49 @@ void write_export(ExportFormat format, const BoardStats& stats, PageOutput& out)
 }
 
 int fail(const std::string& message) {
-  out_printf("%s\n", message.c_str());
-  out_flush();
+  say_error("%s", message.c_str());
   return 1;
+}
+
+// The folder the board was looked for in, for a sysop whose cron line has
+// no cd: the working directory, whatever it is.
+std::string here() {
+  const std::string cwd = current_directory();
+  return cwd.empty() ? std::string("the working directory") : cwd;
+}
+
+// What the readers found missing, said where it was looked for.
+int fail_missing(const BoardStats& stats, const HostFile& missing) {
+  const std::string where = here();
+  if (missing.path != stats.board.paths.status.path) {
+    return fail("no CONFIG.DAT, config.dat or config.json in " + where +
+                ": run the command in the BBS root (cd to it first)");
+  }
+  // The configuration was found, so this is a BBS root, perhaps the wrong
+  // one, or a board that has not run yet.
+  return fail(missing.shown + " not found (nor " + lower_case_spelling(missing) + ") under " +
+              where + ": the BBS writes it when it first runs; is this the BBS root?");
+}
+
+// The allocation's messages, written for a caller's screen, as the
+// sysop's lines on standard error.
+void pass_on_messages(const std::string& captured) {
+  std::string_view rest = captured;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find_first_of("\r\n");
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (!line.empty()) say_error("%.*s", static_cast<int>(line.size()), line.data());
+  }
 }
 
 }  // namespace
 
 int run_export(ExportFormat format, const char* target) {
   const std::string path = target;
-  // The target's folder is tried before the board is read, so that a cron
-  // line with a wrong folder fails at once and leaves nothing behind.
+  // The target is tried before the board is read, so that a cron line with
+  // a wrong folder or a target that is no file fails at once and leaves
+  // nothing behind.
   std::optional<FileReplacement> file;
   std::string error;
   if (path != "-") {
@@ -38,17 +72,23 @@ int run_export(ExportFormat format, const char* target) {
     if (!file) return fail(error);
   }
   BoardStats stats;
-  const LoadStatus loaded = gather_board_stats(stats);
-  if (loaded != LoadStatus::loaded) {
-    out_flush();
-    return 1;
-  }
+  HostFile missing;
+  // Nothing the readers print may reach standard output, which may be the
+  // page itself.
+  std::string captured;
+  capture_output(&captured);
+  const LoadStatus loaded = gather_board_stats(stats, missing);
+  capture_output(nullptr);
+  pass_on_messages(captured);
+  if (loaded == LoadStatus::absent) return fail_missing(stats, missing);
+  if (loaded != LoadStatus::loaded) return 1;
   PageOutput out;
   out.file = file ? file->file.get() : nullptr;
   write_export(format, stats, out);
   if (!file) {
     out_flush();
-    return out.failed ? 1 : 0;
+    if (out.failed || output_lost()) return fail("cannot write standard output");
+    return 0;
   }
   if (out.failed) return fail("cannot write " + path + ": the disk refused the page");
   if (!commit_replacement(*file, error)) return fail(error);
