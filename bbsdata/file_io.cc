@@ -284,7 +284,9 @@ std::string write_failure(const std::string& target, int error_number) {
   const std::string folder = folder_part(target);
   std::string message = "cannot write ";
   message.append(target).append(": ");
-  if (error_number == ENOENT || error_number == ENOTDIR) {
+  if (error_number == ENOTDIR && path_exists(folder)) {
+    message.append(folder).append(" is not a folder");
+  } else if (error_number == ENOENT || error_number == ENOTDIR) {
     message.append("the folder ").append(folder).append(" does not exist");
   } else if (error_number == EACCES || error_number == EPERM || error_number == EROFS) {
     message.append("the folder ").append(folder).append(" cannot be written to");

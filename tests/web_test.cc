@@ -140,15 +140,23 @@ TEST(FileReplacement, WholeOrNotAtAll) {
   EXPECT_FALSE(begin_replacement(dir.path("none/page.html"), error).has_value());
   EXPECT_EQ(error, "cannot write " + dir.path("none/page.html") + ": the folder " +
                        dir.path("none") + " does not exist");
-  // A folder in the target's place: the rename fails, the temporary goes.
+  // A folder in the target's place: refused before anything is made.
   dir.make_dir("taken");
   dir.write("taken/x", "x");
-  r = begin_replacement(dir.path("taken"), error);
+  EXPECT_FALSE(begin_replacement(dir.path("taken"), error).has_value());
+  EXPECT_EQ(error, "cannot write " + dir.path("taken") +
+                       ": it is a folder, not a regular file; nothing was changed");
+  // A folder that appears in its place before the commit: the rename fails,
+  // the temporary goes.
+  dir.make_dir("late");
+  r = begin_replacement(dir.path("late/page.html"), error);
   ASSERT_TRUE(r.has_value()) << error;
+  dir.make_dir("late/page.html");
+  dir.write("late/page.html/x", "x");
   EXPECT_FALSE(commit_replacement(*r, error));
-  EXPECT_EQ(error.rfind("cannot write " + dir.path("taken") + ": ", 0), 0u) << error;
-  EXPECT_EQ(files_in(dir.dir()), 1u);
-  EXPECT_EQ(dir.read("taken/x"), "x");
+  EXPECT_EQ(error.rfind("cannot write " + dir.path("late/page.html") + ": ", 0), 0u) << error;
+  EXPECT_EQ(files_in(dir.path("late")), 0u);  // only the folder page.html
+  EXPECT_EQ(dir.read("late/page.html/x"), "x");
 }
 
 }  // namespace

@@ -349,8 +349,8 @@ TEST(Check, ArgumentLists) {
   } cases[] = {
       {{"--version"}, "Vethrask v2.01\n", false, 0},
       {{"--help"}, "Usage: " + door_argument_zero() + " DROPFILE\n", true, 0},
-      {{"--check", "chain.txt", "x"}, "Usage: " + door_argument_zero() + " --check [DROPFILE]\n",
-       false, 1},
+      {{"--check", "chain.txt", "x"},
+       "vethrask: usage: " + door_argument_zero() + " --check [DROPFILE]\n", false, 2},
       {{"--help", "x"}, usage, false, 1},
       {{"--version", "chain.txt"}, usage, false, 1},
       {{"chain.txt", "--check"}, usage, false, 1},
