@@ -191,6 +191,11 @@ std::optional<int64_t> path_mtime(const std::string& path) {
   return static_cast<int64_t>(st.st_mtime);
 }
 
+bool path_is_folder(const std::string& path) {
+  FileStat st {};
+  return stat_path(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool path_writable(const std::string& path) {
 #ifdef _WIN32
   return _access(path.c_str(), 2) == 0;

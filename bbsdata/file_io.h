@@ -57,6 +57,8 @@ bool path_exists(const std::string& path);
 std::optional<int64_t> regular_file_size(const std::string& path);
 // The last change (seconds since 1970), or nothing when there is no such path.
 std::optional<int64_t> path_mtime(const std::string& path);
+// Whether path is a folder (links followed).
+bool path_is_folder(const std::string& path);
 // Whether this process may write to the file or folder at path.
 bool path_writable(const std::string& path);
 // Whether path is a regular file this process may run (on Windows, where

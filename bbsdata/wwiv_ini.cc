@@ -58,9 +58,20 @@ int seconds_of(const Found& found, int fallback) {
   return *n < kLeastKeyTimeout ? kLeastKeyTimeout : *n;
 }
 
+// The section whose value seconds_of took; "" when it took the default.
+std::string section_of(const Found& found, const std::string& instance_section) {
+  const auto& value = found.in_instance ? found.in_instance : found.in_common;
+  if (!value || !whole_number(*value)) return "";
+  return found.in_instance ? instance_section : std::string("WWIV");
+}
+
 }  // namespace
 
 KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance) {
+  return parse_key_timeout_sources(ini, instance).timeouts;
+}
+
+KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_view instance) {
   std::string instance_section;
   if (!instance.empty()) instance_section = "WWIV-" + std::string(instance);
   enum class Section { other, common, instance };
@@ -97,18 +108,25 @@ KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance) 
       if (!first) first = value;
     }
   }
-  KeyTimeouts timeouts;
-  timeouts.user_seconds = seconds_of(user, kDefaultUserKeyTimeout);
-  timeouts.sysop_seconds = seconds_of(sysop, kDefaultSysopKeyTimeout);
-  return timeouts;
+  KeyTimeoutSources read;
+  read.file_read = true;
+  read.timeouts.user_seconds = seconds_of(user, kDefaultUserKeyTimeout);
+  read.timeouts.sysop_seconds = seconds_of(sysop, kDefaultSysopKeyTimeout);
+  read.user_section = section_of(user, instance_section);
+  read.sysop_section = section_of(sysop, instance_section);
+  return read;
 }
 
-KeyTimeouts read_key_timeouts(const std::string& path, std::string_view instance) {
+KeyTimeoutSources read_key_timeout_sources(const std::string& path, std::string_view instance) {
   FilePtr f = open_file(path, "rb");
   if (!f) return {};
   const int64_t length = file_length(f.get());
   if (length < 0 || length > static_cast<int64_t>(kWwivIniMaxBytes)) return {};
   std::string text(static_cast<std::size_t>(length), '\0');
   text.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()}));
-  return parse_key_timeouts(text, instance);
+  return parse_key_timeout_sources(text, instance);
+}
+
+KeyTimeouts read_key_timeouts(const std::string& path, std::string_view instance) {
+  return read_key_timeout_sources(path, instance).timeouts;
 }

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "bbsdata/json_file.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
+#include "bbsdata/wwiv_ini.h"
 #include "console/console.h"
 #include "console/output.h"
 #include "door/activity_log.h"
@@ -109,9 +111,15 @@ void check_working_directory(Report& report) {
 std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths) {
   std::optional<ConfigRead> read = read_config(paths);
   if (!read) {
+    const std::string cwd = current_directory();
+    const std::string where = cwd.empty() ? std::string("the working directory") : cwd;
     fact(report, Verdict::fail,
-         "configuration: no CONFIG.DAT, config.dat or config.json here; start the door in the "
-         "BBS root (WWIV 5 chain: Launch From \"BBS Root Directory\")");
+         "configuration: no CONFIG.DAT, config.dat or config.json in %s; start the door in the "
+         "BBS root (WWIV 5 chain: Launch From \"BBS Root Directory\")",
+         where.c_str());
+    say_error("no CONFIG.DAT, config.dat or config.json in %s: run the command in the BBS root "
+              "(cd to it first)",
+              shown_utf8_text(where).c_str());
     return std::nullopt;
   }
   const ConfigSource source = read->source;
@@ -151,6 +159,40 @@ std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths)
   return std::move(read->config);
 }
 
+const char* section_text(const std::string& section, std::string& buffer) {
+  if (section.empty()) return "WWIV's default";
+  buffer = "[" + section + "]";
+  return buffer.c_str();
+}
+
+// wwiv.ini as a run reads it: which file, and the idle limits a caller and
+// the sysop get, each with the section it came from. The instance is the
+// drop file's (its e/<n>/temp/), else WWIV_INSTANCE's, as a chain gets it.
+KeyTimeouts check_wwiv_ini(Report& report, const char* drop_path) {
+  std::string instance = drop_path != nullptr ? drop_file_instance(drop_path) : std::string();
+  const char* how = "from the drop file's folder";
+  if (instance.empty()) {
+    const char* env = std::getenv("WWIV_INSTANCE");
+    instance = env != nullptr ? env : "";
+    how = "from WWIV_INSTANCE";
+  }
+  const HostFile file = find_host_file("", "WWIV.INI");
+  const KeyTimeoutSources read = read_key_timeout_sources(file.path, instance);
+  std::string of_instance = "no instance: [WWIV] alone";
+  if (!instance.empty()) of_instance = "instance " + instance + " (" + how + ")";
+  if (read.file_read) {
+    fact(report, Verdict::ok, "wwiv.ini: %s read; %s", file.path.c_str(), of_instance.c_str());
+  } else {
+    fact(report, Verdict::ok, "wwiv.ini: %s: WWIV's defaults", not_found(file).c_str());
+  }
+  std::string user_buffer, sysop_buffer;
+  fact(report, Verdict::ok,
+       "idle limits: a caller %d s (USER_KEY_TIMEOUT, %s), the sysop %d s (SYSOP_KEY_TIMEOUT, %s)",
+       read.timeouts.user_seconds, section_text(read.user_section, user_buffer),
+       read.timeouts.sysop_seconds, section_text(read.sysop_section, sysop_buffer));
+  return read.timeouts;
+}
+
 void check_log(Report& report, const DropInfo& drop) {
   const std::string& log = drop.log_path;
   if (!make_activity_log(drop).enabled) {
@@ -185,7 +227,8 @@ void check_log(Report& report, const DropInfo& drop) {
   }
 }
 
-std::optional<DropInfo> check_drop_file(Report& report, const char* drop_path) {
+std::optional<DropInfo> check_drop_file(Report& report, const char* drop_path,
+                                        const KeyTimeouts& timeouts) {
   std::optional<DropInfo> drop = read_drop_file(drop_path);
   if (!drop) {
     fact(report, Verdict::fail, "drop file: Can't open %s", drop_path);
@@ -197,6 +240,20 @@ std::optional<DropInfo> check_drop_file(Report& report, const char* drop_path) {
   fact(report, Verdict::ok, "caller: \"%s\", width %d, ANSI %s, co-sysop %s, remote %s",
        d.user_name.c_str(), int{d.screen_width}, yes_no(d.ansi_flag != 0),
        yes_no(d.cosysop_flag != 0), yes_no(d.remote_flag != 0));
+  const bool sysop = d.sysop_flag == 1;
+  const int idle = sysop ? timeouts.sysop_seconds : timeouts.user_seconds;
+  if (d.seconds_left <= 0) {
+    fact(report, Verdict::ok, "drop file: no time limit (line 15), sysop flag %d: the %s idle "
+         "limit, %d s", int{d.sysop_flag}, sysop ? "sysop's" : "caller's", idle);
+  } else if (d.seconds_left < 60) {
+    fact(report, Verdict::warn, "drop file: time left %.2f s (line 15), under a minute: a run "
+         "with it ends at once with \"Time expired.\"; sysop flag %d", d.seconds_left,
+         int{d.sysop_flag});
+  } else {
+    fact(report, Verdict::ok, "drop file: time left %.2f s (line 15), sysop flag %d: the %s "
+         "idle limit, %d s", d.seconds_left, int{d.sysop_flag}, sysop ? "sysop's" : "caller's",
+         idle);
+  }
   fact(report, Verdict::ok, "GFILES line: %s", describe_dir(d.gfiles_dir).c_str());
   fact(report, Verdict::ok, "DATA line: %s", describe_dir(d.data_dir).c_str());
   check_log(report, d);
@@ -405,9 +462,10 @@ int run_check(const char* drop_path) {
   HostPaths paths = make_host_paths("");
   const std::optional<SystemConfig> config = check_config(report, paths);
   bool works = config.has_value();
+  const KeyTimeouts timeouts = check_wwiv_ini(report, drop_path);
   std::string data_dir;
   if (drop_path != nullptr) {
-    const std::optional<DropInfo> drop = check_drop_file(report, drop_path);
+    const std::optional<DropInfo> drop = check_drop_file(report, drop_path, timeouts);
     if (drop) data_dir = drop->data_dir;
     works = drop && works;
   } else if (works) {

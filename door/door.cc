@@ -231,6 +231,9 @@ int run_door(int argc, char** argv) {
   // The sysop's own options; every other argument list is a caller's run.
   const std::string_view option = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
   const char* program = argc > 0 && argv[0] ? argv[0] : "vethrask";
+  // The sysop's runs keep standard output for their results; every
+  // message of theirs goes to standard error.
+  if (is_sysop_option(option)) set_sysop_messages(true);
   if (option == "--check") {
     if (argc > 3) return print_check_usage(program);
     return run_check(argc == 3 ? argv[2] : nullptr);

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
@@ -46,18 +45,6 @@ int fail_missing(const BoardStats& stats, const HostFile& missing) {
               where + ": the BBS writes it when it first runs; is this the BBS root?");
 }
 
-// The allocation's messages, written for a caller's screen, as the
-// sysop's lines on standard error.
-void pass_on_messages(const std::string& captured) {
-  std::string_view rest = captured;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find_first_of("\r\n");
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (!line.empty()) say_error("%.*s", static_cast<int>(line.size()), line.data());
-  }
-}
-
 }  // namespace
 
 int run_export(ExportFormat format, const char* target) {
@@ -73,13 +60,7 @@ int run_export(ExportFormat format, const char* target) {
   }
   BoardStats stats;
   HostFile missing;
-  // Nothing the readers print may reach standard output, which may be the
-  // page itself.
-  std::string captured;
-  capture_output(&captured);
   const LoadStatus loaded = gather_board_stats(stats, missing);
-  capture_output(nullptr);
-  pass_on_messages(captured);
   if (loaded == LoadStatus::absent) return fail_missing(stats, missing);
   if (loaded != LoadStatus::loaded) return 1;
   PageOutput out;

@@ -208,7 +208,7 @@ TEST(Check, UsualFaultsNamedInOneLine) {
       {"no drop file", [](TestBoard& b) { b.remove("chain.txt"); }, "FAIL",
        "drop file: Can't open chain.txt", 1},
       {"no configuration", [](TestBoard& b) { b.remove("config.json"); }, "FAIL",
-       "configuration: no CONFIG.DAT, config.dat or config.json here", 1},
+       "configuration: no CONFIG.DAT, config.dat or config.json in ", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,11 +232,21 @@ TEST(Check, StartedOutsideTheBbsRoot) {
   TestBoard board;
   ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
   board.make_dir("e");
-  DoorRun r = check(board.path("e"), {board.path("chain.txt")});
+  DoorOptions o;
+  o.dir = board.path("e");
+  o.args = {"--check", board.path("chain.txt")};
+  o.split_error = true;
+  DoorRun r = run_door_binary(o);
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_TRUE(has_line(r.output, "FAIL", "no CONFIG.DAT, config.dat or config.json here; start "
-                                         "the door in the BBS root")) << r.output;
+  // The folder it looked in, in the report and on standard error.
+  const std::string where = door_is_windows() ? "" : board.path("e");
+  EXPECT_TRUE(has_line(r.output, "FAIL", "no CONFIG.DAT, config.dat or config.json in " + where +
+                                             "; start the door in the BBS root")) << r.output;
   EXPECT_TRUE(has_line(r.output, "OK  ", "caller: \"Wanderer\""));
+  if (!door_is_windows()) {
+    EXPECT_EQ(r.error, "vethrask: no CONFIG.DAT, config.dat or config.json in " + where +
+                           ": run the command in the BBS root (cd to it first)\n");
+  }
 }
 
 TEST(Check, StaleConfigDatBesideANewerConfigJson) {
@@ -417,15 +427,20 @@ TEST(Check, RealWwiv5Board) {
     // The door's chain as WWIV wrote it, moved to the copy: every line OK but
     // the one for L) Pause after, which the board has at No.
     for (const char* fact : {"B) Filename passes the drop file (%C) alone", "E) Exec Mode STDIO",
-                             "F) Launch From BBS Root Directory", "H) Multi user No: a second caller"}) {
+                             "F) Launch From BBS Root Directory"}) {
       EXPECT_TRUE(has_line(r.output, "OK  ", std::string("chain 1 \"Vethrask Statistics\": ") + fact))
           << fact << "\n" << r.output;
     }
     EXPECT_TRUE(has_line(r.output, "OK  ", "chain 1 \"Vethrask Statistics\": program " +
                                                board.path("vethrask") + " exists and is executable"));
     EXPECT_TRUE(has_line(r.output, "WARN", "chain 1 \"Vethrask Statistics\": L) Pause after No"));
+    EXPECT_TRUE(has_line(r.output, "WARN",
+                         "chain 1 \"Vethrask Statistics\": H) Multi user No: a second caller at "
+                         "the same time is turned away by WWIV, and its \"Try again later.\" is "
+                         "erased by its clear screen at once, so the caller never reads why; the "
+                         "door is safe to share: set H) Multi user to Yes"));
     EXPECT_EQ(r.output.find("chain 2"), std::string::npos) << "runs another program";
-    EXPECT_EQ(count_tag(r.output, "WARN"), 3) << r.output;
+    EXPECT_EQ(count_tag(r.output, "WARN"), 4) << r.output;
     EXPECT_EQ(count_tag(r.output, "FAIL"), 0);
     EXPECT_TRUE(snapshot(board) == before);
   }
@@ -554,8 +569,8 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   }
   TestBoard board;
   copy_real_board(board);
-  const std::string warning = "drop file: the sysop's at the local console, in WWIV 5's e/1/temp/, "
-                              "which WWIV writes again at every log-off";
+  const std::string warning = "drop file: user 1 (the sysop) at the local console, in WWIV 5's "
+                              "e/1/temp/, which WWIV writes again at every log-off";
   DoorRun r = check(board.dir(), {"e/1/temp/chain-local.txt"});
   EXPECT_TRUE(has_line(r.output, "WARN", warning)) << r.output;
   EXPECT_TRUE(has_line(r.output, "OK  ", "caller: \"MARA VOSS\""));
