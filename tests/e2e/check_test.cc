@@ -606,3 +606,113 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+DoorRun check_with_path(const TestBoard& board, const std::string& path_list) {
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--check", board.path("e/1/temp/chain.txt")};
+  o.env = {{"PATH", path_list}};
+  return run_door_binary(o);
+}
+
+// The chain's program as bash finds it: a bare name on PATH (folders passed
+// over), a path from the BBS root, and a folder called a folder.
+TEST(Check, ChainProgramFoundAsTheShellFindsIt) {
+  if (door_is_windows()) GTEST_SKIP() << "PATH as bash reads it";
+  if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  }
+  const std::string chain = "chain 1 \"Vethrask Statistics\": program ";
+  TestBoard board;
+  copy_real_board(board);
+  ASSERT_NO_FATAL_FAILURE(
+      replace_in(board, "data/chains.json", board.path("vethrask") + " %C", "vethrask %C"));
+  board.make_dir("bin");
+  board.make_dir("bin/vethrask");  // a folder of the name comes first on PATH
+  board.make_dir("empty");
+
+  DoorRun r = check_with_path(board, board.path("bin") + ":" + board.dir());
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", chain + "vethrask found on PATH as " +
+                                             board.path("vethrask") + ", executable"))
+      << r.output;
+  r = check_with_path(board, board.path("empty") + ":" + board.path("bin"));
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(has_line(r.output, "FAIL", chain + "vethrask is not found on PATH: WWIV cannot start "
+                                             "it and the caller sees nothing; give its whole path"))
+      << r.output;
+
+  ASSERT_NO_FATAL_FAILURE(replace_in(board, "data/chains.json", "vethrask %C", "bin/vethrask %C"));
+  r = check_with_path(board, board.dir());
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(has_line(r.output, "FAIL", chain + "bin/vethrask is a folder, not a program"))
+      << r.output;
+}
+
+// What the drop file's line 15 and line 12 make of a run, and wwiv.ini's
+// limits with the section each came from: the drop file's folder names
+// the instance, whose section wins.
+TEST(Check, WwivIniAndTheDropFilesTimeLeft) {
+  if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  }
+  TestBoard board;
+  copy_real_board(board);
+  board.write("wwiv.ini", board.read("wwiv.ini") + "\n[WWIV-1]\nUSER_KEY_TIMEOUT = 45\n");
+  std::string telnet = board.read("e/1/temp/chain-telnet.txt");
+  board.write("e/1/temp/chain.txt", telnet);
+  DoorRun r = check(board.dir(), {"e/1/temp/chain.txt"});
+  EXPECT_TRUE(has_line(r.output, "OK  ", "wwiv.ini: wwiv.ini read; instance 1 (from the drop "
+                                         "file's folder)"))
+      << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "idle limits: a caller 45 s (USER_KEY_TIMEOUT, "
+                                         "[WWIV-1]), the sysop 600 s (SYSOP_KEY_TIMEOUT, [WWIV])"));
+  EXPECT_TRUE(has_line(r.output, "OK  ", "(line 15), sysop flag 0: the caller's idle limit, 45 s"));
+
+  // Under a minute left: the run would end at once.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < telnet.size();) {
+    const std::size_t end = telnet.find('\n', at);
+    lines.push_back(telnet.substr(at, end - at + 1));
+    at = end == std::string::npos ? telnet.size() : end + 1;
+  }
+  ASSERT_GT(lines.size(), 16u);
+  lines[15] = "       1.00\n";
+  std::string short_time;
+  for (const std::string& line : lines) short_time += line;
+  board.write("e/1/temp/chain.txt", short_time);
+  r = check(board.dir(), {"e/1/temp/chain.txt"});
+  EXPECT_TRUE(has_line(r.output, "WARN", "drop file: time left 1.00 s (line 15), under a minute: "
+                                         "a run with it ends at once with \"Time expired.\""))
+      << r.output;
+
+  // WWIV's own file between calls, on a board that writes sysop flag 0.
+  std::string local = board.read("e/1/temp/chain-local.txt");
+  lines.clear();
+  for (std::size_t at = 0; at < local.size();) {
+    const std::size_t end = local.find('\n', at);
+    lines.push_back(local.substr(at, end - at + 1));
+    at = end == std::string::npos ? local.size() : end + 1;
+  }
+  lines[12] = "0\n";
+  local.clear();
+  for (const std::string& line : lines) local += line;
+  board.write("e/1/temp/chain.txt", local);
+  r = check(board.dir(), {"e/1/temp/chain.txt"});
+  EXPECT_TRUE(has_line(r.output, "WARN", "drop file: user 1 (the sysop) at the local console, in "
+                                         "WWIV 5's e/1/temp/"))
+      << r.output;
+
+  board.remove("wwiv.ini");
+  r = check(board.dir(), {"e/1/temp/chain.txt"});
+  EXPECT_TRUE(has_line(r.output, "OK  ", "wwiv.ini: WWIV.INI not found (nor wwiv.ini): WWIV's "
+                                         "defaults"))
+      << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "idle limits: a caller 180 s (USER_KEY_TIMEOUT, WWIV's "
+                                         "default), the sysop 600 s (SYSOP_KEY_TIMEOUT, WWIV's "
+                                         "default)"));
+}
+
+}  // namespace
