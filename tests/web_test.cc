@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bbsdata/file_io.h"
 #include "support/board.h"
 #include "web/cp437.h"
+#include "web/html_page.h"
 #include "web/iso_time.h"
 
 namespace {
@@ -160,3 +163,92 @@ TEST(FileReplacement, WholeOrNotAtAll) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string page_of(const BoardStats& stats) {
+  PageOutput out;
+  std::FILE* f = std::tmpfile();
+  out.file = f;
+  write_html_page(stats, out);
+  std::string html;
+  std::rewind(f);
+  char buf[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) html.append(buf, n);
+  std::fclose(f);
+  return html;
+}
+
+struct ChartLabel {
+  double x = 0;
+  std::string anchor;
+  std::string date;
+};
+
+// The chart's date labels, left to right.
+std::vector<ChartLabel> chart_labels(const std::string& html) {
+  std::vector<ChartLabel> labels;
+  const std::size_t svg_end = html.find("</svg>");
+  for (std::size_t at = html.find("<text"); at < svg_end; at = html.find("<text", at + 1)) {
+    const std::size_t close = html.find('>', at);
+    const std::string tag = html.substr(at, close - at);
+    const std::size_t anchor = tag.find("text-anchor=\"");
+    const std::string text = html.substr(close + 1, html.find('<', close) - close - 1);
+    if (text.rfind("D", 0) != 0) continue;  // the axes' numbers
+    ChartLabel label;
+    label.x = std::stod(tag.substr(tag.find(" x=\"") + 4));
+    label.anchor = tag.substr(anchor + 13, tag.find('"', anchor + 13) - anchor - 13);
+    label.date = text;
+    labels.push_back(label);
+  }
+  return labels;
+}
+
+}  // namespace
+
+// However few days the log holds, the chart dates its first and its last
+// bar, and no two labels touch: labels centred on their bars stay a date's
+// width apart, and two that are closer lean away from each other.
+TEST(HtmlPage, ChartDatesItsFirstAndLastDay) {
+  for (std::size_t n : {1, 2, 3, 4, 7, 11, 19, 30}) {
+    SCOPED_TRACE(n);
+    BoardStats stats;
+    stats.days.emplace();
+    for (std::size_t i = 0; i < n; ++i) {
+      DayRow d;
+      d.date = "D" + std::to_string(100 + i);  // newest first
+      d.calls = static_cast<uint16_t>(i + 1);
+      stats.days->rows.push_back(d);
+    }
+    const std::vector<ChartLabel> labels = chart_labels(page_of(stats));
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front().date, stats.days->rows.back().date);
+    EXPECT_EQ(labels.back().date, stats.days->rows.front().date);
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+      const ChartLabel& a = labels[i - 1];
+      const ChartLabel& b = labels[i];
+      if (a.anchor == "end" && b.anchor == "start") continue;
+      EXPECT_EQ(a.anchor, "middle");
+      EXPECT_EQ(b.anchor, "middle");
+      EXPECT_GE(b.x - a.x, 43.0) << a.date << " " << b.date;
+    }
+  }
+}
+
+// A name as long as the file system allows is a name like any other; one
+// longer is said to be so, and nothing is made.
+TEST(FileReplacement, NamesUpToTheFileSystemsLongest) {
+  TestBoard dir;
+  std::string error;
+  const std::string longest = dir.path(std::string(251, 'p') + ".htm");
+  std::optional<FileReplacement> r = begin_replacement(longest, error);
+  ASSERT_TRUE(r.has_value()) << error;
+  std::fputs("page", r->file.get());
+  ASSERT_TRUE(commit_replacement(*r, error)) << error;
+  EXPECT_EQ(dir.read(std::string(251, 'p') + ".htm"), "page");
+  const std::string too_long = dir.path(std::string(252, 'p') + ".htm");
+  EXPECT_FALSE(begin_replacement(too_long, error).has_value());
+  EXPECT_EQ(error, "cannot write " + too_long + ": the name is longer than the file system allows");
+  EXPECT_EQ(files_in(dir.dir()), 1u);
+}
