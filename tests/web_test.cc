@@ -209,7 +209,7 @@ std::vector<ChartLabel> chart_labels(const std::string& html) {
 
 // However few days the log holds, the chart dates its first and its last
 // bar, and no two labels touch: labels centred on their bars stay a date's
-// width apart, and two that are closer lean away from each other.
+// width apart; the oldest's, when the newest is nearer, ends at its bar.
 TEST(HtmlPage, ChartDatesItsFirstAndLastDay) {
   for (std::size_t n : {1, 2, 3, 4, 7, 11, 19, 30}) {
     SCOPED_TRACE(n);
@@ -228,9 +228,14 @@ TEST(HtmlPage, ChartDatesItsFirstAndLastDay) {
     for (std::size_t i = 1; i < labels.size(); ++i) {
       const ChartLabel& a = labels[i - 1];
       const ChartLabel& b = labels[i];
-      if (a.anchor == "end" && b.anchor == "start") continue;
-      EXPECT_EQ(a.anchor, "middle");
       EXPECT_EQ(b.anchor, "middle");
+      if (a.anchor == "end") {
+        EXPECT_EQ(i, 1u);
+        EXPECT_EQ(i + 1, labels.size()) << "only beside the newest";
+        EXPECT_GE(b.x - a.x, 40.0) << a.date << " " << b.date;
+        continue;
+      }
+      EXPECT_EQ(a.anchor, "middle");
       EXPECT_GE(b.x - a.x, 43.0) << a.date << " " << b.date;
     }
   }

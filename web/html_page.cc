@@ -43,6 +43,7 @@ th{font-size:.85rem;color:var(--muted);font-weight:600}
 th:first-child,td:first-child{text-align:left}
 td:first-child{white-space:normal;overflow-wrap:anywhere;min-width:6rem}
 .value{overflow-wrap:anywhere}
+.lazy{content-visibility:auto}
 .tops{display:grid;grid-template-columns:repeat(auto-fill,minmax(17rem,1fr));gap:1rem}
 .tops th:nth-child(2),.tops td:nth-child(2){text-align:left;white-space:normal;overflow-wrap:anywhere;width:100%}
 .nobody{color:var(--muted)}
@@ -279,13 +280,12 @@ void write_chart(const BoardStats& stats, std::string& out) {
     const std::size_t from_newest = n - 1 - i;
     const bool oldest = from_newest == oldest_index;
     if (!oldest && from_newest % every != 0) continue;
-    // Too close to the oldest: it gives way, unless it is the newest, and
-    // then the two lean apart, each from its own bar.
+    // Too close to the oldest: it gives way, unless it is the newest; then
+    // the oldest's label ends at its bar instead of centring on it, which
+    // leaves room for the newest's, still centred (and so inside the
+    // chart's right edge).
     const char* anchor = "middle";
-    if (crowded && from_newest == crowded_label && !oldest) {
-      if (from_newest != 0) continue;
-      anchor = "start";
-    }
+    if (crowded && from_newest == crowded_label && !oldest && from_newest != 0) continue;
     if (oldest && crowded && crowded_label == 0) anchor = "end";
     // Every other one gives way to the larger letters of a narrow screen;
     // never the first or the last.
@@ -421,10 +421,17 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
       out += "<p class=\"note\">No traffic waiting.</p>\n";
     } else {
       shown = true;
-      out += "<div class=\"wide\"><table class=\"traffic\">\n<thead><tr><th>Node</th>"
+      // Laid out only once near the screen: a hundred networks' tables would
+      // hold a browser up for many seconds. The room kept for one is its
+      // rows' height, so that the scroll bar tells the page's length.
+      const std::size_t shown_rows = std::min(section.rows.size(), kPageRowsPerNetwork);
+      char room[64];
+      std::snprintf(room, sizeof room, "%.1f", 2.2 + 1.9 * static_cast<double>(shown_rows));
+      out += "<div class=\"wide lazy\" style=\"contain-intrinsic-size:auto ";
+      out += room;
+      out += "rem\"><table class=\"traffic\">\n<thead><tr><th>Node</th>"
              "<th>Bytes pending</th><th>Callable now</th><th>Since connect</th>"
              "<th>Since transfer</th><th>Since attempt</th></tr></thead>\n<tbody>\n";
-      const std::size_t shown_rows = std::min(section.rows.size(), kPageRowsPerNetwork);
       for (std::size_t row = 0; row < shown_rows; ++row) {
         const TrafficRow& r = section.rows[row];
         out += "<tr><td>";
