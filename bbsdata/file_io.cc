@@ -465,19 +465,22 @@ std::optional<FileReplacement> begin_replacement(const std::string& target, std:
     const std::string temp = bare ? hidden : join_path(folder, hidden);
     // Created by this call alone; the mode (0644 less the umask) is set as
     // it is made, before a byte is written.
+    platform_hold_guard_signals(true);
 #ifdef _WIN32
     const int fd = _open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                          _S_IREAD | _S_IWRITE);
 #else
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
 #endif
+    const int open_error = errno;
+    if (fd >= 0 && temp.size() < kGuardedPathMax) platform_guard_temp_file(temp.c_str());
+    platform_hold_guard_signals(false);
     if (fd < 0) {
       // A name taken is another's file: left alone, and another drawn.
-      if (errno == EEXIST) continue;
-      error = write_failure(target, errno);
+      if (open_error == EEXIST) continue;
+      error = write_failure(target, open_error);
       return std::nullopt;
     }
-    if (temp.size() < kGuardedPathMax) platform_guard_temp_file(temp.c_str());
     FileReplacement r;
     r.target = *resolved;
     r.shown = target;

@@ -389,3 +389,17 @@ void platform_guard_temp_file(const char* path) {
   }
   guarded = 1;
 }
+
+void platform_hold_guard_signals(bool hold) {
+  // The mask as it was before the hold comes back after it, so that what
+  // was blocked before (a caller's run blocks SIGHUP and SIGTERM) stays so.
+  static sigset_t before;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): one hold at a time
+  if (!hold) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return;
+  }
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kGuardSignals) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &before);
+}

@@ -358,3 +358,6 @@ void platform_guard_temp_file(const char* path) {
   }
   guarded = 1;
 }
+
+// Windows delivers no signal between two calls of this thread's.
+void platform_hold_guard_signals(bool) {}

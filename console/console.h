@@ -59,3 +59,7 @@ bool platform_local_time(int64_t seconds, struct tm& local);
 // behind. The path is copied; it must be shorter than kGuardedPathMax.
 constexpr std::size_t kGuardedPathMax = 4096;
 void platform_guard_temp_file(const char* path);
+// Holds those four signals back (true) or lets them through again (false):
+// around making the temporary file and naming it, so that no signal comes
+// between the two.
+void platform_hold_guard_signals(bool hold);

@@ -524,6 +524,10 @@ int print_help(const char* program) {
       "  --help              this text\n"
       "  --version           the name and version\n"
       "\n"
+      "The options' messages go to standard error, their results to standard output.\n"
+      "Exit status: 0 done (--check: a caller's run would work), 1 the board cannot\n"
+      "be read or FILE cannot be written (--check: it would not work), 2 a usage error.\n"
+      "\n"
       "Documentation: man vethrask, and README.md in the source (its\n"
       "Troubleshooting section).\n",
       program, program, program, program);

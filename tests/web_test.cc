@@ -195,7 +195,7 @@ std::vector<ChartLabel> chart_labels(const std::string& html) {
     const std::string tag = html.substr(at, close - at);
     const std::size_t anchor = tag.find("text-anchor=\"");
     const std::string text = html.substr(close + 1, html.find('<', close) - close - 1);
-    if (text.rfind("D", 0) != 0) continue;  // the axes' numbers
+    if (!text.starts_with('D')) continue;  // the axes' numbers
     ChartLabel label;
     label.x = std::stod(tag.substr(tag.find(" x=\"") + 4));
     label.anchor = tag.substr(anchor + 13, tag.find('"', anchor + 13) - anchor - 13);

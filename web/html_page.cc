@@ -41,7 +41,7 @@ caption{text-align:left;font-weight:600;padding:.25rem 0}
 th,td{padding:.2rem .45rem;border-bottom:1px solid var(--line);text-align:right;white-space:nowrap}
 th{font-size:.85rem;color:var(--muted);font-weight:600}
 th:first-child,td:first-child{text-align:left}
-td:first-child{white-space:normal;overflow-wrap:anywhere;min-width:6rem}
+#day-table td:first-child,.traffic td:first-child{white-space:normal;overflow-wrap:anywhere;min-width:6rem}
 .value{overflow-wrap:anywhere}
 .lazy{content-visibility:auto}
 .tops{display:grid;grid-template-columns:repeat(auto-fill,minmax(17rem,1fr));gap:1rem}

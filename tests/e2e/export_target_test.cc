@@ -117,6 +117,7 @@ StartedDoor start_door(const std::string& dir, const std::vector<std::string>& a
       _exit(122);
     }
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());

@@ -350,13 +350,13 @@ TEST(Export, MissingFiles) {
   // On standard error, saying where the board was looked for; the page or
   // JSON on standard output gets not a byte.
   const std::string here = door_is_windows() ? std::string() : board.dir();
-  for (const Case& c :
-       {Case{"data/status.dat", "vethrask: " + data + "STATUS.DAT not found (nor " + data +
-                                    "status.dat) under " + here +
-                                    ": the BBS writes it when it first runs; is this the BBS "
-                                    "root?\n"},
-        Case{"config.json", "vethrask: no CONFIG.DAT, config.dat or config.json in " + here +
-                                ": run the command in the BBS root (cd to it first)\n"}}) {
+  std::string no_status = "vethrask: ";
+  no_status.append(data).append("STATUS.DAT not found (nor ").append(data);
+  no_status.append("status.dat) under ").append(here);
+  no_status.append(": the BBS writes it when it first runs; is this the BBS root?\n");
+  std::string no_config = "vethrask: no CONFIG.DAT, config.dat or config.json in ";
+  no_config.append(here).append(": run the command in the BBS root (cd to it first)\n");
+  for (const Case& c : {Case{"data/status.dat", no_status}, Case{"config.json", no_config}}) {
     SCOPED_TRACE(c.remove);
     board.remove(c.remove);
     for (const char* option : {"--html", "--json"}) {
