@@ -403,3 +403,13 @@ void platform_hold_guard_signals(bool hold) {
   for (int sig : kGuardSignals) sigaddset(&set, sig);
   sigprocmask(SIG_BLOCK, &set, &before);
 }
+
+void platform_write_error(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(STDERR_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}

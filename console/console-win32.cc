@@ -361,3 +361,11 @@ void platform_guard_temp_file(const char* path) {
 
 // Windows delivers no signal between two calls of this thread's.
 void platform_hold_guard_signals(bool) {}
+
+void platform_write_error(const char* data, std::size_t size) {
+  // Binary, so that a message's LF is not made CR LF on the way out.
+  static const bool binary = _setmode(_fileno(stderr), _O_BINARY) != -1;
+  (void)binary;
+  std::fwrite(data, 1, size, stderr);
+  std::fflush(stderr);
+}

@@ -37,6 +37,9 @@ int64_t platform_monotonic_ms();
 // needs; false when the caller's line is gone or has hung up.
 bool platform_write(const char* data, std::size_t size);
 
+// Writes all of data to standard error as bytes (no CR added on Windows).
+void platform_write_error(const char* data, std::size_t size);
+
 // What a standard stream (0, 1 or 2) is connected to: the host gives a
 // door a terminal (WWIV 5 on Linux) or pipes (on Windows); anything else
 // means the door was set up to talk to no caller.

@@ -109,8 +109,9 @@ void say_error(const char* format, ...) {
   for (char* c = line; *c != '\0'; ++c) {
     if (*c == '\r' || *c == '\n') *c = ' ';
   }
-  std::fprintf(stderr, "vethrask: %s\n", line);
-  std::fflush(stderr);
+  std::string text = "vethrask: ";
+  text.append(line).push_back('\n');
+  platform_write_error(text.data(), text.size());
 }
 
 void set_sysop_messages(bool on) { sysop_messages = on; }

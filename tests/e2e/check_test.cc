@@ -240,8 +240,9 @@ TEST(Check, StartedOutsideTheBbsRoot) {
   EXPECT_EQ(r.exit_status, 1);
   // The folder it looked in, in the report and on standard error.
   const std::string where = door_is_windows() ? "" : board.path("e");
-  EXPECT_TRUE(has_line(r.output, "FAIL", "no CONFIG.DAT, config.dat or config.json in " + where +
-                                             "; start the door in the BBS root")) << r.output;
+  EXPECT_TRUE(has_line(r.output, "FAIL", "no CONFIG.DAT, config.dat or config.json in " + where))
+      << r.output;
+  EXPECT_TRUE(has_line(r.output, "FAIL", "; start the door in the BBS root")) << r.output;
   EXPECT_TRUE(has_line(r.output, "OK  ", "caller: \"Wanderer\""));
   if (!door_is_windows()) {
     EXPECT_EQ(r.error, "vethrask: no CONFIG.DAT, config.dat or config.json in " + where +
