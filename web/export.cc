@@ -6,6 +6,7 @@
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "console/output.h"
+#include "text/shown_text.h"
 #include "web/board_stats.h"
 #include "web/html_page.h"
 #include "web/json_export.h"
@@ -21,7 +22,9 @@ void write_export(ExportFormat format, const BoardStats& stats, PageOutput& out)
 }
 
 int fail(const std::string& message) {
-  say_error("%s", message.c_str());
+  // Paths of the host and the working directory may hold any byte: shown,
+  // never obeyed by the sysop's terminal.
+  say_error("%s", shown_utf8_text(message).c_str());
   return 1;
 }
 
