@@ -49,6 +49,7 @@ struct ProgramLookup {
   ProgramState state = ProgramState::missing;
   std::string path;      // where it was found (the name itself when nowhere)
   bool on_path = false;  // looked up as a bare name
+  bool in_root = false;  // found in the BBS root (Windows looks there first)
 };
 
 #ifdef _WIN32
@@ -102,6 +103,7 @@ ProgramLookup find_program(const std::string& name) {
       if (state == ProgramState::runnable) {
         found.state = state;
         found.path = candidate;
+        found.in_root = folder.empty();
         return found;
       }
       // bash passes over folders, and over a file it may not run when a
@@ -138,11 +140,14 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
   const std::string program = shown_utf8_text(words[0]);
   const std::string at = shown_utf8_text(found.path);
   if (found.state == ProgramState::runnable) {
-    if (found.on_path) {
+    if (found.in_root) {
+      facts.push_back(make_fact(Verdict::ok, "%s: program %s found in the BBS root as %s, executable",
+                                head, program.c_str(), at.c_str()));
+    } else if (found.on_path) {
       facts.push_back(make_fact(Verdict::ok,
-                                "%s: program %s found %s as %s, executable (this shell's PATH; "
+                                "%s: program %s found on PATH as %s, executable (this shell's PATH; "
                                 "WWIV's is the one it was started with)",
-                                head, program.c_str(), kPathPlaces, at.c_str()));
+                                head, program.c_str(), at.c_str()));
     } else {
       facts.push_back(
           make_fact(Verdict::ok, "%s: program %s exists and is executable", head, at.c_str()));
