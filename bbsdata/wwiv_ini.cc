@@ -60,9 +60,20 @@ int seconds_of(const Found& found, int fallback) {
   return static_cast<int>(n < kLeastKeyTimeout ? kLeastKeyTimeout : (n > kMost ? kMost : n));
 }
 
+// The section whose value seconds_of took; "" when it took the default.
+std::string section_of(const Found& found, const std::string& instance_section) {
+  const auto& value = found.in_instance ? found.in_instance : found.in_common;
+  if (!value) return "";
+  return found.in_instance ? instance_section : std::string("WWIV");
+}
+
 }  // namespace
 
 KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance) {
+  return parse_key_timeout_sources(ini, instance).timeouts;
+}
+
+KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_view instance) {
   std::string instance_section;
   if (!instance.empty()) instance_section = "WWIV-" + std::string(instance);
   enum class Section { other, common, instance };
@@ -97,14 +108,21 @@ KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance) 
       (section == Section::instance ? found->in_instance : found->in_common) = value;
     }
   }
-  KeyTimeouts timeouts;
-  timeouts.user_seconds = seconds_of(user, kDefaultUserKeyTimeout);
-  timeouts.sysop_seconds = seconds_of(sysop, kDefaultSysopKeyTimeout);
-  return timeouts;
+  KeyTimeoutSources read;
+  read.file_read = true;
+  read.timeouts.user_seconds = seconds_of(user, kDefaultUserKeyTimeout);
+  read.timeouts.sysop_seconds = seconds_of(sysop, kDefaultSysopKeyTimeout);
+  read.user_section = section_of(user, instance_section);
+  read.sysop_section = section_of(sysop, instance_section);
+  return read;
+}
+
+KeyTimeoutSources read_key_timeout_sources(const std::string& path, std::string_view instance) {
+  const WholeFile file = read_whole_file(path, kWwivIniMaxBytes);
+  if (file.status != WholeFileStatus::read) return {};
+  return parse_key_timeout_sources(file.text, instance);
 }
 
 KeyTimeouts read_key_timeouts(const std::string& path, std::string_view instance) {
-  const WholeFile file = read_whole_file(path, kWwivIniMaxBytes);
-  if (file.status != WholeFileStatus::read) return {};
-  return parse_key_timeouts(file.text, instance);
+  return read_key_timeout_sources(path, instance).timeouts;
 }

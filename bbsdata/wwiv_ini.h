@@ -29,3 +29,14 @@ KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance);
 
 // The same from the file at path; the defaults when it cannot be read.
 KeyTimeouts read_key_timeouts(const std::string& path, std::string_view instance);
+
+// The timeouts and where each came from, for the setup check: the section
+// whose value counts ("WWIV-1", "WWIV"), or "" for the host's default.
+struct KeyTimeoutSources {
+  KeyTimeouts timeouts;
+  bool file_read = false;  // false: no such file (or none that can be read)
+  std::string user_section;
+  std::string sysop_section;
+};
+KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_view instance);
+KeyTimeoutSources read_key_timeout_sources(const std::string& path, std::string_view instance);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "console/console.h"
@@ -366,4 +367,73 @@ StreamKind console_stream_kind(int fd) {
 bool platform_local_time(int64_t seconds, struct tm& local) {
   time_t t = static_cast<time_t>(seconds);
   return localtime_r(&t, &local) != nullptr;
+}
+
+namespace {
+
+// The one temporary file a signal must take with it, reached from the
+// handler: a fixed buffer, as a handler may not touch the heap.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+char guarded_path[kGuardedPathMax];
+volatile sig_atomic_t guarded = 0;
+bool guard_installed = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+constexpr int kGuardSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+
+// Only async-signal-safe calls: unlink, then the signal's own end.
+void on_guard_signal(int sig) {
+  if (guarded) unlink(guarded_path);
+  guarded = 0;
+  restore_terminal();
+  signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+void platform_guard_temp_file(const char* path) {
+  guarded = 0;
+  if (path == nullptr) return;
+  const std::size_t n = std::strlen(path);
+  if (n >= sizeof guarded_path) return;
+  std::memcpy(guarded_path, path, n + 1);
+  if (!guard_installed) {
+    guard_installed = true;
+    for (int sig : kGuardSignals) {
+      struct sigaction action {};
+      action.sa_handler = on_guard_signal;
+      sigfillset(&action.sa_mask);
+      sigaction(sig, &action, nullptr);
+    }
+  }
+  guarded = 1;
+}
+
+void platform_hold_guard_signals(bool hold) {
+  // The mask as it was before the hold comes back after it, so that what
+  // was blocked before (a caller's run blocks SIGHUP and SIGTERM) stays so.
+  static sigset_t before;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): one hold at a time
+  if (!hold) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return;
+  }
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kGuardSignals) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &before);
+}
+
+void platform_write_error(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(STDERR_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
 }

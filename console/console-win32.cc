@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/telnet.h"
@@ -375,4 +376,55 @@ StreamKind console_stream_kind(int fd) {
 bool platform_local_time(int64_t seconds, struct tm& local) {
   time_t t = static_cast<time_t>(seconds);
   return localtime_s(&local, &t) == 0;
+}
+
+namespace {
+
+// The one temporary file an interrupt must take with it.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+char guarded_path[kGuardedPathMax];
+volatile sig_atomic_t guarded = 0;
+bool guard_installed = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+void on_guard_signal(int sig) {
+  if (guarded) DeleteFileA(guarded_path);
+  guarded = 0;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Ctrl-C, Ctrl-Break and a closed console window come as control events.
+BOOL WINAPI on_guard_event(DWORD) {
+  if (guarded) DeleteFileA(guarded_path);
+  guarded = 0;
+  return FALSE;
+}
+
+}  // namespace
+
+void platform_guard_temp_file(const char* path) {
+  guarded = 0;
+  if (path == nullptr) return;
+  const std::size_t n = std::strlen(path);
+  if (n >= sizeof guarded_path) return;
+  std::memcpy(guarded_path, path, n + 1);
+  if (!guard_installed) {
+    guard_installed = true;
+    signal(SIGTERM, on_guard_signal);
+    signal(SIGINT, on_guard_signal);
+    SetConsoleCtrlHandler(on_guard_event, TRUE);
+  }
+  guarded = 1;
+}
+
+// Windows delivers no signal between two calls of this thread's.
+void platform_hold_guard_signals(bool) {}
+
+void platform_write_error(const char* data, std::size_t size) {
+  // Binary, so that a message's LF is not made CR LF on the way out.
+  static const bool binary = _setmode(_fileno(stderr), _O_BINARY) != -1;
+  (void)binary;
+  std::fwrite(data, 1, size, stderr);
+  std::fflush(stderr);
 }

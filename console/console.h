@@ -69,6 +69,9 @@ void console_close_inherited(int64_t keep);
 // standard streams the host does it, if at all.
 void console_hang_up_caller();
 
+// Writes all of data to standard error as bytes (no CR added on Windows).
+void platform_write_error(const char* data, std::size_t size);
+
 // What a standard stream (0, 1 or 2) is connected to: the host gives a
 // door a terminal (WWIV 5 on Linux) or pipes (on Windows); anything else
 // means the door was set up to talk to no caller.
@@ -78,3 +81,14 @@ StreamKind console_stream_kind(int fd);
 // The local calendar time of an instant (seconds since 1970), through the
 // platform's thread-safe localtime; false when it cannot be told.
 bool platform_local_time(int64_t seconds, struct tm& local);
+
+// The temporary file of a replacement being written (nullptr: none any
+// more). While one is named, SIGTERM, SIGHUP, SIGINT and SIGPIPE remove it
+// before the process ends with that signal, so that no kill leaves it
+// behind. The path is copied; it must be shorter than kGuardedPathMax.
+constexpr std::size_t kGuardedPathMax = 4096;
+void platform_guard_temp_file(const char* path);
+// Holds those four signals back (true) or lets them through again (false):
+// around making the temporary file and naming it, so that no signal comes
+// between the two.
+void platform_hold_guard_signals(bool hold);

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "bbsdata/system_data.h"
 #include "bbsdata/user_list.h"
 #include "bbsdata/zlog.h"
+#include "bbsdata/wwiv_ini.h"
 #include "console/console.h"
 #include "console/output.h"
 #include "door/activity_log.h"
@@ -123,9 +125,15 @@ std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths)
     return std::nullopt;
   }
   if (!read) {
+    const std::string cwd = current_directory();
+    const std::string where = cwd.empty() ? std::string("the working directory") : cwd;
     fact(report, Verdict::fail,
-         "configuration: no CONFIG.DAT, config.dat or config.json here; start the door in the "
-         "BBS root (WWIV 5 chain: Launch From \"BBS Root Directory\")");
+         "configuration: no CONFIG.DAT, config.dat or config.json in %s; start the door in the "
+         "BBS root (WWIV 5 chain: Launch From \"BBS Root Directory\")",
+         where.c_str());
+    say_error("no CONFIG.DAT, config.dat or config.json in %s: run the command in the BBS root "
+              "(cd to it first)",
+              shown_utf8_text(where).c_str());
     return std::nullopt;
   }
   const ConfigSource source = read->source;
@@ -172,6 +180,40 @@ std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths)
   return std::move(read->config);
 }
 
+const char* section_text(const std::string& section, std::string& buffer) {
+  if (section.empty()) return "WWIV's default";
+  buffer = "[" + section + "]";
+  return buffer.c_str();
+}
+
+// wwiv.ini as a run reads it: which file, and the idle limits a caller and
+// the sysop get, each with the section it came from. The instance is the
+// drop file's (its e/<n>/temp/), else WWIV_INSTANCE's, as a chain gets it.
+KeyTimeouts check_wwiv_ini(Report& report, const char* drop_path) {
+  std::string instance = drop_path != nullptr ? drop_file_instance(drop_path) : std::string();
+  const char* how = "from the drop file's folder";
+  if (instance.empty()) {
+    const char* env = std::getenv("WWIV_INSTANCE");
+    instance = env != nullptr ? env : "";
+    how = "from WWIV_INSTANCE";
+  }
+  const HostFile file = find_host_file("", "WWIV.INI");
+  const KeyTimeoutSources read = read_key_timeout_sources(file.path, instance);
+  std::string of_instance = "no instance: [WWIV] alone";
+  if (!instance.empty()) of_instance = "instance " + instance + " (" + how + ")";
+  if (read.file_read) {
+    fact(report, Verdict::ok, "wwiv.ini: %s read; %s", file.path.c_str(), of_instance.c_str());
+  } else {
+    fact(report, Verdict::ok, "wwiv.ini: %s: WWIV's defaults", not_found(file).c_str());
+  }
+  std::string user_buffer, sysop_buffer;
+  fact(report, Verdict::ok,
+       "idle limits: a caller %d s (USER_KEY_TIMEOUT, %s), the sysop %d s (SYSOP_KEY_TIMEOUT, %s)",
+       read.timeouts.user_seconds, section_text(read.user_section, user_buffer),
+       read.timeouts.sysop_seconds, section_text(read.sysop_section, sysop_buffer));
+  return read.timeouts;
+}
+
 void check_log(Report& report, const DropInfo& drop) {
   const std::string& log = drop.log_path;
   if (!make_activity_log(drop).enabled) {
@@ -206,7 +248,8 @@ void check_log(Report& report, const DropInfo& drop) {
   }
 }
 
-std::optional<DropInfo> check_drop_file(Report& report, const char* argument) {
+std::optional<DropInfo> check_drop_file(Report& report, const char* argument,
+                                        const KeyTimeouts& timeouts) {
   // The argument may be door32.sys (%E): chain.txt is then read beside it.
   const DropPaths paths = drop_file_paths(argument);
   const char* drop_path = paths.chain.c_str();
@@ -226,6 +269,20 @@ std::optional<DropInfo> check_drop_file(Report& report, const char* argument) {
   fact(report, Verdict::ok, "caller: \"%s\", width %d, ANSI %s, co-sysop %s, remote %s",
        d.user_name.c_str(), int{d.screen_width}, yes_no(d.ansi_flag != 0),
        yes_no(d.cosysop_flag != 0), yes_no(d.remote_flag != 0));
+  const bool sysop = d.sysop_flag == 1;
+  const int idle = sysop ? timeouts.sysop_seconds : timeouts.user_seconds;
+  if (d.seconds_left <= 0) {
+    fact(report, Verdict::ok, "drop file: no time limit (line 15), sysop flag %d: the %s idle "
+         "limit, %d s", int{d.sysop_flag}, sysop ? "sysop's" : "caller's", idle);
+  } else if (d.seconds_left < 60) {
+    fact(report, Verdict::warn, "drop file: time left %.2f s (line 15), under a minute: a run "
+         "with it ends at once with \"Time expired.\"; sysop flag %d", d.seconds_left,
+         int{d.sysop_flag});
+  } else {
+    fact(report, Verdict::ok, "drop file: time left %.2f s (line 15), sysop flag %d: the %s "
+         "idle limit, %d s", d.seconds_left, int{d.sysop_flag}, sysop ? "sysop's" : "caller's",
+         idle);
+  }
   fact(report, Verdict::ok, "GFILES line: %s", describe_dir(d.gfiles_dir).c_str());
   fact(report, Verdict::ok, "DATA line: %s", describe_dir(d.data_dir).c_str());
   check_log(report, d);
@@ -443,9 +500,10 @@ int run_check(const char* drop_path) {
   HostPaths paths = make_host_paths("");
   const std::optional<SystemConfig> config = check_config(report, paths);
   bool works = config.has_value();
+  const KeyTimeouts timeouts = check_wwiv_ini(report, drop_path);
   std::string data_dir;
   if (drop_path != nullptr) {
-    const std::optional<DropInfo> drop = check_drop_file(report, drop_path);
+    const std::optional<DropInfo> drop = check_drop_file(report, drop_path, timeouts);
     if (drop) data_dir = drop->data_dir;
     works = drop && works;
   } else if (works) {
@@ -504,6 +562,10 @@ int print_help(const char* program) {
       "  --help              this text\n"
       "  --version           the name and version\n"
       "\n"
+      "The options' messages go to standard error, their results to standard output.\n"
+      "Exit status: 0 done (--check: a caller's run would work), 1 the board cannot\n"
+      "be read or FILE cannot be written (--check: it would not work), 2 a usage error.\n"
+      "\n"
       "Documentation: man vethrask, and README.md in the source (its\n"
       "Troubleshooting section).\n",
       program, program, program, program);
@@ -518,13 +580,11 @@ int print_version() {
 }
 
 int print_check_usage(const char* program) {
-  out_printf("Usage: %s --check [DROPFILE]\n", program);
-  out_flush();
-  return 1;
+  say_error("usage: %s --check [DROPFILE]", shown_utf8_text(program).c_str());
+  return 2;
 }
 
 int print_export_usage(const char* program) {
-  out_printf("Usage: %s --html FILE | --json FILE\n", program);
-  out_flush();
-  return 1;
+  say_error("usage: %s --html FILE | --json FILE", shown_utf8_text(program).c_str());
+  return 2;
 }

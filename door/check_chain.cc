@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -46,6 +47,79 @@ bool all_digits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+enum class ProgramState { runnable, not_runnable, folder, missing };
+struct ProgramLookup {
+  ProgramState state = ProgramState::missing;
+  std::string path;      // where it was found (the name itself when nowhere)
+  bool on_path = false;  // looked up as a bare name
+  bool in_root = false;  // found in the BBS root (Windows looks there first)
+};
+
+#ifdef _WIN32
+constexpr char kPathListSeparator = ';';
+constexpr const char* kPathPlaces = "in the BBS root or on PATH";
+#else
+constexpr char kPathListSeparator = ':';
+constexpr const char* kPathPlaces = "on PATH";
+#endif
+
+ProgramState program_state(const std::string& path) {
+  if (!path_exists(path)) return ProgramState::missing;
+  if (path_is_folder(path)) return ProgramState::folder;
+  return path_executable(path) ? ProgramState::runnable : ProgramState::not_runnable;
+}
+
+// The program as the host's shell finds it. A name with a separator is
+// taken from the BBS root; a bare one bash looks up on PATH, each folder in
+// turn (an empty entry is the working directory), taking the first
+// executable file; on Windows the BBS root comes first, and "name.exe"
+// counts as name.
+ProgramLookup find_program(const std::string& name) {
+  ProgramLookup found;
+  found.path = name;
+  if (std::any_of(name.begin(), name.end(), is_separator)) {
+    found.state = program_state(name);
+    return found;
+  }
+  found.on_path = true;
+  std::vector<std::string> folders;
+#ifdef _WIN32
+  folders.emplace_back("");
+#endif
+  const char* path_list = std::getenv("PATH");
+  std::string_view rest = path_list != nullptr ? path_list : "";
+  while (path_list != nullptr) {
+    const std::size_t end = rest.find(kPathListSeparator);
+    folders.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  std::optional<ProgramLookup> first_unrunnable;
+  for (const std::string& folder : folders) {
+    std::vector<std::string> names = {name};
+#ifdef _WIN32
+    if (!lower_case(name).ends_with(".exe")) names.push_back(name + ".exe");
+#endif
+    for (const std::string& candidate_name : names) {
+      const std::string candidate = folder.empty() ? candidate_name : join_path(folder, candidate_name);
+      const ProgramState state = program_state(candidate);
+      if (state == ProgramState::runnable) {
+        found.state = state;
+        found.path = candidate;
+        found.in_root = folder.empty();
+        return found;
+      }
+      // bash passes over folders, and over a file it may not run when a
+      // later one can be run.
+      if (state == ProgramState::not_runnable && !first_unrunnable) {
+        first_unrunnable = ProgramLookup{state, candidate, true};
+      }
+    }
+  }
+  if (first_unrunnable) return *first_unrunnable;
+  return found;
+}
+
 bool runs_this_door(const std::vector<std::string>& words) {
   if (words.empty()) return false;
   const std::vector<std::string_view> parts = path_parts(words[0]);
@@ -63,23 +137,44 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
   char head[256];
   std::snprintf(head, sizeof head, "chain %d \"%s\"", number, description.c_str());
 
-  // B) Filename: the program. WWIV takes a bare name from the BBS root.
+  // B) Filename: the program, as the shell WWIV runs the chain through
+  // finds it.
+  const ProgramLookup found = find_program(words[0]);
   const std::string program = shown_utf8_text(words[0]);
-  const bool bare = std::none_of(words[0].begin(), words[0].end(), is_separator);
-  const std::string where = bare ? program + " (in the BBS root)" : program;
-  if (!path_exists(words[0])) {
+  const std::string at = shown_utf8_text(found.path);
+  if (found.state == ProgramState::runnable) {
+    if (found.in_root) {
+      facts.push_back(make_fact(Verdict::ok, "%s: program %s found in the BBS root as %s, executable",
+                                head, program.c_str(), at.c_str()));
+    } else if (found.on_path) {
+      facts.push_back(make_fact(Verdict::ok,
+                                "%s: program %s found on PATH as %s, executable (this shell's PATH; "
+                                "WWIV's is the one it was started with)",
+                                head, program.c_str(), at.c_str()));
+    } else {
+      facts.push_back(
+          make_fact(Verdict::ok, "%s: program %s exists and is executable", head, at.c_str()));
+    }
+  } else if (found.state == ProgramState::folder) {
     facts.push_back(make_fact(Verdict::fail,
-                              "%s: program %s does not exist: WWIV cannot start it and the caller "
-                              "sees nothing; correct B) Filename",
-                              head, where.c_str()));
-  } else if (!path_executable(words[0])) {
+                              "%s: program %s is a folder, not a program: WWIV cannot start it and "
+                              "the caller sees nothing; name the door's program in B) Filename",
+                              head, at.c_str()));
+  } else if (found.state == ProgramState::not_runnable) {
     facts.push_back(make_fact(Verdict::fail,
                               "%s: program %s is no file this system may run: WWIV cannot start it "
                               "and the caller sees nothing; make it executable (chmod +x)",
-                              head, where.c_str()));
+                              head, at.c_str()));
+  } else if (found.on_path) {
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: program %s is not found %s: WWIV cannot start it and the caller "
+                              "sees nothing; give its whole path in B) Filename",
+                              head, program.c_str(), kPathPlaces));
   } else {
-    facts.push_back(
-        make_fact(Verdict::ok, "%s: program %s exists and is executable", head, where.c_str()));
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: program %s does not exist: WWIV cannot start it and the caller "
+                              "sees nothing; correct B) Filename",
+                              head, program.c_str()));
   }
 
   // B) Filename: the drop file's path as the only argument.
@@ -143,13 +238,16 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
                               head, dir.c_str()));
   }
 
-  // H) Multi user: the door is safe to share; WWIV refuses a second caller.
+  // H) Multi user: the door is safe to share. With No, WWIV turns a second
+  // caller away with a message its own clear screen erases at once.
   if (chain.multi_user) {
     facts.push_back(make_fact(Verdict::ok, "%s: H) Multi user Yes", head));
   } else {
-    facts.push_back(make_fact(Verdict::ok,
+    facts.push_back(make_fact(Verdict::warn,
                               "%s: H) Multi user No: a second caller at the same time is turned "
-                              "away by WWIV (\"Chain ... is in use\")",
+                              "away by WWIV, and its \"Try again later.\" is erased by its clear "
+                              "screen at once, so the caller never reads why; the door is safe to "
+                              "share: set H) Multi user to Yes",
                               head));
   }
 
@@ -213,14 +311,24 @@ std::vector<CheckFact> check_chains(const std::string& chains_path) {
   return facts;
 }
 
+std::string drop_file_instance(const std::string& path) {
+  const std::vector<std::string_view> parts = path_parts(path);
+  const std::size_t n = parts.size();
+  const bool in_temp = n >= 4 && lower_case(parts[n - 4]) == "e" && all_digits(parts[n - 3]) &&
+                       lower_case(parts[n - 2]) == "temp";
+  return in_temp ? std::string(parts[n - 3]) : std::string();
+}
+
 std::vector<CheckFact> check_drop_file_origin(const std::string& path, const DropInfo& drop) {
   const std::vector<std::string_view> parts = path_parts(path);
   const std::size_t n = parts.size();
   const bool in_temp = n >= 4 && lower_case(parts[n - 4]) == "e" && all_digits(parts[n - 3]) &&
                        lower_case(parts[n - 2]) == "temp";
-  if (!in_temp || drop.sysop_flag != 1 || drop.remote_flag != 0) return {};
+  // User 1 at the local console: the file of WWIV's network job, whatever
+  // its sysop flag (boards differ there).
+  if (!in_temp || drop.user_number != 1 || drop.remote_flag != 0) return {};
   return {make_fact(Verdict::warn,
-                    "drop file: the sysop's at the local console, in WWIV 5's e/%.*s/temp/, "
+                    "drop file: user 1 (the sysop) at the local console, in WWIV 5's e/%.*s/temp/, "
                     "which WWIV writes again at every log-off for its network job: the lines "
                     "below describe that, not a caller (a caller's drop file is there only "
                     "while the chain runs)",

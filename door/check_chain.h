@@ -22,6 +22,10 @@ std::vector<CheckFact> check_chains(const std::string& chains_path);
 // otherwise.
 std::vector<CheckFact> check_drop_file_origin(const std::string& path, const DropInfo& drop);
 
+// The instance a drop file at path in WWIV 5's e/<n>/temp/ belongs to
+// ("1"); "" elsewhere.
+std::string drop_file_instance(const std::string& path);
+
 // Which e/<n>/temp/chain.txt exist under the working directory (the BBS
 // root), told without judging a caller from them; nothing without e/.
 std::vector<CheckFact> check_instance_drop_files();

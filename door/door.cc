@@ -234,6 +234,9 @@ int run_door(int argc, char** argv) {
   // The sysop's own options; every other argument list is a caller's run.
   const std::string_view option = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
   const char* program = argc > 0 && argv[0] ? argv[0] : "vethrask";
+  // The sysop's runs keep standard output for their results; every
+  // message of theirs goes to standard error.
+  if (is_sysop_option(option)) set_sysop_messages(true);
   if (option == "--check") {
     if (argc > 3) return print_check_usage(program);
     return run_check(argc == 3 ? argv[2] : nullptr);
@@ -271,7 +274,11 @@ int run_door(int argc, char** argv) {
   set_key_wait_limits(key_wait_limits(*drop, started_ms), say_limit_reached);
   print_banner(drop->screen_width);
   Board board;
-  if (load_system_data(drop->data_dir, board) != LoadStatus::loaded) return end_early(0);
+  HostFile missing;
+  if (load_system_data(drop->data_dir, board, &missing) != LoadStatus::loaded) {
+    out_printf("%s not found!  Program Aborted!\r\n", missing.shown.c_str());
+    return end_early(0);
+  }
   show_greeting(board, drop->user_name);
   if (ask_yes_no("Would you care to view any of the extended information screens? ")) {
     if (ScreenResult result = run_menu(board, log)) return end_early(*result);

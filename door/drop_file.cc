@@ -100,6 +100,7 @@ DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
   if (bytes.size() > kDropFileMaxBytes) bytes = bytes.first(kDropFileMaxBytes);
   Lines lines = split_lines(bytes);
   DropInfo info;
+  info.user_number = parse_number(lines.text[0]);
   info.user_name = shown_text(text_of(lines.text[1]));
   info.screen_width = parse_number(lines.text[8]);
   info.cosysop_flag = parse_number(lines.text[11]);

@@ -10,6 +10,7 @@
 #include <string>
 
 struct DropInfo {
+  int16_t user_number = 0;   // line 0
   std::string user_name;     // line 1
   int16_t screen_width = 0;  // line 8
   int16_t cosysop_flag = 0;  // line 11

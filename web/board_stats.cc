@@ -48,8 +48,8 @@ bool gather_network(NetworkEntry& net, LocalClock local, NetworkSection& out) {
 
 }  // namespace
 
-LoadStatus gather_board_stats(BoardStats& stats) {
-  const LoadStatus loaded = load_board_data(stats.board);
+LoadStatus gather_board_stats(BoardStats& stats, HostFile& missing) {
+  const LoadStatus loaded = load_board_data(stats.board, &missing);
   if (loaded != LoadStatus::loaded) return loaded;
   // One present for the whole page, as for the network report.
   stats.made_at = clock_now();

@@ -198,10 +198,18 @@ DoorRun run_on_pipes(const DoorOptions& o) {
   DoorRun run;
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return run;
+  // Standard error apart goes to a nameless file, read once the door ends.
+  int error_fd = -1;
+  if (o.split_error) {
+    char name[] = "/tmp/vethrask-stderr-XXXXXX";
+    error_fd = mkstemp(name);
+    if (error_fd >= 0) unlink(name);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
-    dup2(out[1], 2);
+    dup2(error_fd >= 0 ? error_fd : out[1], 2);
+    if (error_fd >= 0) close(error_fd);
     if (o.close_stdin) {
       close(0);
     } else {
@@ -227,6 +235,13 @@ DoorRun run_on_pipes(const DoorOptions& o) {
   int status = 0;
   waitpid(pid, &status, 0);
   run.exit_status = decode_wait_status(status);
+  if (error_fd >= 0) {
+    char buf[65536];
+    ssize_t n = 0;
+    lseek(error_fd, 0, SEEK_SET);
+    while ((n = read(error_fd, buf, sizeof buf)) > 0) run.error.append(buf, static_cast<std::size_t>(n));
+    close(error_fd);
+  }
   return run;
 }
 

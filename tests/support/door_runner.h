@@ -56,6 +56,8 @@ struct DoorOptions {
   // Runs this command instead of the door (e.g. a shell around it); the
   // working directory, limits and clock apply as usual.
   std::vector<std::string> command;
+  // Pipes: standard error apart from standard output, into DoorRun::error.
+  bool split_error = false;
 
   // Faulty runs only (run_door_faulty); standard error goes nowhere there.
   LineInput line_input = LineInput::pipe;
@@ -87,6 +89,7 @@ struct DoorRun {
   std::string stdout_output;  // a DOOR32 run: what reached standard output and error
   bool line_ended = false;    // a DOOR32 run the caller kept: the door's side shut it
   long ended_ms = -1;         // faulty runs: when the door ended, ms after it started
+  std::string error;      // standard error, with DoorOptions::split_error
   int exit_status = -1;   // exit code, or 128 + signal number
   bool timed_out = false;
   bool terminal_restored = false;  // faulty pty runs: the settings afterwards equal those before
