@@ -372,10 +372,13 @@ std::vector<CheckFact> check_door32(const DropPaths& paths) {
   const std::string shown = shown_utf8_text(paths.door32);
   const std::optional<int64_t> handle = read_door32_handle(paths.door32);
   if (!path_exists(paths.door32)) {
+    // Named as WWIV 5 spells it on Linux, then the other spelling looked for.
+    HostFile missing;
+    missing.shown = shown;
     facts.push_back(make_fact(Verdict::ok,
-                              "door32.sys: no %s beside the drop file (WWIV 5 writes one for "
-                              "every chain run)",
-                              shown.c_str()));
+                              "door32.sys: %s not found (nor %s) beside the drop file (WWIV 5 "
+                              "writes one for every chain run)",
+                              shown_utf8_text(lower_case_spelling(missing)).c_str(), shown.c_str()));
   } else if (!handle) {
     facts.push_back(make_fact(Verdict::ok, "door32.sys: %s names no connection", shown.c_str()));
   } else {

@@ -222,7 +222,7 @@ TEST_F(Door32, CheckSaysWhichFilesAndWhichMode) {
   board.remove("door32.sys");
   o.pty = true;
   r = run_door_binary(o);
-  EXPECT_NE(r.output.find("door32.sys: no DOOR32.SYS beside the drop file"), std::string::npos)
+  EXPECT_NE(r.output.find("door32.sys: door32.sys not found (nor DOOR32.SYS) beside the drop file"), std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("mode: STDIO"), std::string::npos);
 }
