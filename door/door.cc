@@ -213,8 +213,8 @@ KeyWaitLimits key_wait_limits(const DropInfo& drop, int64_t started_ms) {
 }
 
 // A limit ends the run as a hang-up does, with the host's own words first.
-void say_limit_reached(KeyLimit why) {
-  out_printf("%s", why == KeyLimit::idle ? "\r\nCall back later when you are there.\r\n"
+void say_limit_reached(KeyWaitOutcome why) {
+  out_printf("%s", why == KeyWaitOutcome::idle ? "\r\nCall back later when you are there.\r\n"
                                          : "\r\nTime expired.\r\n");
   out_close();
   // As the host's own rule does; on a terminal the host keeps the caller.
