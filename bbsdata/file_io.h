@@ -1,20 +1,17 @@
 // Reading the BBS's files: raw bytes, little-endian numbers, NUL-terminated
-// texts that never run past their record.
+// texts that never run past their record. The same on every platform: what
+// differs is in console/files.h.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct FileCloser {
-  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+#include "console/files.h"  // FilePtr; the platform's calls that this builds on
 
 // Opens a BBS data file in binary mode; anything but a regular file (a
 // folder, a pipe, a device) counts as a file that cannot be opened.
