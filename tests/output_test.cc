@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "console/console.h"
 #include "console/keys.h"
+#include "support/capture.h"
 
 namespace {
 
