@@ -44,7 +44,8 @@ std::optional<PathFacts> platform_file_facts(std::FILE* f) {
 
 FilePtr platform_open_regular_file(const std::string& path, const char* mode) {
   // One open and one fstat: O_NONBLOCK keeps a pipe from blocking the open.
-  const int flags = (std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+  const int flags =
+      (std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
   const int fd = ::open(path.c_str(), flags);
   if (fd < 0) return nullptr;
   struct stat st {};
@@ -130,8 +131,8 @@ bool platform_append_to_file(const std::string& path, std::string_view bytes) {
   // Non-blocking, so a FIFO in the file's place never holds the door: with
   // a reader the bytes go through, without one (or with a full pipe) they
   // are dropped like those for a file that cannot be written.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                        0666);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return false;
   const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   ::close(fd);
@@ -194,9 +195,11 @@ int platform_replace_file(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-bool platform_owned_by_another_in_sticky_folder(const std::string& path, const std::string& folder) {
+bool platform_owned_by_another_in_sticky_folder(const std::string& path,
+                                                const std::string& folder) {
   struct stat file {};
   struct stat dir {};
-  return lstat(path.c_str(), &file) == 0 && stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 &&
-         file.st_uid != geteuid() && dir.st_uid != geteuid() && geteuid() != 0;
+  return lstat(path.c_str(), &file) == 0 && stat(folder.c_str(), &dir) == 0 &&
+         (dir.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid() && dir.st_uid != geteuid() &&
+         geteuid() != 0;
 }

@@ -4,13 +4,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,10 +62,14 @@ FilePtr platform_open_regular_file(const std::string& path, const char* mode) {
   return f;
 }
 
-FilePtr platform_open_stream(const std::string& path) { return FilePtr(std::fopen(path.c_str(), "rb")); }
+FilePtr platform_open_stream(const std::string& path) {
+  return FilePtr(std::fopen(path.c_str(), "rb"));
+}
 
 std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
   std::size_t got = 0;
+  // The C runtime hands the file's handle out as an integer.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
   if (handle == INVALID_HANDLE_VALUE) return 0;
   while (got < dest.size()) {
@@ -75,7 +78,8 @@ std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> de
     where.Offset = static_cast<DWORD>(at);
     where.OffsetHigh = static_cast<DWORD>(at >> 32);
     DWORD n = 0;
-    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(dest.size() - got, std::size_t{1} << 30));
+    const DWORD ask =
+        static_cast<DWORD>(std::min<std::size_t>(dest.size() - got, std::size_t{1} << 30));
     if (!ReadFile(handle, dest.data() + got, ask, &n, &where) || n == 0) break;
     got += n;
   }
@@ -87,7 +91,9 @@ int64_t platform_data_from(std::FILE* /*f*/, int64_t offset) { return offset; }
 
 int64_t platform_stream_offset(std::FILE* f) { return _ftelli64(f); }
 
-bool platform_seek_stream(std::FILE* f, int64_t offset) { return _fseeki64(f, offset, SEEK_SET) == 0; }
+bool platform_seek_stream(std::FILE* f, int64_t offset) {
+  return _fseeki64(f, offset, SEEK_SET) == 0;
+}
 
 bool platform_may_write(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
@@ -118,10 +124,11 @@ std::string platform_current_directory() {
 }
 
 bool platform_append_to_file(const std::string& path, std::string_view bytes) {
-  const int fd = _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  const int fd =
+      _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return false;
-  const bool written =
-      _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+  const bool written = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                       static_cast<int>(bytes.size());
   _close(fd);
   return written;
 }
@@ -137,7 +144,8 @@ std::size_t platform_name_max(const std::string& /*folder*/) { return 255; }
 uint64_t platform_process_id() { return static_cast<uint64_t>(_getpid()); }
 
 FilePtr platform_create_new_file(const std::string& path, int& error_number) {
-  const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  const int fd =
+      _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) {
     error_number = errno;
     return nullptr;
@@ -156,11 +164,14 @@ int platform_flush_to_disk(std::FILE* f) { return _commit(_fileno(f)) == 0 ? 0 :
 
 int platform_replace_file(const std::string& from, const std::string& to) {
   // std::rename refuses to replace a file that exists on Windows.
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ? 0
-                                                                                                      : EACCES;
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+             ? 0
+             : EACCES;
 }
 
 // Windows has no sticky folders.
-bool platform_owned_by_another_in_sticky_folder(const std::string& /*path*/, const std::string& /*folder*/) {
+bool platform_owned_by_another_in_sticky_folder(const std::string& /*path*/,
+                                                const std::string& /*folder*/) {
   return false;
 }
