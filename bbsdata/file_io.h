@@ -44,14 +44,14 @@ std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<u
 // passed over without reading them. True when the position moved.
 bool skip_file_hole(std::FILE* f, std::size_t record_size);
 
-// Reads into dest from the file at offset, never moving the stream, so that
-// threads may read one file side by side; the bytes read, fewer than asked
-// only at the end of the file or on a read error.
+// Reads into dest from the file at offset, never moving the stream; the
+// bytes read, fewer than asked only at the end of the file or on a read
+// error.
 std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest);
 
 // Where data resumes in a sparse file at or after offset: the offset
 // itself when there is data there (or the system cannot tell), the file's
-// length when only a hole follows. Moves no stream that reads by offset.
+// length when only a hole follows. Leaves the stream where it was.
 int64_t file_data_from(std::FILE* f, int64_t offset);
 
 // The length of an open file, or -1 when it cannot be told.
