@@ -73,12 +73,8 @@ std::optional<FtnAddress> parse_ftn_address(std::string_view key) {
 }
 
 std::optional<std::vector<FidoCallout>> decode_fido_callout(std::string_view text) {
-  // Only memory running out can throw here; the network then lists no node.
-  try {
-    return decode_callouts(text);
-  } catch (...) {
-    return std::nullopt;
-  }
+  // A file the library refuses lists no node.
+  return decode_json_guarded([text] { return decode_callouts(text); });
 }
 
 std::array<std::string, 4> ftn_flow_files(const std::string& outbound_dir, FtnAddress address) {
