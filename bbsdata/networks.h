@@ -78,7 +78,7 @@ std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
                                                std::string_view default_dir,
                                                uint16_t default_node);
 // Reads NETWORKS.DAT at path and decodes it; a file that cannot be opened
-// or held in memory gives the default network.
+// gives the default network.
 std::vector<NetworkEntry> load_network_table(const std::string& path, std::string_view default_dir,
                                              uint16_t default_node);
 
