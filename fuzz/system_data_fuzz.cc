@@ -8,6 +8,7 @@
 #include "bbsdata/board.h"
 #include "fuzz/harness.h"
 #include "screens/greeting.h"
+#include "netstatus/network_tables.h"
 #include "screens/network_stats.h"
 #include "screens/today_stats.h"
 #include "text/color.h"
@@ -42,7 +43,8 @@ std::string screens(Board& board, unsigned draw) {
   show_today_stats(board);
   // The menu offers the network screen by the first network's node.
   if (!board.networks.empty() && board.networks.front().node_number != 0) {
-    fuzz_check(!show_network_stats(board), "the network screen ends");
+    NetworkTableCache tables;
+    fuzz_check(!show_network_stats(board, tables), "the network screen ends");
   }
   return take_output();
 }
