@@ -366,4 +366,40 @@ TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
   EXPECT_EQ(r.error, "vethrask: Not enough memory, needed 40000000 bytes.\n");
 }
 
+// Memory running out anywhere but a network's tables (here the page's
+// rows, which it keeps for every network) ends a sysop's run with the
+// door's one message, status 1, and the page's run leaves no file behind.
+TEST_F(NetworkScreen, MemoryRunningOutElsewhereEndsTheRunAsOne) {
+#ifdef VETHRASK_ASAN
+  GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+  if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
+  if (door_is_under_valgrind()) GTEST_SKIP() << "valgrind needs more address space than the limit";
+  // 400,000 rows: their table fits in 32 MB, the page's copy of them not.
+  write_board({{"Alphanet", "net/a/", 1}}, false);
+  board.write("net/a/CALLOUT.NET", "@7\r\n");
+  const std::string record = as_text(contact(7, 0, 0, 0, 10));
+  {
+    std::ofstream out(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::trunc);
+    std::string block;
+    for (int i = 0; i < 10000; ++i) block += record;
+    for (int i = 0; i < 40; ++i) out << block;
+  }
+  const Snapshot before = snapshot(board.dir());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--json", "-"}, {"--html", board.path("page.html")}}) {
+    DoorOptions o;
+    o.dir = board.dir();
+    o.args = args;
+    o.address_limit = 32L << 20;
+    o.split_error = true;
+    const DoorRun r = run_door_binary(o);
+    EXPECT_EQ(r.exit_status, 1) << args[0];
+    EXPECT_EQ(r.output, "") << args[0];
+    EXPECT_EQ(r.error, "vethrask: not enough memory\n") << args[0];
+  }
+  // No page, and no temporary file beside it.
+  EXPECT_EQ(changed_files(before, snapshot(board.dir()), "gfiles/SYSOP.LOG"), "");
+}
+
 }  // namespace
