@@ -22,14 +22,16 @@ const CallOutNode* report_row_call_out(const NetworkEntry& net, const NetworkTab
                                        const ContactEntry& contact);
 
 // One row of the report: a node that traffic waits for.
+// The page keeps every row of every network, so the members are in the
+// order that leaves no padding.
 struct ReportRow {
   const NetworkEntry* net = nullptr;
+  std::string address;  // an FTN node's address
+  int64_t bytes = 0;    // bytes pending (WWIVnet) or waiting (FTN)
+  uint32_t last_connect = 0, last_transfer = 0, last_attempt = 0;  // WWIVnet only
+  int16_t node = 0;       // a WWIVnet node's number, as shown (signed)
   bool callable = false;  // the mark '*': may be called now (FTN: auto call-outs on)
   bool ftn = false;       // an FTN node: its address for a number, and no times
-  int16_t node = 0;       // a WWIVnet node's number, as shown (signed)
-  std::string address;    // an FTN node's address
-  int64_t bytes = 0;      // bytes pending (WWIVnet) or waiting (FTN)
-  uint32_t last_connect = 0, last_transfer = 0, last_attempt = 0;  // WWIVnet only
 };
 using ReportRowSink = std::function<void(const ReportRow&)>;
 
