@@ -37,7 +37,7 @@ bool clean_text(const std::string& text, std::size_t room) {
   return text.size() <= room && text.find('\0') == std::string::npos;
 }
 
-std::string screens(Board& board, unsigned draw) {
+std::string screens(const Board& board, unsigned draw) {
   show_greeting_for(board, "", draw % 32768u, static_cast<int>(draw % 24),
                     static_cast<int>(draw % 60));
   show_today_stats(board);
