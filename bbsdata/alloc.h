@@ -1,4 +1,6 @@
-// Memory requests that fail with the door's own messages instead of throwing.
+// The one memory request that keeps a message of its own: a network's
+// table, whose refusal the caller sees as the door's own words. Every other
+// request throws std::bad_alloc, which ends the run in main.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +12,6 @@ struct FreeDeleter {
 };
 template <class T>
 using MallocPtr = std::unique_ptr<T, FreeDeleter>;
-
-// A zero-filled block of size bytes, or null after
-// "Insufficient memory (N bytes) for LABEL.\n".
-MallocPtr<uint8_t> alloc_table(int64_t size, const char* label);
 
 // A block of size + 1 bytes, not cleared, or nullptr after the
 // "Not enough memory, needed N bytes." report. Reached through

@@ -20,8 +20,7 @@ Chain decode_chain(const Json& entry) {
 }  // namespace
 
 std::optional<std::vector<Chain>> decode_chains_json(std::string_view text) {
-  // Only memory running out can throw here; that leaves no chain list.
-  try {
+  return decode_json_guarded([text]() -> std::optional<std::vector<Chain>> {
     const Json doc = parse_json(text);
     const Json* list = json_array(doc, "chains");
     if (list == nullptr) return std::nullopt;
@@ -29,9 +28,7 @@ std::optional<std::vector<Chain>> decode_chains_json(std::string_view text) {
     chains.reserve(list->size());
     for (const Json& entry : *list) chains.push_back(decode_chain(entry));
     return chains;
-  } catch (...) {
-    return std::nullopt;
-  }
+  });
 }
 
 std::optional<ChainsRead> read_chains(const std::string& path) {

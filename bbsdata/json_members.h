@@ -38,3 +38,17 @@ std::string json_text(const Json& object, const char* key, std::string_view fall
 uint16_t json_u16(const Json& object, const char* key);
 // A boolean member; fallback when missing or not a boolean.
 bool json_bool(const Json& object, const char* key, bool fallback = false);
+
+// The readers' one guard around a decoder: what decode returns, or its
+// empty result ({}: no list, the default configuration) when the JSON
+// library throws on what the file gave it, so that such a file counts as
+// not parsing. Memory running out is no fault of the file: std::bad_alloc
+// goes on to main, as everywhere in the door.
+template <class Decode>
+auto decode_json_guarded(Decode&& decode) -> decltype(decode()) {
+  try {
+    return decode();
+  } catch (const Json::exception&) {
+    return {};
+  }
+}

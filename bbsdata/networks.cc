@@ -1,5 +1,6 @@
 #include "bbsdata/networks.h"
 
+#include <array>
 #include <string>
 
 #include "bbsdata/file_io.h"
@@ -40,10 +41,10 @@ std::vector<NetworkEntry> load_network_table(const std::string& path, std::strin
   int64_t records = length > 0 ? length / static_cast<int64_t>(kNetworkRecordSize) : 0;
   if (records > kMaxNetworks) records = kMaxNetworks;
   if (records == 0) return decode_network_table({}, default_dir, default_node);
-  int64_t size = records * static_cast<int64_t>(kNetworkRecordSize);
-  MallocPtr<uint8_t> image = alloc_table(size, "networks.dat");
-  if (!image) return decode_network_table({}, default_dir, default_node);
-  std::span<uint8_t> bytes(image.get(), static_cast<std::size_t>(size));
+  // The image is never more than 127 records: no request that could fail.
+  std::array<uint8_t, static_cast<std::size_t>(kMaxNetworks) * kNetworkRecordSize> image{};
+  const std::span<uint8_t> bytes =
+      std::span(image).first(static_cast<std::size_t>(records) * kNetworkRecordSize);
   read_fully(f.get(), bytes);  // a short read leaves zeros, as the table starts
   f.reset();
   return decode_network_table(bytes, default_dir, default_node);

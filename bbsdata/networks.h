@@ -1,6 +1,6 @@
 // The message networks the BBS takes part in: networks.json (WWIV 5) or
-// NETWORKS.DAT. Each network carries its call-out and contact tables (an
-// FTN network its table of nodes) once they have been loaded.
+// NETWORKS.DAT. An entry is only what the list says: the tables loaded
+// from a network's files belong to the report's floor, not to the entry.
 // Layouts: doc/formats.md.
 #pragma once
 
@@ -11,34 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "bbsdata/alloc.h"
-
-struct CallOutNode;
-struct ContactEntry;
-struct FtnNode;
 struct HostPaths;
 struct SystemConfig;
 
 // NETWORKS.DAT record size; the table holds at most kMaxNetworks of them.
 constexpr std::size_t kNetworkRecordSize = 100;
 constexpr int kMaxNetworks = 127;
-
-// A table a network's file is loaded into: absent until loaded, and a
-// loaded table may hold no records.
-template <class T>
-struct RecordTable {
-  MallocPtr<T> block;
-  int32_t count = 0;
-
-  bool loaded() const { return block != nullptr; }
-  std::span<const T> records() const {
-    return {block.get(), loaded() ? static_cast<std::size_t>(count) : 0};
-  }
-  void reset() {
-    block.reset();
-    count = 0;
-  }
-};
 
 // NETWORKS.DAT's type byte (offset 0), networks.json's "type". A news
 // network is saved as wwivnet in networks.json.
@@ -62,9 +40,6 @@ struct NetworkEntry {
   // the sysop typed it, and where its flow files are (relative to net_dir).
   std::string fido_address;
   std::string outbound_dir;
-  RecordTable<CallOutNode> call_out_table;  // one state per node, ascending node order
-  RecordTable<ContactEntry> contact_table;  // the records with bytes pending, file order
-  RecordTable<FtnNode> ftn_table;           // an FTN network's nodes with mail waiting
 };
 
 // This system's node in net as the screens show it: "@N", or an FTN
@@ -78,7 +53,7 @@ std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
                                                std::string_view default_dir,
                                                uint16_t default_node);
 // Reads NETWORKS.DAT at path and decodes it; a file that cannot be opened
-// or held in memory gives the default network.
+// gives the default network.
 std::vector<NetworkEntry> load_network_table(const std::string& path, std::string_view default_dir,
                                              uint16_t default_node);
 

@@ -52,12 +52,8 @@ std::optional<std::vector<NetworkEntry>> decode_list(std::string_view text) {
 }  // namespace
 
 std::optional<std::vector<NetworkEntry>> decode_networks_json(std::string_view text) {
-  // Only memory running out can throw here; the list is then NETWORKS.DAT's.
-  try {
-    return decode_list(text);
-  } catch (...) {
-    return std::nullopt;
-  }
+  // A list the library refuses is NETWORKS.DAT's.
+  return decode_json_guarded([text] { return decode_list(text); });
 }
 
 NetworkList load_network_list(const HostPaths& paths, const SystemConfig& config) {

@@ -97,12 +97,7 @@ SystemStatus decode_system_status(std::span<const uint8_t> image) {
 }
 
 SystemConfig decode_config_json(std::string_view text) {
-  // Only memory running out can throw here; that leaves no configuration.
-  try {
-    return decode_json_config(text);
-  } catch (...) {
-    return SystemConfig{};
-  }
+  return decode_json_guarded([text] { return decode_json_config(text); });
 }
 
 namespace {

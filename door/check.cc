@@ -338,8 +338,9 @@ void check_dead(Report& report, const HostFile& dead_file) {
   }
 }
 
-// One network's files, read by the report's own loaders.
-bool check_network(Report& report, NetworkEntry& net) {
+// One network's files, read by the report's own loaders into tables of
+// its own, let go when it is told.
+bool check_network(Report& report, const NetworkEntry& net) {
   if (net.node_number == 0) {
     fact(report, Verdict::ok, "network %s: no node number here, left out of the report",
          net.net_name.c_str());
@@ -348,7 +349,8 @@ bool check_network(Report& report, NetworkEntry& net) {
   fact(report, Verdict::ok, "network %s: node @%u, directory %s", net.net_name.c_str(),
        unsigned{net.node_number}, describe_dir(net.net_dir).c_str());
   const NetworkFiles files = network_files(net.net_dir);
-  const LoadStatus call_out = load_call_out(net, files.call_out.path);
+  NetworkTables tables;
+  const LoadStatus call_out = load_call_out(tables.call_out, files.call_out.path);
   if (call_out == LoadStatus::out_of_memory) {
     fact(report, Verdict::fail, "%s: not enough memory", files.call_out.path.c_str());
     return false;
@@ -358,11 +360,10 @@ bool check_network(Report& report, NetworkEntry& net) {
          net.net_name.c_str());
   } else {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes", files.call_out.path.c_str(),
-         host_file_size(files.call_out.path), static_cast<int>(net.call_out_table.count));
+         host_file_size(files.call_out.path), static_cast<int>(tables.call_out.count));
   }
-  const LoadStatus contacts = load_contacts(net, files.contacts.path);
+  const LoadStatus contacts = load_contacts(tables.contacts, files.contacts.path);
   if (contacts == LoadStatus::out_of_memory) {
-    free_call_out(net);
     fact(report, Verdict::fail, "%s: not enough memory", files.contacts.path.c_str());
     return false;
   }
@@ -372,19 +373,17 @@ bool check_network(Report& report, NetworkEntry& net) {
   } else {
     int64_t pending = 0;
     int rows = 0;
-    for (const ContactEntry& contact : net.contact_table.records()) {
+    for (const ContactEntry& contact : tables.contacts.records()) {
       pending += contact.bytes_pending;
-      if (report_row_call_out(net, contact) != nullptr) ++rows;
+      if (report_row_call_out(net, tables, contact) != nullptr) ++rows;
     }
     const int64_t size = host_file_size(files.contacts.path);
     fact(report, Verdict::ok,
          "%s: %" PRId64 " bytes, %" PRId64 " records, %d with %" PRId64 " bytes pending, report "
          "rows: %d",
          files.contacts.path.c_str(), size, size / static_cast<int64_t>(kContactRecordSize),
-         static_cast<int>(net.contact_table.count), pending, rows);
+         static_cast<int>(tables.contacts.count), pending, rows);
   }
-  free_call_out(net);
-  free_contacts(net);
   check_dead(report, files.dead);
   return true;
 }
@@ -392,14 +391,15 @@ bool check_network(Report& report, NetworkEntry& net) {
 // An FTN network's files: fido_callout.json's nodes and their mail waiting
 // in the flow files, as the report reads them; CALLOUT.NET and CONTACT.NET
 // are not its.
-bool check_ftn_network(Report& report, NetworkEntry& net) {
+bool check_ftn_network(Report& report, const NetworkEntry& net) {
   const bool addressed = !net.fido_address.empty();
   fact(report, addressed ? Verdict::ok : Verdict::warn, "network %s: FTN, address %s, directory %s",
        net.net_name.c_str(), addressed ? net.fido_address.c_str() : "unknown (not in networks.json)",
        describe_dir(net.net_dir).c_str());
   const std::string file = join_path(net.net_dir, kFidoCalloutName);
   int32_t listed = -1;
-  const LoadStatus nodes = load_ftn_nodes(net, &listed);
+  RecordTable<FtnNode> nodes_table;
+  const LoadStatus nodes = load_ftn_nodes(net, nodes_table, &listed);
   if (nodes == LoadStatus::out_of_memory) {
     fact(report, Verdict::fail, "%s: not enough memory", file.c_str());
     return false;
@@ -416,10 +416,9 @@ bool check_ftn_network(Report& report, NetworkEntry& net) {
   } else {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes, %d with mail waiting in %s",
          file.c_str(), host_file_size(file), static_cast<int>(listed),
-         static_cast<int>(net.ftn_table.count), describe_dir(ftn_outbound_dir(net)).c_str());
+         static_cast<int>(nodes_table.count), describe_dir(ftn_outbound_dir(net)).c_str());
     raw_bytes(report, file);
   }
-  free_ftn_nodes(net);
   check_dead(report, network_files(net.net_dir).dead);
   return true;
 }
@@ -457,7 +456,7 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d networks", paths.networks.path.c_str(),
          size, static_cast<int>(networks.size()));
   }
-  for (NetworkEntry& net : networks) {
+  for (const NetworkEntry& net : networks) {
     const bool ftn = net.type == NetworkType::ftn && net.node_number != 0;
     if (!(ftn ? check_ftn_network(report, net) : check_network(report, net))) break;
   }

@@ -18,6 +18,7 @@
 #include "door/activity_log.h"
 #include "door/check.h"
 #include "door/drop_file.h"
+#include "netstatus/network_tables.h"
 #include "screens/greeting.h"
 #include "screens/history.h"
 #include "screens/network_stats.h"
@@ -93,34 +94,43 @@ namespace {
 // that ends the run at once (no farewell).
 using ScreenResult = std::optional<int>;
 
+// What a screen of the menu is given: the board, and the networks' tables
+// that the network screen loads once and keeps for the run.
+struct MenuRun {
+  const Board& board;
+  NetworkTableCache& network_tables;
+};
+
 struct MenuItem {
   const char* title;
   const char* log_text;  // the sysop log's entry for the screen
-  ScreenResult (*show)(Board& board);
+  ScreenResult (*show)(const MenuRun& run);
   char key;
   bool needs_node;  // offered only while the selected network has a node
 };
 
-// A screen that never ends the run, as a menu item calls it.
-template <void (*Show)(const Board&)>
-ScreenResult goes_on(Board& board) {
-  Show(board);
-  return std::nullopt;
-}
-
 constexpr MenuItem kMenu[] = {
     {"Today's Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics",
-     goes_on<show_today_stats>, '1', false},
+     [](const MenuRun& run) -> ScreenResult {
+       show_today_stats(run.board);
+       return std::nullopt;
+     },
+     '1', false},
     {"Past 30 Day's Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics",
-     goes_on<show_history>, '2', false},
+     [](const MenuRun& run) -> ScreenResult {
+       show_history(run.board);
+       return std::nullopt;
+     },
+     '2', false},
     {"Top Ten Users Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics",
-     [](Board& board) { return show_top_ten(board); }, '3', false},
+     [](const MenuRun& run) { return show_top_ten(run.board); }, '3', false},
     {"Network Statistics",
      "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics",
-     show_network_stats, '4', true},
+     [](const MenuRun& run) { return show_network_stats(run.board, run.network_tables); }, '4',
+     true},
 };
 
 void print_menu(bool have_node) {
@@ -172,7 +182,9 @@ uint16_t selected_node(const Board& board, bool after_network_screen) {
 
 // Runs the menu until Q; returns the exit status a screen ended the run
 // with, if one did.
-ScreenResult run_menu(Board& board, const ActivityLog& log) {
+ScreenResult run_menu(const Board& board, NetworkTableCache& network_tables,
+                      const ActivityLog& log) {
+  const MenuRun run{board, network_tables};
   uint16_t node = selected_node(board, false);
   int menu_key = '?';
   for (;;) {
@@ -183,7 +195,7 @@ ScreenResult run_menu(Board& board, const ActivityLog& log) {
     for (const MenuItem& item : kMenu) {
       if (item.key != menu_key || (item.needs_node && node == 0)) continue;
       log_activity(log, item.log_text);
-      ScreenResult result = item.show(board);
+      ScreenResult result = item.show(run);
       if (item.needs_node) node = selected_node(board, true);
       if (result) return result;
       // The caller's time is checked once the screen is whole, never
@@ -281,7 +293,10 @@ int run_door(int argc, char** argv) {
   }
   show_greeting(board, drop->user_name);
   if (ask_yes_no("Would you care to view any of the extended information screens? ")) {
-    if (ScreenResult result = run_menu(board, log)) return end_early(*result);
+    // The networks' tables, loaded by the network screen on first use, are
+    // kept for the rest of the run: shown again, it reads no file again.
+    NetworkTableCache network_tables;
+    if (ScreenResult result = run_menu(board, network_tables, log)) return end_early(*result);
   }
   ColorBuffer blink, normal;
   out_printf("%sThank you for using Vethrask %s...%s\r\n", color_sequence(137, blink), kVersion,

@@ -1,4 +1,5 @@
-#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "console/console.h"
@@ -6,12 +7,13 @@
 #include "door/door.h"
 
 int main(int argc, char** argv) {
-  // Nothing the door calls throws by design; this is the last guard, so a
-  // failure that slips through still ends with a message and the terminal
-  // restored rather than an abort.
+  // Memory running out anywhere but a network's tables (which say so on
+  // the caller's screen) throws std::bad_alloc to here: one message, the
+  // terminal restored, status 1. The unwinding on the way has removed the
+  // page's temporary file.
   try {
     return run_door(argc, argv);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     const std::string_view option = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
     if (is_sysop_option(option)) {
       // The sysop's runs keep standard output for their results.
@@ -22,5 +24,11 @@ int main(int argc, char** argv) {
     }
     console_close();
     return 1;
+  } catch (...) {
+    // Nothing else is thrown by design: any other exception is a fault of
+    // the door, ended as one (after the same unwinding and the terminal
+    // put back) rather than passed off as memory.
+    console_close();
+    std::abort();
   }
 }

@@ -18,6 +18,7 @@
 #include "netstatus/call_out_parse.h"
 #include "netstatus/callout_window.h"
 #include "netstatus/connection_report.h"
+#include "netstatus/network_tables.h"
 
 namespace {
 
@@ -173,15 +174,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   net.net_dir = scratch_dir();
   net.node_number = 1;
   const std::string path = write_scratch("CALLOUT.NET", text);
-  fuzz_check(load_call_out(net, path) == LoadStatus::loaded, "the file loads");
-  fuzz_check(net.call_out_table.loaded() &&
-                 static_cast<std::size_t>(net.call_out_table.count) == expected.size(),
+  RecordTable<CallOutNode> table;
+  fuzz_check(load_call_out(table, path) == LoadStatus::loaded, "the file loads");
+  fuzz_check(table.loaded() && static_cast<std::size_t>(table.count) == expected.size(),
              "the loaded table holds a state per node");
   for (const auto& [node, state] : expected) {
-    const CallOutNode* found = find_call_out(net, node);
+    const CallOutNode* found = find_call_out(table.records(), node);
     fuzz_check(found != nullptr && same(*found, state), "the look-up finds each node's state");
     if (!expected.contains(static_cast<uint16_t>(node + 1))) {
-      fuzz_check(find_call_out(net, static_cast<uint16_t>(node + 1)) == nullptr,
+      fuzz_check(find_call_out(table.records(), static_cast<uint16_t>(node + 1)) == nullptr,
                  "a node without entries is not found");
     }
   }
@@ -210,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LocalClock local = local_clock_at(now);
     set_clock_for_testing(now, local);
     take_output();
-    fuzz_check(show_connection_status(networks) == LoadStatus::loaded, "the report ends");
+    NetworkTableCache tables;
+    fuzz_check(show_connection_status(networks, tables) == LoadStatus::loaded, "the report ends");
     std::string report = take_output();
     std::size_t lines = 0, marked = 0;
     for (std::size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at + 2)) {

@@ -15,6 +15,7 @@
 #include "fuzz/harness.h"
 #include "netstatus/call_out.h"
 #include "netstatus/connection_report.h"
+#include "netstatus/network_tables.h"
 #include "netstatus/contacts.h"
 
 namespace {
@@ -64,27 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<NetworkEntry> networks = decode_network_table(table, "", 0);
   for (NetworkEntry& net : networks) net.net_dir = dir;
 
-  fuzz_check(show_connection_status(networks) == LoadStatus::loaded, "the report ends");
+  NetworkTableCache tables;
+  fuzz_check(show_connection_status(networks, tables) == LoadStatus::loaded, "the report ends");
   std::string report = strip_colors(take_output());
 
   // What the report must show, from the tables it loaded: the records with
   // bytes pending, as stored and in file order.
   std::size_t rows = 0;
   for (const NetworkEntry& net : networks) {
-    fuzz_check(net.contact_table.loaded() && net.call_out_table.loaded(), "both tables loaded");
+    const NetworkTables& loaded = network_tables(tables, net);
+    fuzz_check(loaded.contacts.loaded() && loaded.call_out.loaded(), "both tables loaded");
     int32_t kept = 0;
     for (std::size_t at = 0; at + 34 <= contacts.size(); at += 34) {
       const ContactEntry want = decode_contact(contacts.subspan(at, 34));
       if (want.bytes_pending == 0) continue;
-      fuzz_check(kept < net.contact_table.count, "every record with bytes pending is kept");
-      const ContactEntry& c = net.contact_table.records()[kept++];
+      fuzz_check(kept < loaded.contacts.count, "every record with bytes pending is kept");
+      const ContactEntry& c = loaded.contacts.records()[kept++];
       fuzz_check(c.node_number == want.node_number && c.last_connect == want.last_connect &&
                      c.last_transfer == want.last_transfer && c.last_attempt == want.last_attempt &&
                      c.bytes_pending == want.bytes_pending,
                  "records as stored, in file order");
-      if (find_call_out(net, c.node_number) != nullptr) ++rows;
+      if (find_call_out(loaded.call_out.records(), c.node_number) != nullptr) ++rows;
     }
-    fuzz_check(kept == net.contact_table.count, "only records with bytes pending are kept");
+    fuzz_check(kept == loaded.contacts.count, "only records with bytes pending are kept");
   }
   const std::size_t dead_lines = dead ? networks.size() : 0;
   fuzz_check(count_lines(report) == 3 + rows + dead_lines, "a row per pending contact with an entry");
@@ -94,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Shown again, the report uses the tables it holds, files or no files.
   remove_scratch("CALLOUT.NET");
   remove_scratch("CONTACT.NET");
-  fuzz_check(show_connection_status(networks) == LoadStatus::loaded, "the report ends again");
+  fuzz_check(show_connection_status(networks, tables) == LoadStatus::loaded, "the report ends again");
   fuzz_check(strip_colors(take_output()) == report, "the tables are kept for the run");
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "fuzz/harness.h"
 #include "netstatus/ftn_flow.h"
 #include "netstatus/ftn_nodes.h"
+#include "netstatus/network_tables.h"
 #include "screens/network_stats.h"
 #include "text/color.h"
 
@@ -48,8 +49,8 @@ bool same_entry(const NetworkEntry& a, const NetworkEntry& b) {
          a.type == b.type && a.fido_address == b.fido_address && a.outbound_dir == b.outbound_dir;
 }
 
-std::string screen(Board& board) {
-  fuzz_check(!show_network_stats(board), "the network screen ends");
+std::string screen(const Board& board, NetworkTableCache& tables) {
+  fuzz_check(!show_network_stats(board, tables), "the network screen ends");
   return take_output();
 }
 
@@ -144,14 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (net.type == NetworkType::ftn) net.outbound_dir = "out/";
   }
   set_color_flag(1);
-  const std::string colored = strip_colors(screen(board));
+  NetworkTableCache tables;
+  const std::string colored = strip_colors(screen(board, tables));
   for (const NetworkEntry& net : board.networks) {
     if (net.type != NetworkType::ftn || net.node_number == 0) continue;
-    fuzz_check(net.ftn_table.loaded() &&
-                   static_cast<std::size_t>(net.ftn_table.count) <= (nodes ? nodes->size() : 0),
+    const RecordTable<FtnNode>& rows = network_tables(tables, net).ftn_nodes;
+    fuzz_check(rows.loaded() && static_cast<std::size_t>(rows.count) <= (nodes ? nodes->size() : 0),
                "an FTN network's rows are nodes of fido_callout.json");
   }
   set_color_flag(0);
-  fuzz_check(strip_colors(screen(board)) == colored, "without colour the text is the same");
+  fuzz_check(strip_colors(screen(board, tables)) == colored, "without colour the text is the same");
   return 0;
 }

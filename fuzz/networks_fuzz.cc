@@ -6,6 +6,7 @@
 
 #include "bbsdata/board.h"
 #include "fuzz/harness.h"
+#include "netstatus/network_tables.h"
 #include "screens/network_stats.h"
 #include "text/color.h"
 
@@ -37,8 +38,8 @@ void write_network_files() {
   write_scratch("net/DEAD.NET", {contacts.data(), 7});
 }
 
-std::string screen(Board& board) {
-  fuzz_check(!show_network_stats(board), "the network screen ends");
+std::string screen(const Board& board, NetworkTableCache& tables) {
+  fuzz_check(!show_network_stats(board, tables), "the network screen ends");
   return take_output();
 }
 
@@ -77,18 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "a directory stays in its field");
     fuzz_check(s.dir.find('\0') == std::string::npos, "a directory holds no terminator");
   }
-  for (const NetworkEntry& e : board.networks) {
-    fuzz_check(!e.call_out_table.loaded() && !e.contact_table.loaded() &&
-                   e.call_out_table.count == 0 && e.contact_table.count == 0,
-               "reserved bytes never show up as tables");
-  }
 
   write_network_files();
   for (NetworkEntry& e : board.networks) e.net_dir = scratch_dir() + "net/";
   set_color_flag(1);
-  std::string colored = strip_colors(screen(board));
+  NetworkTableCache tables;
+  std::string colored = strip_colors(screen(board, tables));
   // The tables stay loaded: the second showing reads them again from memory.
   set_color_flag(0);
-  fuzz_check(strip_colors(screen(board)) == colored, "without colour the text is the same");
+  fuzz_check(strip_colors(screen(board, tables)) == colored, "without colour the text is the same");
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "bbsdata/board.h"
 #include "fuzz/harness.h"
 #include "screens/greeting.h"
+#include "netstatus/network_tables.h"
 #include "screens/network_stats.h"
 #include "screens/today_stats.h"
 #include "text/color.h"
@@ -36,13 +37,14 @@ bool clean_text(const std::string& text, std::size_t room) {
   return text.size() <= room && text.find('\0') == std::string::npos;
 }
 
-std::string screens(Board& board, unsigned draw) {
+std::string screens(const Board& board, unsigned draw) {
   show_greeting_for(board, "", draw % 32768u, static_cast<int>(draw % 24),
                     static_cast<int>(draw % 60));
   show_today_stats(board);
   // The menu offers the network screen by the first network's node.
   if (!board.networks.empty() && board.networks.front().node_number != 0) {
-    fuzz_check(!show_network_stats(board), "the network screen ends");
+    NetworkTableCache tables;
+    fuzz_check(!show_network_stats(board, tables), "the network screen ends");
   }
   return take_output();
 }

@@ -40,10 +40,8 @@ void read_call_out(std::FILE* f, CallOutParse& parse) {
 
 }  // namespace
 
-void free_call_out(NetworkEntry& net) { net.call_out_table.reset(); }
-
-LoadStatus load_call_out(NetworkEntry& net, const std::string& path) {
-  free_call_out(net);
+LoadStatus load_call_out(RecordTable<CallOutNode>& table, const std::string& path) {
+  table = {};
   FilePtr f = open_file(path, "rb");
   if (!f) return LoadStatus::absent;
   CallOutParse& parse = run_parse();
@@ -53,15 +51,14 @@ LoadStatus load_call_out(NetworkEntry& net, const std::string& path) {
   call_out_finish(parse);
 
   const std::size_t nodes = parse.seen_count;
-  MallocPtr<CallOutNode> table = alloc_records<CallOutNode>(static_cast<int64_t>(nodes));
-  if (!table) return LoadStatus::out_of_memory;
-  for (std::size_t i = 0; i < nodes; ++i) table.get()[i] = call_out_node(parse, i);
-  net.call_out_table = {std::move(table), static_cast<int32_t>(nodes)};
+  MallocPtr<CallOutNode> block = alloc_records<CallOutNode>(static_cast<int64_t>(nodes));
+  if (!block) return LoadStatus::out_of_memory;
+  for (std::size_t i = 0; i < nodes; ++i) block.get()[i] = call_out_node(parse, i);
+  table = {std::move(block), static_cast<int32_t>(nodes)};
   return LoadStatus::loaded;
 }
 
-const CallOutNode* find_call_out(const NetworkEntry& net, uint16_t node) {
-  const std::span<const CallOutNode> nodes = net.call_out_table.records();
+const CallOutNode* find_call_out(std::span<const CallOutNode> nodes, uint16_t node) {
   const auto by_node = [](const CallOutNode& s, uint16_t n) { return s.node_number < n; };
   const auto at = std::lower_bound(nodes.begin(), nodes.end(), node, by_node);
   return at != nodes.end() && at->node_number == node ? &*at : nullptr;

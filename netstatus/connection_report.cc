@@ -10,10 +10,7 @@
 #include "bbsdata/networks.h"
 #include "console/clock.h"
 #include "console/output.h"
-#include "netstatus/call_out.h"
 #include "netstatus/callout_window.h"
-#include "netstatus/contacts.h"
-#include "netstatus/ftn_nodes.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 
@@ -23,14 +20,14 @@ namespace {
 // FTN network's come from its flow files: WWIV keeps no CALLOUT.NET for
 // it, and its CONTACT.NET is no record of FTN traffic.
 template <class Sink>
-bool network_rows(NetworkEntry& net, LocalClock local, Sink&& sink) {
+bool network_rows(const NetworkEntry& net, NetworkTables& tables, LocalClock local, Sink&& sink) {
   constexpr LoadStatus kNoMemory = LoadStatus::out_of_memory;
   ReportRow row;
   row.net = &net;
   if (net.type == NetworkType::ftn) {
-    if (!net.ftn_table.loaded() && load_ftn_nodes(net) == kNoMemory) return false;
+    if (need_ftn_nodes(net, tables) == kNoMemory) return false;
     row.ftn = true;
-    for (const FtnNode& node : net.ftn_table.records()) {
+    for (const FtnNode& node : tables.ftn_nodes.records()) {
       row.callable = node.auto_callouts;
       row.address = node.address.data();
       row.bytes = node.bytes_waiting;
@@ -38,17 +35,11 @@ bool network_rows(NetworkEntry& net, LocalClock local, Sink&& sink) {
     }
     return true;
   }
-  if (!net.call_out_table.loaded() || !net.contact_table.loaded()) {
-    const NetworkFiles files = network_files(net.net_dir);
-    if (!net.call_out_table.loaded() && load_call_out(net, files.call_out.path) == kNoMemory) {
-      return false;
-    }
-    if (!net.contact_table.loaded() && load_contacts(net, files.contacts.path) == kNoMemory) {
-      return false;
-    }
+  if (need_call_out(net, tables) == kNoMemory || need_contacts(net, tables) == kNoMemory) {
+    return false;
   }
-  for (const ContactEntry& contact : net.contact_table.records()) {
-    const CallOutNode* match = report_row_call_out(net, contact);
+  for (const ContactEntry& contact : tables.contacts.records()) {
+    const CallOutNode* match = report_row_call_out(net, tables, contact);
     if (match == nullptr) continue;
     row.callable = is_callable_now(*match, local, net.call_out_rules) != 0;
     row.node = static_cast<int16_t>(contact.node_number);
@@ -62,10 +53,11 @@ bool network_rows(NetworkEntry& net, LocalClock local, Sink&& sink) {
 }
 
 template <class Sink>
-LoadStatus all_rows(std::span<NetworkEntry> networks, LocalClock local, Sink&& sink) {
-  for (NetworkEntry& net : networks) {
+LoadStatus all_rows(std::span<const NetworkEntry> networks, NetworkTableCache& cache,
+                    LocalClock local, Sink&& sink) {
+  for (const NetworkEntry& net : networks) {
     if (net.node_number == 0) continue;
-    if (!network_rows(net, local, sink)) return LoadStatus::out_of_memory;
+    if (!network_rows(net, network_tables(cache, net), local, sink)) return LoadStatus::out_of_memory;
   }
   return LoadStatus::loaded;
 }
@@ -159,13 +151,13 @@ class RowPrinter {
       // An address wider than the node column stands on a line of its own
       // there, and the row goes on below it, every column in its place:
       // widening the column would push the rows past 80 columns.
-      const std::size_t length = std::strlen(row.address);
+      const std::size_t length = row.address.size();
       if (length > 5) {
-        w.text(row.address, length);
+        w.text(row.address.data(), length);
         w.text("\r\n", 2);
         w.pad(several_ ? 19 : 6);
       } else {
-        w.right(row.address, length, 5);
+        w.right(row.address.data(), length, 5);
         *w.p++ = ' ';
       }
     } else {
@@ -233,15 +225,16 @@ void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
 
 }  // namespace
 
-const CallOutNode* report_row_call_out(const NetworkEntry& net, const ContactEntry& contact) {
+const CallOutNode* report_row_call_out(const NetworkEntry& net, const NetworkTables& tables,
+                                       const ContactEntry& contact) {
   if (contact.bytes_pending == 0) return nullptr;
-  const CallOutNode* node = find_call_out(net, contact.node_number);
+  const CallOutNode* node = find_call_out(tables.call_out.records(), contact.node_number);
   return node != nullptr && !is_hidden_node(*node, net.call_out_rules) ? node : nullptr;
 }
 
-LoadStatus visit_report_rows(std::span<NetworkEntry> networks, LocalClock local,
-                             const ReportRowSink& sink) {
-  return all_rows(networks, local, sink);
+LoadStatus visit_report_rows(std::span<const NetworkEntry> networks, NetworkTableCache& cache,
+                             LocalClock local, const ReportRowSink& sink) {
+  return all_rows(networks, cache, local, sink);
 }
 
 std::optional<int64_t> dead_net_size(const NetworkEntry& net) {
@@ -250,7 +243,7 @@ std::optional<int64_t> dead_net_size(const NetworkEntry& net) {
   return file_length(f.get());
 }
 
-LoadStatus show_connection_status(std::span<NetworkEntry> networks) {
+LoadStatus show_connection_status(std::span<const NetworkEntry> networks, NetworkTableCache& cache) {
   if (networks.size() == 1 && networks[0].node_number == 0) return LoadStatus::loaded;
   const bool several = networks.size() > 1;
   out_printf("\n\r");
@@ -262,7 +255,7 @@ LoadStatus show_connection_status(std::span<NetworkEntry> networks) {
   const LocalClock local = clock_local();
   bool shown = false;
   RowPrinter printer(several, now);
-  const LoadStatus rows = all_rows(networks, local, [&](const ReportRow& row) {
+  const LoadStatus rows = all_rows(networks, cache, local, [&](const ReportRow& row) {
     shown = true;
     printer(row);
   });

@@ -8,41 +8,44 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
 #include "console/local_clock.h"
-
-struct CallOutNode;
-struct ContactEntry;
+#include "netstatus/network_tables.h"
 
 // The call-out entry that makes a contact a row of the report (it has
-// bytes pending and its node an entry), or nullptr when it gives none.
-const CallOutNode* report_row_call_out(const NetworkEntry& net, const ContactEntry& contact);
+// bytes pending and its node an entry in net's call-out table), or nullptr
+// when it gives none.
+const CallOutNode* report_row_call_out(const NetworkEntry& net, const NetworkTables& tables,
+                                       const ContactEntry& contact);
 
 // One row of the report: a node that traffic waits for.
+// The page keeps every row of every network, so the members are in the
+// order that leaves no padding.
 struct ReportRow {
   const NetworkEntry* net = nullptr;
-  bool callable = false;          // the mark '*': may be called now (FTN: auto call-outs on)
-  bool ftn = false;               // an FTN node: its address for a number, and no times
-  int16_t node = 0;               // a WWIVnet node's number, as shown (signed)
-  const char* address = nullptr;  // an FTN node's address
-  int64_t bytes = 0;              // bytes pending (WWIVnet) or waiting (FTN)
+  std::string address;  // an FTN node's address
+  int64_t bytes = 0;    // bytes pending (WWIVnet) or waiting (FTN)
   uint32_t last_connect = 0, last_transfer = 0, last_attempt = 0;  // WWIVnet only
+  int16_t node = 0;       // a WWIVnet node's number, as shown (signed)
+  bool callable = false;  // the mark '*': may be called now (FTN: auto call-outs on)
+  bool ftn = false;       // an FTN node: its address for a number, and no times
 };
 using ReportRowSink = std::function<void(const ReportRow&)>;
 
 // Every row, network by network in table order (those without a node
 // number left out) and each network's in its file's order, loading each
-// network's tables into its entry on first use; callable as of local.
+// network's tables into cache on first use; callable as of local.
 // out_of_memory when memory ran out loading one (its report printed).
-LoadStatus visit_report_rows(std::span<NetworkEntry> networks, LocalClock local,
-                             const ReportRowSink& sink);
+LoadStatus visit_report_rows(std::span<const NetworkEntry> networks, NetworkTableCache& cache,
+                             LocalClock local, const ReportRowSink& sink);
 
 // The size of net's DEAD.NET, taken afresh; nothing when it cannot be opened.
 std::optional<int64_t> dead_net_size(const NetworkEntry& net);
 
-// Prints the report, loading each network's tables into its entry on first
+// Prints the report, loading each network's tables into cache on first
 // use. out_of_memory when memory ran out loading one (its report printed):
 // the door must end with exit status 1; else loaded.
-LoadStatus show_connection_status(std::span<NetworkEntry> networks);
+LoadStatus show_connection_status(std::span<const NetworkEntry> networks, NetworkTableCache& cache);

@@ -1,6 +1,7 @@
 #include "netstatus/contacts.h"
 
-#include <cstring>
+#include <cstdint>
+#include <cstdio>
 
 #include "bbsdata/alloc.h"
 #include "bbsdata/file_io.h"
@@ -11,44 +12,56 @@ ContactEntry decode_contact(std::span<const uint8_t> record) {
                       get_u32(record, 18), get_i32(record, 30)};
 }
 
-void free_contacts(NetworkEntry& net) {
-  net.contact_table.reset();
-}
+namespace {
 
-LoadStatus load_contacts(NetworkEntry& net, const std::string& path) {
-  free_contacts(net);
-  FilePtr f = open_file(path, "rb");
-  if (!f) return LoadStatus::absent;
-  // Read in whole records, never mapped: the BBS truncates and rewrites
-  // this file while a door runs, and a mapped file that shrinks raises
-  // SIGBUS. A file that shrank gives fewer records, never undefined ones.
+// Hands take each whole record of f with bytes pending, in file order,
+// until it answers false. Read in whole records, never mapped: the BBS
+// truncates and rewrites this file while a door runs, and a mapped file
+// that shrinks raises SIGBUS. A file that shrank gives fewer records,
+// never undefined ones.
+template <class Take>
+void each_pending_record(std::FILE* f, Take&& take) {
   const std::span<uint8_t> buffer =
       read_buffer().first(kReadBufferSize / kContactRecordSize * kContactRecordSize);
-  std::setvbuf(f.get(), nullptr, _IONBF, 0);
-  MallocPtr<ContactEntry> table = alloc_records<ContactEntry>(0);
-  if (!table) return LoadStatus::out_of_memory;
-  int64_t count = 0, room = 0;
   for (;;) {
-    if (console_hang_up_pending()) break;  // the report will not be seen
+    if (console_hang_up_pending()) return;  // the report will not be seen
     // The records of a hole are all zero: nothing pending, never a row.
-    skip_file_hole(f.get(), kContactRecordSize);
-    const std::size_t got = read_fully(f.get(), buffer);
+    skip_file_hole(f, kContactRecordSize);
+    const std::size_t got = read_fully(f, buffer);
     for (std::size_t at = 0; at + kContactRecordSize <= got; at += kContactRecordSize) {
       const std::span<const uint8_t> record = buffer.subspan(at, kContactRecordSize);
       if (get_i32(record, 30) == 0) continue;  // nothing pending: never a row
-      if (count == INT32_MAX) continue;        // more than a count can hold
-      if (count == room) {
-        const int64_t more = room == 0 ? 64 : std::min<int64_t>(room * 2, INT32_MAX);
-        MallocPtr<ContactEntry> bigger = alloc_records<ContactEntry>(more);
-        if (!bigger) return LoadStatus::out_of_memory;
-        std::memcpy(bigger.get(), table.get(), static_cast<std::size_t>(count) * sizeof(ContactEntry));
-        table = std::move(bigger);
-        room = more;
-      }
-      table.get()[count++] = decode_contact(record);
+      if (!take(record)) return;
     }
-    if (got < buffer.size()) break;
+    if (got < buffer.size()) return;
   }
-  net.contact_table = {std::move(table), static_cast<int32_t>(count)};
+}
+
+}  // namespace
+
+LoadStatus load_contacts(RecordTable<ContactEntry>& table, const std::string& path) {
+  table = {};
+  FilePtr f = open_file(path, "rb");
+  if (!f) return LoadStatus::absent;
+  std::setvbuf(f.get(), nullptr, _IONBF, 0);
+  // Counted first, so that the table is asked for once, at its size; more
+  // than a count can hold are left out.
+  int32_t pending = 0;
+  each_pending_record(f.get(), [&pending](std::span<const uint8_t>) {
+    if (pending == INT32_MAX) return false;
+    ++pending;
+    return true;
+  });
+  MallocPtr<ContactEntry> block = alloc_records<ContactEntry>(pending);
+  if (!block) return LoadStatus::out_of_memory;
+  std::fseek(f.get(), 0, SEEK_SET);
+  // The BBS may have rewritten the file since: never more than counted.
+  int32_t count = 0;
+  each_pending_record(f.get(), [&](std::span<const uint8_t> record) {
+    if (count == pending) return false;
+    block.get()[count++] = decode_contact(record);
+    return true;
+  });
+  table = {std::move(block), count};
   return LoadStatus::loaded;
 }

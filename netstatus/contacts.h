@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "bbsdata/networks.h"
 #include "bbsdata/load_status.h"
+#include "netstatus/record_table.h"
 
 constexpr std::size_t kContactRecordSize = 34;
 
@@ -25,9 +25,7 @@ struct ContactEntry {
 // The fields of one stored record (kContactRecordSize bytes).
 ContactEntry decode_contact(std::span<const uint8_t> record);
 
-// Reads CONTACT.NET at path into net's table, replacing any it had: its
-// whole records with bytes pending, in file order. absent when the file
-// cannot be opened; out_of_memory after the memory report.
-LoadStatus load_contacts(NetworkEntry& net, const std::string& path);
-// Releases net's table; afterwards it is absent, count 0.
-void free_contacts(NetworkEntry& net);
+// Reads CONTACT.NET at path into table, replacing what it held: its whole
+// records with bytes pending, in file order. absent (the table too) when
+// the file cannot be opened; out_of_memory after the memory report.
+LoadStatus load_contacts(RecordTable<ContactEntry>& table, const std::string& path);

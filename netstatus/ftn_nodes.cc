@@ -73,12 +73,8 @@ std::optional<FtnAddress> parse_ftn_address(std::string_view key) {
 }
 
 std::optional<std::vector<FidoCallout>> decode_fido_callout(std::string_view text) {
-  // Only memory running out can throw here; the network then lists no node.
-  try {
-    return decode_callouts(text);
-  } catch (...) {
-    return std::nullopt;
-  }
+  // A file the library refuses lists no node.
+  return decode_json_guarded([text] { return decode_callouts(text); });
 }
 
 std::array<std::string, 4> ftn_flow_files(const std::string& outbound_dir, FtnAddress address) {
@@ -106,18 +102,16 @@ std::string ftn_outbound_dir(const NetworkEntry& net) {
   return net.outbound_dir.empty() ? net.net_dir : join_path(net.net_dir, net.outbound_dir);
 }
 
-void free_ftn_nodes(NetworkEntry& net) { net.ftn_table.reset(); }
-
-LoadStatus load_ftn_nodes(NetworkEntry& net, int32_t* listed) {
-  free_ftn_nodes(net);
+LoadStatus load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, int32_t* listed) {
+  table = {};
   if (listed != nullptr) *listed = -1;
   const std::optional<std::string> text = read_json_file(join_path(net.net_dir, kFidoCalloutName));
   if (!text) return LoadStatus::absent;
   const std::optional<std::vector<FidoCallout>> nodes = decode_fido_callout(*text);
   const std::size_t count = nodes ? nodes->size() : 0;
   if (listed != nullptr && nodes) *listed = static_cast<int32_t>(count);
-  MallocPtr<FtnNode> table = alloc_records<FtnNode>(static_cast<int64_t>(count));
-  if (!table) return LoadStatus::out_of_memory;
+  MallocPtr<FtnNode> block = alloc_records<FtnNode>(static_cast<int64_t>(count));
+  if (!block) return LoadStatus::out_of_memory;
   const std::string outbound = ftn_outbound_dir(net);
   int32_t waiting = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -131,8 +125,8 @@ LoadStatus load_ftn_nodes(NetworkEntry& net, int32_t* listed) {
     std::memcpy(row.address.data(), node.key.data(), node.key.size());  // at most 23 bytes
     row.auto_callouts = node.auto_callouts;
     row.bytes_waiting = bytes;
-    table.get()[waiting++] = row;
+    block.get()[waiting++] = row;
   }
-  net.ftn_table = {std::move(table), waiting};
+  table = {std::move(block), waiting};
   return LoadStatus::loaded;
 }

@@ -14,6 +14,7 @@
 
 #include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
+#include "netstatus/record_table.h"
 
 constexpr const char* kFidoCalloutName = "fido_callout.json";
 // At most this many nodes of fido_callout.json are read, in file order.
@@ -54,10 +55,9 @@ struct FtnNode {
 };
 
 // Reads fido_callout.json in net's directory and the flow files of each of
-// its nodes into net's table, replacing any it had: the nodes with mail
-// waiting, in file order. absent when the file cannot be opened;
-// out_of_memory after the memory report. listed, when given, is set to the
-// number of nodes the file lists (-1 when it does not parse).
-LoadStatus load_ftn_nodes(NetworkEntry& net, int32_t* listed = nullptr);
-// Releases net's table; afterwards it is absent, count 0.
-void free_ftn_nodes(NetworkEntry& net);
+// its nodes into table, replacing what it held: the nodes with mail
+// waiting, in file order. absent (the table too) when the file cannot be
+// opened; out_of_memory after the memory report. listed, when given, is
+// set to the number of nodes the file lists (-1 when it does not parse).
+LoadStatus load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table,
+                          int32_t* listed = nullptr);

@@ -2,17 +2,13 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
-#include "netstatus/call_out.h"
 #include "netstatus/callout_window.h"
-#include "netstatus/contacts.h"
 
-LoadStatus read_pending_list(NetworkEntry& net, LocalClock local, std::vector<PendingNode>& nodes) {
+LoadStatus read_pending_list(const NetworkEntry& net, NetworkTables& tables, LocalClock local,
+                             std::vector<PendingNode>& nodes) {
   nodes.clear();
-  const NetworkFiles files = network_files(net.net_dir);
-  if (!net.call_out_table.loaded() && load_call_out(net, files.call_out.path) == LoadStatus::out_of_memory) {
-    return LoadStatus::out_of_memory;
-  }
-  FilePtr f = open_file(files.contacts.path, "rb");
+  if (need_call_out(net, tables) == LoadStatus::out_of_memory) return LoadStatus::out_of_memory;
+  FilePtr f = open_file(find_host_file(net.net_dir, "CONTACT.NET").path, "rb");
   if (!f) return LoadStatus::absent;
   // Whole records, as the report reads them: the BBS rewrites this file
   // while the export runs.
@@ -26,7 +22,7 @@ LoadStatus read_pending_list(NetworkEntry& net, LocalClock local, std::vector<Pe
       const std::span<const uint8_t> record = buffer.subspan(at, kContactRecordSize);
       const ContactEntry contact = decode_contact(record);
       if (contact.bytes_pending == 0 && contact.last_transfer == 0) continue;
-      const CallOutNode* entry = find_call_out(net, contact.node_number);
+      const CallOutNode* entry = find_call_out(tables.call_out.records(), contact.node_number);
       if (entry == nullptr || is_hidden_node(*entry, net.call_out_rules)) continue;
       if (nodes.size() == kPendingListMaxNodes) return LoadStatus::loaded;
       PendingNode node;

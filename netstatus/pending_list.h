@@ -10,6 +10,7 @@
 #include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
 #include "console/local_clock.h"
+#include "netstatus/network_tables.h"
 
 struct PendingNode {
   uint16_t node = 0;
@@ -27,6 +28,8 @@ constexpr std::size_t kPendingListMaxNodes = 65536;
 
 // The nodes of net's list in CONTACT.NET's order (at most
 // kPendingListMaxNodes), callable as of local by the board's rules; the
-// call-out table is loaded into net when it has none. absent when
-// CONTACT.NET cannot be opened (no rows); out_of_memory after its message.
-LoadStatus read_pending_list(NetworkEntry& net, LocalClock local, std::vector<PendingNode>& nodes);
+// call-out table is loaded into tables when it has none, CONTACT.NET read
+// afresh. absent when CONTACT.NET cannot be opened (no rows); out_of_memory
+// after its message.
+LoadStatus read_pending_list(const NetworkEntry& net, NetworkTables& tables, LocalClock local,
+                             std::vector<PendingNode>& nodes);

@@ -7,7 +7,7 @@
 #include "netstatus/connection_report.h"
 #include "text/color.h"
 
-std::optional<int> show_network_stats(Board& board) {
+std::optional<int> show_network_stats(const Board& board, NetworkTableCache& tables) {
   ColorBuffer title, label_color, value_color;
   color_sequence(14, title);
   color_sequence(11, label_color);
@@ -30,6 +30,6 @@ std::optional<int> show_network_stats(Board& board) {
     }
   }
   out_printf("\r\n");
-  if (show_connection_status(board.networks) == LoadStatus::out_of_memory) return 1;
+  if (show_connection_status(board.networks, tables) == LoadStatus::out_of_memory) return 1;
   return std::nullopt;
 }

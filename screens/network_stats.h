@@ -4,8 +4,9 @@
 #include <optional>
 
 struct Board;
+struct NetworkTableCache;
 
 // Lists the board's networks and reports their traffic, loading each
-// network's tables into its entry on first use (hence the Board is not
-// const). Ends the run with status 1 when memory ran out loading one.
-std::optional<int> show_network_stats(Board& board);
+// network's tables into tables on first use. Ends the run with status 1
+// when memory ran out loading one.
+std::optional<int> show_network_stats(const Board& board, NetworkTableCache& tables);

@@ -145,50 +145,47 @@ TEST(CallOutParse, ReusedRecordForgetsThePreviousText) {
 
 class CallOutLoad : public ::testing::Test {
  protected:
-  void SetUp() override {
-    network.net_name = "Testnet";
-    network.net_dir = dir.bbs_dir();
-    network.node_number = 1;
-  }
-  NetworkEntry& net() { return network; }
-  LoadStatus load() { return load_call_out(net(), dir.path("CALLOUT.NET")); }
+  LoadStatus load() { return load_call_out(table, dir.path("CALLOUT.NET")); }
+  const CallOutNode* find(uint16_t node) const { return find_call_out(table.records(), node); }
   TestBoard dir;
-  NetworkEntry network;
+  RecordTable<CallOutNode> table;
 };
 
 TEST_F(CallOutLoad, KeepsTheLastStateOfEachNode) {
   dir.write("CALLOUT.NET", "@5 \"@6\" +\r\n@7 (8)17\r\n@5 -\r\n");
   ASSERT_EQ(load(), LoadStatus::loaded);
-  ASSERT_TRUE(net().call_out_table.loaded());
-  EXPECT_EQ(net().call_out_table.count, 2);
-  const CallOutNode* five = find_call_out(net(), 5);
-  const CallOutNode* seven = find_call_out(net(), 7);
+  ASSERT_TRUE(table.loaded());
+  EXPECT_EQ(table.count, 2);
+  const CallOutNode* five = find(5);
+  const CallOutNode* seven = find(7);
   ASSERT_TRUE(five != nullptr && seven != nullptr);
   EXPECT_EQ(five->option_bits, 2);
   EXPECT_EQ(seven->min_hour, 8);
   EXPECT_EQ(seven->max_hour, 17);
-  EXPECT_EQ(find_call_out(net(), 6), nullptr);
+  EXPECT_EQ(find(6), nullptr);
 
-  free_call_out(net());
-  EXPECT_FALSE(net().call_out_table.loaded());
-  EXPECT_EQ(net().call_out_table.count, 0);
-  EXPECT_EQ(find_call_out(net(), 5), nullptr);
+  // A load replaces what the table held, also when the file is gone.
+  ASSERT_EQ(std::remove(dir.path("CALLOUT.NET").c_str()), 0);
+  EXPECT_EQ(load(), LoadStatus::absent);
+  EXPECT_FALSE(table.loaded());
+  EXPECT_EQ(table.count, 0);
+  EXPECT_EQ(find(5), nullptr);
 }
 
 TEST_F(CallOutLoad, EmptyAndReadOnlyFilesLoadMissingFileDoesNot) {
   EXPECT_EQ(load(), LoadStatus::absent);
-  EXPECT_FALSE(net().call_out_table.loaded());
+  EXPECT_FALSE(table.loaded());
 
   dir.write("CALLOUT.NET", "");
   EXPECT_EQ(load(), LoadStatus::loaded);
-  EXPECT_TRUE(net().call_out_table.loaded());
-  EXPECT_EQ(net().call_out_table.count, 0);
+  EXPECT_TRUE(table.loaded());
+  EXPECT_EQ(table.count, 0);
 
   // Opened for reading only: the door never writes it.
   dir.write("CALLOUT.NET", "@5");
   ASSERT_EQ(chmod(dir.path("CALLOUT.NET").c_str(), 0444), 0);
   EXPECT_EQ(load(), LoadStatus::loaded);
-  EXPECT_NE(find_call_out(net(), 5), nullptr);
+  EXPECT_NE(find(5), nullptr);
 }
 
 // Entries cut by the end of the read buffer, at every offset around it,
@@ -200,9 +197,9 @@ TEST_F(CallOutLoad, EntriesAcrossTheEndsOfReads) {
     text += entry;
     dir.write("CALLOUT.NET", text);
     ASSERT_EQ(load(), LoadStatus::loaded);
-    const CallOutNode* n = find_call_out(net(), 4321);
+    const CallOutNode* n = find(4321);
     ASSERT_NE(n, nullptr) << back;
-    EXPECT_EQ(net().call_out_table.count, 1) << back;
+    EXPECT_EQ(table.count, 1) << back;
     EXPECT_EQ(n->option_bits, 2) << back;
     EXPECT_EQ(n->min_hour, 249) << back;
     EXPECT_EQ(n->max_hour, 9) << back;
@@ -221,12 +218,12 @@ TEST_F(CallOutLoad, EntriesAcrossTheEndsOfReads) {
   }
   dir.write("CALLOUT.NET", text);
   ASSERT_EQ(load(), LoadStatus::loaded);
-  EXPECT_EQ(net().call_out_table.count, static_cast<int32_t>(last.size()));
+  EXPECT_EQ(table.count, static_cast<int32_t>(last.size()));
   std::vector<Expected> want;
   want.reserve(last.size());
   for (const auto& [node, x] : last) want.push_back(x);
-  EXPECT_EQ(describe(std::vector<CallOutNode>(net().call_out_table.records().begin(),
-                                              net().call_out_table.records().end())),
+  EXPECT_EQ(describe(std::vector<CallOutNode>(table.records().begin(),
+                                              table.records().end())),
             describe(want));
 }
 
@@ -243,12 +240,12 @@ TEST_F(CallOutLoad, HolesEndNumbersLikeTheirZeros) {
     std::fclose(f);
   }
   ASSERT_EQ(load(), LoadStatus::loaded);
-  const CallOutNode* twelve = find_call_out(net(), 12);
+  const CallOutNode* twelve = find(12);
   ASSERT_NE(twelve, nullptr);
   EXPECT_EQ(twelve->option_bits, 8);
-  EXPECT_EQ(find_call_out(net(), 1234), nullptr);
-  ASSERT_NE(find_call_out(net(), 7), nullptr);
-  EXPECT_EQ(find_call_out(net(), 7)->option_bits, 1);
+  EXPECT_EQ(find(1234), nullptr);
+  ASSERT_NE(find(7), nullptr);
+  EXPECT_EQ(find(7)->option_bits, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "console/clock.h"
 #include "netstatus/call_out.h"
 #include "netstatus/contacts.h"
+#include "netstatus/network_tables.h"
 #include "netstatus/pending_list.h"
 #include "bbsdata/load_status.h"
 #include "support/board.h"
@@ -36,13 +37,15 @@ class OneNetwork : public ::testing::Test {
   void TearDown() override { clear_clock_for_testing(); }
   std::string report() {
     Capture capture;
-    EXPECT_EQ(show_connection_status(networks), LoadStatus::loaded);
+    EXPECT_EQ(show_connection_status(networks, cache), LoadStatus::loaded);
     return capture.text();
   }
   NetworkEntry& net() { return networks[0]; }
-  LoadStatus load() { return load_contacts(net(), dir.path("CONTACT.NET")); }
+  NetworkTables& tables() { return network_tables(cache, net()); }
+  LoadStatus load() { return load_contacts(tables().contacts, dir.path("CONTACT.NET")); }
   TestBoard dir;
   std::vector<NetworkEntry> networks;
+  NetworkTableCache cache;  // the run's: kept from one report to the next
 };
 
 TEST_F(OneNetwork, KeepsWholeRecordsWithBytesPendingInFileOrder) {
@@ -58,19 +61,21 @@ TEST_F(OneNetwork, KeepsWholeRecordsWithBytesPendingInFileOrder) {
     bytes.resize(c.size);
     dir.write("CONTACT.NET", bytes);
     ASSERT_EQ(load(), LoadStatus::loaded);
-    EXPECT_TRUE(net().contact_table.loaded()) << c.size;  // loaded, even without a record
-    ASSERT_EQ(net().contact_table.count, static_cast<int32_t>(c.kept.size())) << c.size;
+    EXPECT_TRUE(tables().contacts.loaded()) << c.size;  // loaded, even without a record
+    ASSERT_EQ(tables().contacts.count, static_cast<int32_t>(c.kept.size())) << c.size;
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
-      EXPECT_EQ(net().contact_table.records()[i].node_number, c.kept[i]) << c.size;
+      EXPECT_EQ(tables().contacts.records()[i].node_number, c.kept[i]) << c.size;
     }
   }
   // Read-only, as the door never writes it.
   ASSERT_EQ(chmod(dir.path("CONTACT.NET").c_str(), 0444), 0);
   EXPECT_EQ(load(), LoadStatus::loaded);
-  EXPECT_EQ(net().contact_table.count, 3);
-  free_contacts(net());
-  EXPECT_FALSE(net().contact_table.loaded());
-  EXPECT_EQ(net().contact_table.count, 0);
+  EXPECT_EQ(tables().contacts.count, 3);
+  // A load replaces what the table held, also when the file is gone.
+  dir.remove("CONTACT.NET");
+  EXPECT_EQ(load(), LoadStatus::absent);
+  EXPECT_FALSE(tables().contacts.loaded());
+  EXPECT_EQ(tables().contacts.count, 0);
 }
 
 // Many more records than one read holds, two of every three pending.
@@ -82,12 +87,12 @@ TEST_F(OneNetwork, ContactsAcrossManyReads) {
   }
   dir.write("CONTACT.NET", bytes);
   ASSERT_EQ(load(), LoadStatus::loaded);
-  ASSERT_EQ(net().contact_table.count, records - (records + 2) / 3);
+  ASSERT_EQ(tables().contacts.count, records - (records + 2) / 3);
   int32_t k = 0;
   for (int i = 0; i < records; ++i) {
     if (i % 3 == 0) continue;
-    ASSERT_EQ(net().contact_table.records()[k].bytes_pending, i);
-    ASSERT_EQ(net().contact_table.records()[k].node_number, static_cast<uint16_t>(i));
+    ASSERT_EQ(tables().contacts.records()[k].bytes_pending, i);
+    ASSERT_EQ(tables().contacts.records()[k].node_number, static_cast<uint16_t>(i));
     ++k;
   }
 }
@@ -106,15 +111,15 @@ TEST_F(OneNetwork, ContactsAfterAHole) {
     std::fclose(f);
   }
   ASSERT_EQ(load(), LoadStatus::loaded);
-  ASSERT_EQ(net().contact_table.count, 2);
-  EXPECT_EQ(net().contact_table.records()[1].node_number, 2);
-  EXPECT_EQ(net().contact_table.records()[1].bytes_pending, 20);
+  ASSERT_EQ(tables().contacts.count, 2);
+  EXPECT_EQ(tables().contacts.records()[1].node_number, 2);
+  EXPECT_EQ(tables().contacts.records()[1].bytes_pending, 20);
 }
 
 TEST_F(OneNetwork, ContactFieldsAtTheirOffsets) {
   dir.write("CONTACT.NET", contact(0xBEEF, 11, -22, 33, -44));
   ASSERT_EQ(load(), LoadStatus::loaded);
-  const ContactEntry& c = net().contact_table.records()[0];
+  const ContactEntry& c = tables().contacts.records()[0];
   EXPECT_EQ(c.node_number, 0xBEEF);
   EXPECT_EQ(c.last_connect, 11u);
   EXPECT_EQ(c.last_transfer, 0xFFFFFFEAu);  // unsigned: only 0 is never
@@ -130,8 +135,8 @@ TEST_F(OneNetwork, TablesAreReadOnceAndMissingOnesRetried) {
             " Net     Bytes              Time       Since       Last       \r\n"
             " Node   Pending      Connect          Transfer         Attempt\r\n"
             "--NONE--\r\n");
-  EXPECT_FALSE(net().call_out_table.loaded());
-  EXPECT_TRUE(net().contact_table.loaded());
+  EXPECT_FALSE(tables().call_out.loaded());
+  EXPECT_TRUE(tables().contacts.loaded());
 
   dir.write("CALLOUT.NET", "@5\r\n");
   dir.write("DEAD.NET", "12345");
@@ -155,8 +160,9 @@ TEST(ConnectionReport, NetworksWithoutANodeOfTheirOwn) {
     Bytes file;
     for (int i = 0; i < networks; ++i) file.append(network_record("", "/nonexistent/", 0));
     std::vector<NetworkEntry> table = decode_network_table(file, "", 0);
+    NetworkTableCache cache;
     Capture capture;
-    EXPECT_EQ(show_connection_status(table), LoadStatus::loaded);
+    EXPECT_EQ(show_connection_status(table, cache), LoadStatus::loaded);
     return capture.text();
   };
   // A single network without a node: not even the headings.
@@ -219,8 +225,9 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
           Bytes table = network_record(name, dir.bbs_dir(), 1);
           table.resize(100 * static_cast<std::size_t>(networks));
           std::vector<NetworkEntry> entries = decode_network_table(table, "", 0);
+          NetworkTableCache cache;
           Capture capture;
-          ASSERT_EQ(show_connection_status(entries), LoadStatus::loaded);
+          ASSERT_EQ(show_connection_status(entries, cache), LoadStatus::loaded);
           const std::string text = capture.text();
 
           ColorBuffer c12, c2, c10, c11, c14, c13;
@@ -281,11 +288,10 @@ TEST_F(OneNetwork, CallOutLettersByTheBoardsRules) {
       {CallOutRules::wwiv5, "2* 3* 4  5* "},
   };
   for (const Case& c : cases) {
-    free_call_out(net());
-    free_contacts(net());
+    cache = {};
     net().call_out_rules = c.rules;
     std::string rows;
-    ASSERT_EQ(visit_report_rows(networks, clock_local(), [&](const ReportRow& row) {
+    ASSERT_EQ(visit_report_rows(networks, cache, clock_local(), [&](const ReportRow& row) {
                 rows += std::to_string(row.node) + (row.callable ? "* " : "  ");
               }), LoadStatus::loaded);
     EXPECT_EQ(rows, c.rows);
@@ -324,10 +330,10 @@ TEST_F(OneNetwork, PendingListAsWwivShowsIt) {
       {CallOutRules::classic, {2, 3, 4, 6}, {false, false, false, false}},
   };
   for (const Case& c : cases) {
-    free_call_out(net());
+    cache = {};
     net().call_out_rules = c.rules;
     std::vector<PendingNode> list;
-    ASSERT_EQ(read_pending_list(net(), LocalClock{1, 8, 5}, list), LoadStatus::loaded);
+    ASSERT_EQ(read_pending_list(net(), tables(), LocalClock{1, 8, 5}, list), LoadStatus::loaded);
     ASSERT_EQ(list.size(), c.nodes.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
       const PendingNode& p = list[i];
@@ -344,7 +350,7 @@ TEST_F(OneNetwork, PendingListAsWwivShowsIt) {
   }
   dir.remove("CONTACT.NET");
   std::vector<PendingNode> list{PendingNode{}};
-  EXPECT_EQ(read_pending_list(net(), LocalClock{1, 8, 5}, list), LoadStatus::absent);
+  EXPECT_EQ(read_pending_list(net(), tables(), LocalClock{1, 8, 5}, list), LoadStatus::absent);
   EXPECT_TRUE(list.empty());
 }
 

@@ -170,12 +170,13 @@ class FtnBoard : public ::testing::Test {
     return R"({"type": "fido", "name": ")" + name + R"(", "dir": ")" + dir.path("fsx") +
            R"(", "sysnum": 1, "fido": {"fido_address": "21:4/158@fsxnet", "outbound_dir": "out/"}})";
   }
-  std::string report(std::vector<NetworkEntry>& nets) {
+  std::string report(const std::vector<NetworkEntry>& nets) {
     Capture capture;
-    EXPECT_EQ(show_connection_status(nets), LoadStatus::loaded);
+    EXPECT_EQ(show_connection_status(nets, cache), LoadStatus::loaded);
     return capture.text();
   }
   TestBoard dir;
+  NetworkTableCache cache;  // the run's: kept from one report to the next
 };
 
 TEST_F(FtnBoard, BytesWaitingAreWhatTheCrashNormalDirectAndImmediateFilesName) {
@@ -257,9 +258,10 @@ TEST_F(FtnBoard, NodesWithMailWaitingInTheFilesOrder) {
   dir.write("fsx/out/00020003.flo", "^" + dir.path("fsx/out/gone") + "\n");
   std::vector<NetworkEntry> nets = networks(fsx_entry());
   int32_t listed = 0;
-  ASSERT_EQ(load_ftn_nodes(nets[0], &listed), LoadStatus::loaded);
+  RecordTable<FtnNode> table;
+  ASSERT_EQ(load_ftn_nodes(nets[0], table, &listed), LoadStatus::loaded);
   EXPECT_EQ(listed, 5);
-  const auto rows = nets[0].ftn_table.records();
+  const auto rows = table.records();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_STREQ(rows[0].address.data(), "21:4/100");
   EXPECT_TRUE(rows[0].auto_callouts);
@@ -269,14 +271,14 @@ TEST_F(FtnBoard, NodesWithMailWaitingInTheFilesOrder) {
   EXPECT_EQ(rows[1].bytes_waiting, 12);
 
   dir.write("fsx/fido_callout.json", "{\"callout\": 5}");
-  EXPECT_EQ(load_ftn_nodes(nets[0], &listed), LoadStatus::loaded);
+  EXPECT_EQ(load_ftn_nodes(nets[0], table, &listed), LoadStatus::loaded);
   EXPECT_EQ(listed, -1);
-  EXPECT_EQ(nets[0].ftn_table.count, 0);
+  EXPECT_EQ(table.count, 0);
   dir.remove("fsx/fido_callout.json");
-  EXPECT_EQ(load_ftn_nodes(nets[0], &listed), LoadStatus::absent);
-  EXPECT_FALSE(nets[0].ftn_table.loaded());
+  EXPECT_EQ(load_ftn_nodes(nets[0], table, &listed), LoadStatus::absent);
+  EXPECT_FALSE(table.loaded());
   ASSERT_EQ(mkfifo(dir.path("fsx/fido_callout.json").c_str(), 0600), 0);
-  EXPECT_EQ(load_ftn_nodes(nets[0], &listed), LoadStatus::absent);
+  EXPECT_EQ(load_ftn_nodes(nets[0], table, &listed), LoadStatus::absent);
 }
 
 TEST_F(FtnBoard, ReportRowsAndNodeLine) {
@@ -317,19 +319,19 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
 
   // The rows as records, for whoever shows them otherwise.
   std::vector<ReportRow> rows;
-  ASSERT_EQ(visit_report_rows(several, LocalClock{6, 12, 0},
+  ASSERT_EQ(visit_report_rows(several, cache, LocalClock{6, 12, 0},
                               [&rows](const ReportRow& row) { rows.push_back(row); }),
             LoadStatus::loaded);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_TRUE(rows[0].ftn);
   EXPECT_EQ(rows[0].net, &several[0]);
-  EXPECT_STREQ(rows[0].address, "1:2/3");
+  EXPECT_EQ(rows[0].address, "1:2/3");
   EXPECT_EQ(rows[0].bytes, 7);
   EXPECT_FALSE(rows[0].callable);
 
   // In colour: the slots of a WWIVnet row (12, 2, 10, 11, 14, 13).
   set_color_flag(1);
-  free_ftn_nodes(one[0]);
+  cache = {};
   EXPECT_NE(report(one).find("\x1b[0;1;34;40m \x1b[0;32;40m1:2/3 \x1b[0;1;32;40m       7  "
                              "\x1b[0;1;33;40m" + na + " \x1b[0;1;36;40m" + na +
                              " \x1b[0;1;35;40m      n/a\r\n"),
@@ -350,7 +352,7 @@ TEST_F(FtnBoard, NodeLineShowsTheAddressOrFtn) {
   board.networks.push_back(std::move(
       decode_network_table(network_record("Legacy", "/nonexistent/", 1).u8(0, 1), "", 0)[0]));
   Capture capture;
-  EXPECT_FALSE(show_network_stats(board));
+  EXPECT_FALSE(show_network_stats(board, cache));
   const std::string text = capture.text();
   EXPECT_EQ(text.substr(0, text.find("\r\n\n\r") + 2),
             "\r\n"

@@ -60,12 +60,6 @@ TEST_F(NetworkTable, RecordsFromTheFile) {
   EXPECT_EQ(table[1].net_name, "Fido");
   EXPECT_EQ(table[1].net_dir, "net/fido/");
   EXPECT_EQ(table[1].node_number, 3001);
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_FALSE(table[i].call_out_table.loaded());
-    EXPECT_FALSE(table[i].contact_table.loaded());
-    EXPECT_EQ(table[i].call_out_table.count, 0);
-    EXPECT_EQ(table[i].contact_table.count, 0);
-  }
   // The bytes decode alike without the file.
   std::vector<NetworkEntry> decoded = decode_network_table(file, "unused/", 42);
   ASSERT_EQ(decoded.size(), 2u);

@@ -12,26 +12,13 @@
 #include "bbsdata/user_list.h"
 #include "bbsdata/zlog.h"
 #include "console/local_clock.h"
+#include "netstatus/connection_report.h"
 #include "netstatus/pending_list.h"
-
-// One node with traffic waiting: a row of the network screen's report
-// (ReportRow), kept once its network's tables are let go.
-struct TrafficRow {
-  bool callable_now = false;
-  bool ftn = false;           // an FTN node: an address, and no times
-  int16_t node = 0;           // a WWIVnet node, shown signed as on the screen
-  uint32_t address = 0;       // an FTN node's: its index in the section's addresses
-  int64_t bytes_pending = 0;  // WWIVnet: pending; FTN: waiting in its flow files
-  uint32_t last_connect = 0;  // seconds since 1970; 0: never (WWIVnet only)
-  uint32_t last_transfer = 0;
-  uint32_t last_attempt = 0;
-};
 
 // The board's networks each have one, in the same order.
 struct NetworkSection {
   bool in_report = false;   // a node here; else the report leaves it out
-  std::vector<TrafficRow> rows;
-  std::vector<std::string> addresses;  // the FTN rows' node addresses
+  std::vector<ReportRow> rows;  // the network screen's report rows
   std::optional<int64_t> dead_bytes;   // DEAD.NET's size; nothing: none
   // A WWIVnet network with a node here: what WWIV's own pending list shows.
   bool has_pending_list = false;

@@ -468,16 +468,16 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
              "<th>Bytes pending</th><th>Callable now</th><th>Since connect</th>"
              "<th>Since transfer</th><th>Since attempt</th></tr></thead>\n<tbody>\n";
       for (std::size_t row = 0; row < shown_rows; ++row) {
-        const TrafficRow& r = section.rows[row];
+        const ReportRow& r = section.rows[row];
         out += "<tr><td>";
         if (r.ftn) {
-          append_html(out, section.addresses[r.address]);
+          append_html(out, r.address);
         } else {
           put_number(out, r.node);
         }
         out += "</td><td>";
-        put_number(out, r.bytes_pending);
-        out += r.callable_now ? "</td><td>yes</td><td>" : "</td><td>no</td><td>";
+        put_number(out, r.bytes);
+        out += r.callable ? "</td><td>yes</td><td>" : "</td><td>no</td><td>";
         if (r.ftn) {
           // WWIV keeps no times for an FTN node.
           out += "n/a</td><td>n/a</td><td>n/a";

@@ -152,11 +152,11 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
     // One object, its members overwritten row by row: a report may have a
     // million rows.
     Json row = Json::object();
-    for (const TrafficRow& r : section.rows) {
+    for (const ReportRow& r : section.rows) {
       row["node"] = r.ftn ? Json(nullptr) : Json(r.node);
-      row["address"] = r.ftn ? Json(to_utf8(section.addresses[r.address])) : Json(nullptr);
-      row["bytes_pending"] = r.bytes_pending;
-      row["callable_now"] = r.callable_now;
+      row["address"] = r.ftn ? Json(to_utf8(r.address)) : Json(nullptr);
+      row["bytes_pending"] = r.bytes;
+      row["callable_now"] = r.callable;
       put_stamp(row, "last_connect", "last_connect_age", r.last_connect, stats.made_at);
       put_stamp(row, "last_transfer", "last_transfer_age", r.last_transfer, stats.made_at);
       put_stamp(row, "last_attempt", "last_attempt_age", r.last_attempt, stats.made_at);

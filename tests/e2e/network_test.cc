@@ -320,7 +320,8 @@ TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
 #endif
   if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
   if (door_is_under_valgrind()) GTEST_SKIP() << "valgrind needs more address space than the limit";
-  // Two million records with bytes pending: more than 64 MB can keep.
+  // Two million records with bytes pending: a table of 40 MB, more than a
+  // door limited to 32 MB can keep.
   write_board({{"Alphanet", "net/a/", 1}}, false);
   board.write("net/a/CALLOUT.NET", "@7\r\n");
   const std::string record = as_text(contact(7, 0, 0, 0, 10));
@@ -330,35 +331,62 @@ TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
     for (int i = 0; i < 10000; ++i) block += record;
     for (int i = 0; i < 200; ++i) out << block;
   }
-  DoorRun r = run("Y4Q", 64L << 20);
+  DoorRun r = run("Y4Q", 32L << 20);
   EXPECT_EQ(r.exit_status, 1);
-  // The table grows by doubling: the refused request is a power of two
-  // times 64 records of 20 bytes.
-  const std::string head = "Attempt\r\n\r\nNot enough memory, needed ";
+  // The records are counted first and the table asked for once: two
+  // million of 20 bytes each.
+  const std::string head = "Attempt\r\n\r\nNot enough memory, needed 40000000 bytes.\r\n\r\n";
   const std::size_t at = r.output.find(head);
   ASSERT_NE(at, std::string::npos) << r.output;
-  const std::string rest = r.output.substr(at + head.size());
-  ASSERT_NE(rest.find(" bytes.\r\n\r\n"), std::string::npos) << rest;
-  const long long needed = std::stoll(rest);
-  EXPECT_EQ(needed % 1280, 0) << needed;
-  EXPECT_TRUE(((needed / 1280) & (needed / 1280 - 1)) == 0) << needed;
-  EXPECT_EQ(rest.substr(rest.find(" bytes.")), " bytes.\r\n\r\n");
-  EXPECT_EQ(r.output.find("Thank you"), std::string::npos);
+  EXPECT_EQ(r.output.size(), at + head.size()) << r.output;
 
   // The JSON of the same board: the message is the sysop's, one line on
   // standard error, and standard output gets not a byte.
   DoorOptions o;
   o.dir = board.dir();
   o.args = {"--json", "-"};
-  o.address_limit = 64L << 20;
+  o.address_limit = 32L << 20;
   o.split_error = true;
   r = run_door_binary(o);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.output, "");
-  const std::string line = "vethrask: Not enough memory, needed ";
-  ASSERT_EQ(r.error.rfind(line, 0), 0u) << r.error;
-  EXPECT_EQ(r.error.find('\n'), r.error.size() - 1) << r.error;
-  EXPECT_EQ(r.error.substr(r.error.find(" bytes.")), " bytes.\n");
+  EXPECT_EQ(r.error, "vethrask: Not enough memory, needed 40000000 bytes.\n");
+}
+
+// Memory running out anywhere but a network's tables (here the page's
+// rows, which it keeps for every network) ends a sysop's run with the
+// door's one message, status 1, and the page's run leaves no file behind.
+TEST_F(NetworkScreen, MemoryRunningOutElsewhereEndsTheRunAsOne) {
+#ifdef VETHRASK_ASAN
+  GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+  if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
+  if (door_is_under_valgrind()) GTEST_SKIP() << "valgrind needs more address space than the limit";
+  // 400,000 rows: their table fits in 32 MB, the page's copy of them not.
+  write_board({{"Alphanet", "net/a/", 1}}, false);
+  board.write("net/a/CALLOUT.NET", "@7\r\n");
+  const std::string record = as_text(contact(7, 0, 0, 0, 10));
+  {
+    std::ofstream out(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::trunc);
+    std::string block;
+    for (int i = 0; i < 10000; ++i) block += record;
+    for (int i = 0; i < 40; ++i) out << block;
+  }
+  const Snapshot before = snapshot(board.dir());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--json", "-"}, {"--html", board.path("page.html")}}) {
+    DoorOptions o;
+    o.dir = board.dir();
+    o.args = args;
+    o.address_limit = 32L << 20;
+    o.split_error = true;
+    const DoorRun r = run_door_binary(o);
+    EXPECT_EQ(r.exit_status, 1) << args[0];
+    EXPECT_EQ(r.output, "") << args[0];
+    EXPECT_EQ(r.error, "vethrask: not enough memory\n") << args[0];
+  }
+  // No page, and no temporary file beside it.
+  EXPECT_EQ(changed_files(before, snapshot(board.dir()), "gfiles/SYSOP.LOG"), "");
 }
 
 }  // namespace
