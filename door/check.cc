@@ -97,14 +97,6 @@ std::string describe_dir(const std::string& dir) {
   return text;
 }
 
-// The folder part of a path: "." for a bare name.
-std::string folder_of(const std::string& path) {
-  std::size_t at = path.size();
-  while (at > 0 && !is_separator(path[at - 1])) --at;
-  if (at == 0) return ".";
-  return at == 1 ? path.substr(0, 1) : path.substr(0, at - 1);
-}
-
 void check_working_directory(Report& report) {
   const std::string cwd = current_directory();
   if (cwd.empty()) {
@@ -236,7 +228,7 @@ void check_log(Report& report, const DropInfo& drop) {
     }
     return;
   }
-  const std::string folder = folder_of(log);
+  const std::string folder = parent_folder(log);
   if (!path_exists(folder)) {
     fact(report, Verdict::warn, "sysop log: folder %s does not exist: no log entries (check the "
          "GFILES line)", folder.c_str());

@@ -147,8 +147,7 @@ std::optional<int64_t> read_door32_handle(const std::string& path) {
 }
 
 DropPaths drop_file_paths(const std::string& argument) {
-  std::size_t name = argument.size();
-  while (name > 0 && !is_separator(argument[name - 1])) --name;
+  const std::size_t name = name_start(argument);
   const std::string dir = argument.substr(0, name);
   DropPaths paths;
   if (lower_case(std::string_view(argument).substr(name)) == "door32.sys") {
