@@ -16,6 +16,7 @@
 #include "netstatus/ftn_nodes.h"
 #include "text/clock_text.h"
 #include "text/color.h"
+#include "text/decimal.h"
 
 namespace {
 

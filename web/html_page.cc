@@ -11,6 +11,7 @@
 #include "bbsdata/networks.h"
 #include "bbsdata/zlog.h"
 #include "text/clock_text.h"
+#include "text/decimal.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
 #include "vethrask_version.h"
@@ -73,9 +74,8 @@ void put_number(std::string& out, int64_t v) {
 }
 
 std::string two_decimals(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%0.2f", v);
-  return buf;
+  TwoPlacesBuffer buf;
+  return two_places(buf, v);
 }
 
 // A duration or clock text of the screens, without their padding.
@@ -129,7 +129,8 @@ void write_header(const BoardStats& stats, std::string& out) {
   out += "</h1>\n<p>Sysop <span id=\"sysop\">";
   append_html(out, c.sysop_name);
   out += "</span> &middot; WWIV <span id=\"wwiv-version\">";
-  out += two_decimals(static_cast<double>(s.bbs_version) / 100.0);
+  TwoPlacesBuffer version;
+  out += version_text(version, s.bbs_version);
   const std::string made = iso_instant(stats.made_at);
   out += "</span> &middot; made <time id=\"made\" datetime=\"" + made + "\">" +
          made.substr(0, 10) + " " + made.substr(11, 5) + " UTC</time></p>\n</header>\n";
