@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bbsdata/networks.h"
 #include "bbsdata/zlog.h"
 #include "text/decimal.h"
 #include "web/cp437.h"
@@ -135,9 +136,7 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
     Json head = Json::object();
     const bool ftn = net.type == NetworkType::ftn;
     head["name"] = to_utf8(net.net_name);
-    static constexpr const char* kTypes[] = {"wwivnet", "ftn", "internet", "news"};
-    const auto type = static_cast<std::size_t>(net.type);
-    head["type"] = type < std::size(kTypes) ? kTypes[type] : "wwivnet";
+    head["type"] = network_type_name(net.type);
     head["node"] = net.node_number;
     head["address"] = ftn && !net.fido_address.empty() ? Json(to_utf8(net.fido_address))
                                                         : Json(nullptr);
