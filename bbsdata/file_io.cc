@@ -126,24 +126,10 @@ bool append_to_file(const std::string& path, std::string_view bytes) {
 
 namespace {
 
-// The folder part of a path: "." for a bare name.
-std::string folder_part(const std::string& path) {
-  std::size_t at = path.size();
-  while (at > 0 && !is_separator(path[at - 1])) --at;
-  if (at == 0) return ".";
-  return path.substr(0, at == 1 ? 1 : at - 1);
-}
-
-std::string name_part(const std::string& path) {
-  std::size_t at = path.size();
-  while (at > 0 && !is_separator(path[at - 1])) --at;
-  return path.substr(at);
-}
-
 // Why a file could not be made or replaced, for the sysop: the folder named
 // where that is the trouble.
 std::string write_failure(const std::string& target, int error_number) {
-  const std::string folder = folder_part(target);
+  const std::string folder = parent_folder(target);
   std::string message = "cannot write ";
   message.append(target).append(": ");
   if (error_number == ENOTDIR && path_exists(folder)) {
@@ -209,7 +195,7 @@ std::optional<std::string> resolve_target(const std::string& target, std::string
       error = write_failure(target, link.error_number);
       return std::nullopt;
     }
-    path = link.target.front() == '/' ? link.target : join_path(folder_part(path), link.target);
+    path = link.target.front() == '/' ? link.target : join_path(parent_folder(path), link.target);
   }
   const std::optional<PathFacts> facts = platform_path_facts(path);
   if (!facts) return path;
@@ -264,8 +250,8 @@ FileReplacement::~FileReplacement() {
 std::optional<FileReplacement> begin_replacement(const std::string& target, std::string& error) {
   const std::optional<std::string> resolved = resolve_target(target, error);
   if (!resolved) return std::nullopt;
-  const std::string folder = folder_part(*resolved);
-  const std::string name = name_part(*resolved);
+  const std::string folder = parent_folder(*resolved);
+  const std::string name = resolved->substr(name_start(*resolved));
   const std::size_t longest = platform_name_max(folder);
   if (name.empty()) {
     error = refused(target, "a folder");
@@ -324,9 +310,9 @@ bool commit_replacement(FileReplacement& r, std::string& error) {
   if (!ok) {
     std::remove(r.temp.c_str());
     if ((error_number == EPERM || error_number == EACCES) &&
-        platform_owned_by_another_in_sticky_folder(r.target, folder_part(r.target))) {
+        platform_owned_by_another_in_sticky_folder(r.target, parent_folder(r.target))) {
       error = "cannot write " + shown + ": the file belongs to another user, and in its folder " +
-              folder_part(r.target) + " (sticky, like /tmp) only its owner may replace it";
+              parent_folder(r.target) + " (sticky, like /tmp) only its owner may replace it";
     } else {
       error = write_failure(shown, error_number == 0 ? EIO : error_number);
     }

@@ -21,6 +21,18 @@ bool is_separator(char c) {
 #endif
 }
 
+std::size_t name_start(std::string_view path) {
+  std::size_t at = path.size();
+  while (at > 0 && !is_separator(path[at - 1])) --at;
+  return at;
+}
+
+std::string parent_folder(std::string_view path) {
+  const std::size_t at = name_start(path);
+  if (at == 0) return ".";
+  return std::string(path.substr(0, at == 1 ? 1 : at - 1));
+}
+
 std::string join_path(std::string_view dir, std::string_view name) {
   std::string path(dir);
   bool needs_separator = !dir.empty() && !is_separator(dir.back());
@@ -48,8 +60,7 @@ HostFile find_host_file(std::string_view dir, std::string_view upper_name) {
 }
 
 std::string lower_case_spelling(const HostFile& file) {
-  std::size_t name = file.shown.size();
-  while (name > 0 && !is_separator(file.shown[name - 1])) --name;
+  const std::size_t name = name_start(file.shown);
   return file.shown.substr(0, name) + lower_case(std::string_view(file.shown).substr(name));
 }
 

@@ -4,6 +4,7 @@
 // a path resolved here, so no reader builds one itself.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,13 @@ std::string lower_case(std::string_view name);
 
 // True for the platform's directory separators: '/' (and '\\' on Windows).
 bool is_separator(char c);
+
+// Where the name in path starts: just after its last separator, 0 for a
+// bare name.
+std::size_t name_start(std::string_view path);
+// The folder the name in path is in: "." for a bare name, the root for a
+// name right under it.
+std::string parent_folder(std::string_view path);
 
 // dir followed by name, with one separator in between when dir is not empty
 // and does not already end in one (on Windows a bare drive such as "C:"

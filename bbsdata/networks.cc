@@ -50,6 +50,16 @@ std::vector<NetworkEntry> load_network_table(const std::string& path, std::strin
   return decode_network_table(bytes, default_dir, default_node);
 }
 
+const char* network_type_name(NetworkType type) {
+  switch (type) {
+    case NetworkType::ftn: return "ftn";
+    case NetworkType::internet: return "internet";
+    case NetworkType::news: return "news";
+    case NetworkType::wwivnet: break;
+  }
+  return "wwivnet";
+}
+
 std::string network_node_text(const NetworkEntry& net) {
   // An FTN network is known by its address; NETWORKS.DAT has none, and its
   // node number is only WWIV's mark of an active network.

@@ -21,6 +21,9 @@ constexpr int kMaxNetworks = 127;
 // NETWORKS.DAT's type byte (offset 0), networks.json's "type". A news
 // network is saved as wwivnet in networks.json.
 enum class NetworkType : uint8_t { wwivnet = 0, ftn = 1, internet = 2, news = 3 };
+// The type's name in the door's own JSON: "wwivnet", "ftn", "internet" or
+// "news" (networks.json spells an FTN network "fido").
+const char* network_type_name(NetworkType type);
 
 // Whose meaning CALLOUT.NET's letters and hours have: WWIV 5's (a board
 // whose STATUS.DAT version is 500 or more) or the older boards'.

@@ -1,9 +1,11 @@
 #include "bbsdata/wwiv_ini.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 
 #include "bbsdata/file_io.h"
+#include "text/decimal.h"
 
 namespace {
 
@@ -15,25 +17,17 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// A number as C's strtol reads it in base 10: a sign, then the leading
-// digits (none give 0); a value out of long's range (64 bits on WWIV's
-// Linux builds) gives 0, as WWIV's reader then takes it.
+// A number as C's strtol reads it in base 10 (no digits give 0); a value
+// out of long's range (64 bits on WWIV's Linux builds) gives 0, as WWIV's
+// reader then takes it.
 int64_t strtol_value(std::string_view text) {
-  while (!text.empty() && (is_blank(text.front()) || text.front() == '\n')) text.remove_prefix(1);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  constexpr uint64_t kMost = uint64_t{1} << 63;  // -LONG_MIN
+  const CLeadingNumber n = c_leading_number(text);
+  if (n.digits.empty()) return 0;
   uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-    if (value > kMost) return 0;
-  }
-  if (!negative && value == kMost) return 0;
-  return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
+  const auto [end, error] = std::from_chars(n.digits.data(), n.digits.data() + n.digits.size(), value);
+  constexpr uint64_t kMost = uint64_t{1} << 63;  // -LONG_MIN
+  if (error != std::errc{} || value > kMost || (!n.negative && value == kMost)) return 0;
+  return n.negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
 }
 
 // A value in double quotes loses them.

@@ -97,14 +97,6 @@ std::string describe_dir(const std::string& dir) {
   return text;
 }
 
-// The folder part of a path: "." for a bare name.
-std::string folder_of(const std::string& path) {
-  std::size_t at = path.size();
-  while (at > 0 && !is_separator(path[at - 1])) --at;
-  if (at == 0) return ".";
-  return at == 1 ? path.substr(0, 1) : path.substr(0, at - 1);
-}
-
 void check_working_directory(Report& report) {
   const std::string cwd = current_directory();
   if (cwd.empty()) {
@@ -236,7 +228,7 @@ void check_log(Report& report, const DropInfo& drop) {
     }
     return;
   }
-  const std::string folder = folder_of(log);
+  const std::string folder = parent_folder(log);
   if (!path_exists(folder)) {
     fact(report, Verdict::warn, "sysop log: folder %s does not exist: no log entries (check the "
          "GFILES line)", folder.c_str());
@@ -539,51 +531,4 @@ int run_check(const char* drop_path) {
   }
   out_flush();
   return report.failures > 0 ? 1 : 0;
-}
-
-int print_help(const char* program) {
-  out_printf(
-      "Usage: %s DROPFILE\n"
-      "       %s --check [DROPFILE]\n"
-      "       %s --html FILE | --json FILE\n"
-      "       %s --help | --version\n"
-      "\n"
-      "A caller and network statistics door for WWIV BBSes. The BBS runs it in its\n"
-      "root directory with the path of the drop file it wrote for the caller.\n"
-      "\n"
-      "  --check [DROPFILE]  check the setup, run in the BBS root: one line per fact\n"
-      "                      (OK, WARN, FAIL); exit status 0 when a caller's run would\n"
-      "                      work. Changes no file and writes no log entry.\n"
-      "  --html FILE         the board's statistics as one web page, run in the BBS\n"
-      "                      root (from cron, say); FILE is replaced whole, - is\n"
-      "                      standard output. Changes nothing on the board.\n"
-      "  --json FILE         the same figures as JSON (doc/json.md)\n"
-      "  --help              this text\n"
-      "  --version           the name and version\n"
-      "\n"
-      "The options' messages go to standard error, their results to standard output.\n"
-      "Exit status: 0 done (--check: a caller's run would work), 1 the board cannot\n"
-      "be read or FILE cannot be written (--check: it would not work), 2 a usage error.\n"
-      "\n"
-      "Documentation: man vethrask, and README.md in the source (its\n"
-      "Troubleshooting section).\n",
-      program, program, program, program);
-  out_flush();
-  return 0;
-}
-
-int print_version() {
-  out_printf("Vethrask %s\n", kVersion);
-  out_flush();
-  return 0;
-}
-
-int print_check_usage(const char* program) {
-  say_error("usage: %s --check [DROPFILE]", shown_utf8_text(program).c_str());
-  return 2;
-}
-
-int print_export_usage(const char* program) {
-  say_error("usage: %s --html FILE | --json FILE", shown_utf8_text(program).c_str());
-  return 2;
 }

@@ -17,6 +17,7 @@
 #include "console/output.h"
 #include "door/activity_log.h"
 #include "door/check.h"
+#include "door/cli_text.h"
 #include "door/drop_file.h"
 #include "netstatus/network_tables.h"
 #include "screens/greeting.h"

@@ -1,10 +1,12 @@
 #include "door/drop_file.h"
 
 #include <array>
+#include <charconv>
 #include <string_view>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "text/decimal.h"
 #include "text/shown_text.h"
 
 namespace {
@@ -46,21 +48,17 @@ bool is_c_space(char c) {
 }
 
 // Decimal as atoi reads it, kept to its low 16 bits: any length of digits is
-// well defined.
+// well defined. 10^16 is a multiple of 2^16, so the last 16 digits decide
+// those bits, and 16 digits fit in 64.
 int16_t parse_number(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && is_c_space(line[i])) ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '-' || line[i] == '+')) {
-    negative = line[i] == '-';
-    ++i;
-  }
-  uint16_t value = 0;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(line[i] - '0'));
-  }
-  if (negative) value = static_cast<uint16_t>(0u - value);
-  return static_cast<int16_t>(value);
+  const CLeadingNumber n = c_leading_number(line);
+  std::string_view digits = n.digits;
+  if (digits.size() > 16) digits.remove_prefix(digits.size() - 16);
+  uint64_t value = 0;
+  if (!digits.empty()) std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  auto low = static_cast<uint16_t>(value);
+  if (n.negative) low = static_cast<uint16_t>(0u - low);
+  return static_cast<int16_t>(low);
 }
 
 // A text line as the BBS meant it: up to its first NUL, if any. Kept whole,
@@ -130,12 +128,11 @@ std::optional<int64_t> parse_door32_handle(std::span<const uint8_t> bytes) {
   while (!line.empty() && is_c_space(line.back())) line.remove_suffix(1);
   // Up to 18 digits: any handle a system gives fits, and no sum overflows.
   if (line.empty() || line.size() > 18) return std::nullopt;
-  int64_t value = 0;
-  for (char c : line) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  // Unsigned, so that a sign is refused as any other byte.
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+  if (error != std::errc{} || end != line.data() + line.size()) return std::nullopt;
+  return static_cast<int64_t>(value);
 }
 
 std::optional<int64_t> read_door32_handle(const std::string& path) {
@@ -147,8 +144,7 @@ std::optional<int64_t> read_door32_handle(const std::string& path) {
 }
 
 DropPaths drop_file_paths(const std::string& argument) {
-  std::size_t name = argument.size();
-  while (name > 0 && !is_separator(argument[name - 1])) --name;
+  const std::size_t name = name_start(argument);
   const std::string dir = argument.substr(0, name);
   DropPaths paths;
   if (lower_case(std::string_view(argument).substr(name)) == "door32.sys") {

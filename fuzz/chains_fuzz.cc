@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bbsdata/chains.h"
+#include "bbsdata/host_paths.h"
 #include "bbsdata/json_file.h"
 #include "door/check_chain.h"
 #include "fuzz/harness.h"
@@ -41,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Chain& chain : *decoded) {
       const std::vector<std::string> words = command_words(chain.command);
       if (words.empty()) continue;
-      std::string name = words[0].substr(words[0].find_last_of('/') + 1);
-      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      const std::string name = lower_case(std::string_view(words[0]).substr(name_start(words[0])));
       if (name == "vethrask" || name == "vethrask.exe") ++door_chains;
     }
   }

@@ -13,6 +13,7 @@
 #include "netstatus/callout_window.h"
 #include "text/clock_text.h"
 #include "text/color.h"
+#include "text/decimal.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "netstatus/ftn_nodes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -16,15 +17,12 @@ namespace {
 // One to five decimal digits of at most 65535 at the front of text,
 // consumed.
 std::optional<uint16_t> take_part(std::string_view& text) {
-  std::size_t n = 0;
-  uint32_t value = 0;
-  while (n < text.size() && n < 6 && text[n] >= '0' && text[n] <= '9') {
-    value = value * 10 + static_cast<uint32_t>(text[n] - '0');
-    ++n;
-  }
-  if (n == 0 || n > 5 || value > 0xFFFF) return std::nullopt;
-  text.remove_prefix(n);
-  return static_cast<uint16_t>(value);
+  uint16_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto digits = static_cast<std::size_t>(end - text.data());
+  if (error != std::errc{} || digits > 5) return std::nullopt;
+  text.remove_prefix(digits);
+  return value;
 }
 
 bool take_char(std::string_view& text, char c) {

@@ -5,6 +5,7 @@
 #include "console/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
+#include "text/decimal.h"
 
 namespace {
 
@@ -30,12 +31,13 @@ void show_today_stats(const Board& board) {
   out_printf("%s  -[ %s Statistics for %s ]-\r\n", color_sequence(14, bright), c.system_name.c_str(),
              s.today_date.c_str());
   out_printf("\r\n");
-  out_printf("%sWWIV version    :%s %0.2f\r\n", label.data(), value.data(),
-             static_cast<double>(s.bbs_version) / 100.0);
+  TwoPlacesBuffer version, percentage;
+  out_printf("%sWWIV version    :%s %s\r\n", label.data(), value.data(),
+             version_text(version, s.bbs_version));
   ClockBuffer duration;
-  out_printf("%sActive Today    :%s %s %s(%0.2f%%)\r\n", label.data(), value.data(),
+  out_printf("%sActive Today    :%s %s %s(%s%%)\r\n", label.data(), value.data(),
              format_clock(duration, s.active_minutes_today, false), color_sequence(15, bright),
-             active_percentage(s.active_minutes_today));
+             two_places(percentage, active_percentage(s.active_minutes_today)));
   out_printf("%sMessages Today  :%s %u\r\n", label.data(), value.data(), unsigned{s.posts_today});
   out_printf("%sE-Mail Today    :%s %u\r\n", label.data(), value.data(), unsigned{s.email_today});
   out_printf("%sFeedback Today  :%s %u\r\n", label.data(), value.data(), unsigned{s.feedback_today});

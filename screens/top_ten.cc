@@ -7,21 +7,24 @@
 
 namespace {
 
+// Each title right-aligned in a field of its own width.
 struct Page {
-  const char* header;
   const char* left_title;
   const char* right_title;
+  int left_width;
+  int right_width;
 };
 constexpr Page kPages[] = {
-    {"%s%28s%39s\r\n", "Top Ten Posters", "Top Ten E-Mailers"},
-    {"%s%28s%42s\r\n", "Top Ten Callers", "Top Ten Time Online"},
-    {"%s%32s%38s\r\n", "Top Ten Uploaders (Files)", "Top Ten Uploaders (KB)"},
-    {"%s%34s%38s\r\n", "Top Ten Downloaders (Files)", "Top Ten Downloaders (KB)"},
+    {"Top Ten Posters", "Top Ten E-Mailers", 28, 39},
+    {"Top Ten Callers", "Top Ten Time Online", 28, 42},
+    {"Top Ten Uploaders (Files)", "Top Ten Uploaders (KB)", 32, 38},
+    {"Top Ten Downloaders (Files)", "Top Ten Downloaders (KB)", 34, 38},
 };
 
 void print_page(const Page& page, const TopTenList& left, const TopTenList& right) {
   ColorBuffer header, label, value, prompt;
-  out_printf(page.header, color_sequence(2, header), page.left_title, page.right_title);
+  out_printf("%s%*s%*s\r\n", color_sequence(2, header), page.left_width, page.left_title,
+             page.right_width, page.right_title);
   out_printf("\r\n");
   color_sequence(11, label);
   color_sequence(10, value);

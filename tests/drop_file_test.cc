@@ -73,6 +73,8 @@ TEST(DropFile, Numbers) {
   }
   // Far beyond 16 bits: the low 16 bits of 10^22 - 1 are 0xFFFF.
   EXPECT_EQ(parse(drop("\r\n", "9999999999999999999999")).screen_width, -1);
+  // Every digit counts, the first ones too: 123456789012345678901 % 65536.
+  EXPECT_EQ(parse(drop("\r\n", "-123456789012345678901")).screen_width, -27701);
 }
 
 // Line 15 as WWIV writes it ("%10.2f"), and what no limit looks like.

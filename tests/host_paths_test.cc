@@ -25,6 +25,26 @@ TEST(HostPaths, JoinAddsOneSeparatorOnlyWhenMissing) {
   for (const Case& c : cases) EXPECT_EQ(join_path(c.dir, "STATUS.DAT"), c.want) << c.dir;
 }
 
+TEST(HostPaths, NameAndParentFolder) {
+  struct Case {
+    const char* path;
+    std::size_t name;
+    const char* parent;
+  } cases[] = {
+      {"", 0, "."},
+      {"vethrask.log", 0, "."},
+      {"/vethrask.log", 1, "/"},
+      {"gfiles/vethrask.log", 7, "gfiles"},
+      {"/srv/wwiv/gfiles/vethrask.log", 17, "/srv/wwiv/gfiles"},
+      {"gfiles/", 7, "gfiles"},
+      {"C:\\GFILES\\SYSOP.LOG", 0, "."},  // no separator on Linux
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(name_start(c.path), c.name) << c.path;
+    EXPECT_EQ(parent_folder(c.path), c.parent) << c.path;
+  }
+}
+
 TEST(HostPaths, UpperCaseFirstThenLowerCase) {
   TestBoard dir;
   const std::string d = dir.path("data");  // no trailing separator, as WWIV 5 writes it

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/clock_text.h"
+#include "text/decimal.h"
 #include "text/color.h"
 #include "text/shown_text.h"
 

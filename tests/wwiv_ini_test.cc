@@ -33,6 +33,8 @@ TEST(WwivIni, KeyTimeouts) {
        "[WWIV]\nUSER_KEY_TIMEOUT = 99999999999999999999\nSYSOP_KEY_TIMEOUT = -99999999999999999999\n", "", 30, 30},
       {"long's largest, held at a billion", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775807\n", "", 1000000000, 600},
       {"one past long's largest", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775808\n", "", 30, 600},
+      // Ten times 2^63 is 0 in 64 bits: the digits after it must not count.
+      {"far past long's largest", "[WWIV]\nUSER_KEY_TIMEOUT = 922337203685477580800045\n", "", 30, 600},
       {"a value in double quotes loses them", "[WWIV]\nUSER_KEY_TIMEOUT = \"45\"\nSYSOP_KEY_TIMEOUT = \"\"\n", "", 45, 30},
       {"before any section, or in another one",
        "USER_KEY_TIMEOUT = 40\n[CTYPES]\nSYSOP_KEY_TIMEOUT = 50\n[WWIV]\n", "", 180, 600},

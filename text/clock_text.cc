@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text/decimal.h"
 
 const char* format_clock(ClockBuffer& buf, uint16_t minutes, bool with_suffix) {
   unsigned minute = minutes % 60u;
@@ -18,23 +19,6 @@ const char* format_clock(ClockBuffer& buf, uint16_t minutes, bool with_suffix) {
   }
   std::snprintf(buf.data(), buf.size(), "%2u:%02u %s", hour, minute, suffix);
   return buf.data();
-}
-
-std::size_t write_decimal(char* out, uint64_t v) {
-  char digits[20];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  for (std::size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
-  return n;
-}
-
-std::size_t write_signed_decimal(char* out, int64_t v) {
-  if (v >= 0) return write_decimal(out, static_cast<uint64_t>(v));
-  *out = '-';
-  return 1 + write_decimal(out + 1, 0 - static_cast<uint64_t>(v));
 }
 
 std::size_t write_elapsed(char* out, uint32_t stamp, int64_t now) {

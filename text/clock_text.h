@@ -12,12 +12,6 @@ using ElapsedBuffer = std::array<char, 48>;  // "1 days  1:01:01", room for any 
 // 12-hour clock. Hours count modulo 60, as the BBS's own screens do.
 const char* format_clock(ClockBuffer& buf, uint16_t minutes, bool with_suffix);
 
-// v in decimal at out, unterminated (at most 20 bytes); returns its length.
-// The by-hand "%llu" of the report's rows and ages.
-std::size_t write_decimal(char* out, uint64_t v);
-// The same for a signed v, '-' first when negative (at most 20 bytes).
-std::size_t write_signed_decimal(char* out, int64_t v);
-
 // The time since stamp (unsigned seconds since 1970): "D days HH:MM:SS",
 // " - NEVER - " for a stamp of 0, "Time corrupted" for one that is not in
 // the past, as of now (seconds since 1970; callers hold one present still).

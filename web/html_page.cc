@@ -11,6 +11,7 @@
 #include "bbsdata/networks.h"
 #include "bbsdata/zlog.h"
 #include "text/clock_text.h"
+#include "text/decimal.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
 #include "vethrask_version.h"
@@ -73,9 +74,8 @@ void put_number(std::string& out, int64_t v) {
 }
 
 std::string two_decimals(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%0.2f", v);
-  return buf;
+  TwoPlacesBuffer buf;
+  return two_places(buf, v);
 }
 
 // A duration or clock text of the screens, without their padding.
@@ -129,7 +129,8 @@ void write_header(const BoardStats& stats, std::string& out) {
   out += "</h1>\n<p>Sysop <span id=\"sysop\">";
   append_html(out, c.sysop_name);
   out += "</span> &middot; WWIV <span id=\"wwiv-version\">";
-  out += two_decimals(static_cast<double>(s.bbs_version) / 100.0);
+  TwoPlacesBuffer version;
+  out += version_text(version, s.bbs_version);
   const std::string made = iso_instant(stats.made_at);
   out += "</span> &middot; made <time id=\"made\" datetime=\"" + made + "\">" +
          made.substr(0, 10) + " " + made.substr(11, 5) + " UTC</time></p>\n</header>\n";
@@ -196,8 +197,13 @@ std::string coordinate(double v) {
 void write_chart(const BoardStats& stats, std::string& out) {
   const std::vector<DayRow>& rows = stats.days->rows;
   const std::size_t n = rows.size();
-  constexpr double kWidth = 520, kHeight = 250, kLeft = 40, kRight = 44, kTop = 12, kBottom = 30;
+  // The drawing's size and its margins, in whole units of the viewBox; the
+  // counts' labels end kLabelGap left of the plot.
+  constexpr int kWidth = 520, kHeight = 250, kLeft = 40, kRight = 44, kTop = 12, kBottom = 30;
+  constexpr int kLabelGap = 4;
   const double plot_w = kWidth - kLeft - kRight, plot_h = kHeight - kTop - kBottom;
+  const std::string left = number_text(kLeft), right = number_text(kWidth - kRight);
+  const std::string gridline = "<line class=\"gridline\" x1=\"" + left + "\" x2=\"" + right + "\" y1=\"";
   int64_t top = 1;
   double top_percent = 100;
   for (const DayRow& d : rows) {
@@ -220,8 +226,9 @@ void write_chart(const BoardStats& stats, std::string& out) {
   const DayRow& newest = rows.front();
   const DayRow& oldest = rows.back();
 
-  out += "<figure>\n<svg class=\"chart\" viewBox=\"0 0 520 250\" role=\"img\" "
-         "xmlns=\"http://www.w3.org/2000/svg\">\n"
+  out += "<figure>\n<svg class=\"chart\" viewBox=\"0 0 " + number_text(kWidth) + " " +
+         number_text(kHeight) +
+         "\" role=\"img\" xmlns=\"http://www.w3.org/2000/svg\">\n"
          "<title>Calls, posts and e-mail per day, and the active time, from ";
   append_html(out, oldest.date);
   out += " to ";
@@ -229,17 +236,20 @@ void write_chart(const BoardStats& stats, std::string& out) {
   out += "</title>\n";
   for (int64_t v = 0; v <= top; v += step) {
     const std::string y = coordinate(y_of(static_cast<double>(v)));
-    out += "<line class=\"gridline\" x1=\"40\" x2=\"476\" y1=\"";
+    out += gridline;
     out += y;
     out += "\" y2=\"";
     out += y;
     out += "\"/>";
-    out += "<text x=\"36\" y=\"" + coordinate(y_of(static_cast<double>(v)) + 4) +
+    out += "<text x=\"" + number_text(kLeft - kLabelGap) + "\" y=\"" +
+           coordinate(y_of(static_cast<double>(v)) + 4) +
            "\" text-anchor=\"end\">" + number_text(v) + "</text>\n";
   }
   for (int p = 0; p <= 4; ++p) {
     const double percent = top_percent * p / 4;
-    out += "<text x=\"519\" y=\"" + coordinate(y_percent(percent) + 4) + "\" text-anchor=\"end\">" +
+    // The percentages end a unit inside the drawing's right-hand edge.
+    out += "<text x=\"" + number_text(kWidth - 1) + "\" y=\"" + coordinate(y_percent(percent) + 4) +
+           "\" text-anchor=\"end\">" +
            number_text(static_cast<int64_t>(percent)) + "%</text>\n";
   }
   std::string posts, email, active;
@@ -266,7 +276,8 @@ void write_chart(const BoardStats& stats, std::string& out) {
   out += "<polyline class=\"posts\" points=\"" + posts + "\"/>\n";
   out += "<polyline class=\"email\" points=\"" + email + "\"/>\n";
   out += "<polyline class=\"active\" points=\"" + active + "\"/>\n";
-  out += "<line class=\"axis\" x1=\"40\" x2=\"476\" y1=\"" + coordinate(kTop + plot_h) + "\" y2=\"" +
+  out += "<line class=\"axis\" x1=\"" + left + "\" x2=\"" + right + "\" y1=\"" +
+         coordinate(kTop + plot_h) + "\" y2=\"" +
          coordinate(kTop + plot_h) + "\"/>\n";
   // Date labels far enough apart not to touch; the newest and the oldest
   // always, so that even two days tell where the chart starts and ends.
@@ -444,9 +455,14 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
     const std::string name = to_html(net.net_name);
     out += "<h3>" + name + "</h3>\n<p>This system: <span class=\"node\">";
     append_html(out, network_node_text(net));
-    out += " (NET";
-    put_number(out, board.status.net_version);
-    out += ")</span>";
+    // As on the screen: the network software's version says nothing of an
+    // FTN address.
+    if (net.type != NetworkType::ftn) {
+      out += " (NET";
+      put_number(out, board.status.net_version);
+      out += ")";
+    }
+    out += "</span>";
     if (!section.in_report) {
       out += "</p>\n<p class=\"note\">No node number here: no traffic report.</p>\n";
       continue;

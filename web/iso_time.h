@@ -11,7 +11,8 @@
 // Nothing when the text is no such date ("00/00/00", damaged bytes).
 std::optional<std::string> iso_date(std::string_view bbs_date, int64_t now);
 
-// An instant (seconds since 1970) in UTC: "2026-12-24T14:27:19Z".
+// An instant (seconds since 1970, within the calendar's years -32767 to
+// 32767) in UTC: "2026-12-24T14:27:19Z".
 std::string iso_instant(int64_t seconds);
 
 // A minutes-of-the-day value as "HH:MM", or nothing when it is not one

@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bbsdata/networks.h"
 #include "bbsdata/zlog.h"
+#include "text/decimal.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
 #include "vethrask_version.h"
@@ -27,9 +29,8 @@ Json optional_text(const std::optional<std::string>& text) {
 
 // The percentage as the screens print it, two decimals.
 double shown_percentage(uint16_t minutes) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%0.2f", active_percentage(minutes));
-  return std::strtod(buf, nullptr);
+  TwoPlacesBuffer buf;
+  return std::strtod(two_places(buf, active_percentage(minutes)), nullptr);
 }
 
 Json date_value(const std::string& text, int64_t now) { return optional_text(iso_date(text, now)); }
@@ -46,12 +47,12 @@ Json window(uint16_t start, uint16_t end) {
 Json board_object(const BoardStats& stats) {
   const SystemConfig& c = stats.board.config;
   const SystemStatus& s = stats.board.status;
-  char version[32];
-  std::snprintf(version, sizeof version, "%0.2f", static_cast<double>(s.bbs_version) / 100.0);
+  TwoPlacesBuffer version;
+  version_text(version, s.bbs_version);
   Json b = Json::object();
   b["name"] = to_utf8(c.system_name);
   b["sysop"] = to_utf8(c.sysop_name);
-  b["wwiv_version"] = version;
+  b["wwiv_version"] = version.data();
   b["bbs_version"] = s.bbs_version;
   b["net_version"] = s.net_version;
   b["generated_at"] = iso_instant(stats.made_at);
@@ -135,9 +136,7 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
     Json head = Json::object();
     const bool ftn = net.type == NetworkType::ftn;
     head["name"] = to_utf8(net.net_name);
-    static constexpr const char* kTypes[] = {"wwivnet", "ftn", "internet", "news"};
-    const auto type = static_cast<std::size_t>(net.type);
-    head["type"] = type < std::size(kTypes) ? kTypes[type] : "wwivnet";
+    head["type"] = network_type_name(net.type);
     head["node"] = net.node_number;
     head["address"] = ftn && !net.fido_address.empty() ? Json(to_utf8(net.fido_address))
                                                         : Json(nullptr);

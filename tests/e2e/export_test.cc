@@ -195,10 +195,11 @@ void expect_same_figures(const Faces& f, const Json& json) {
     const std::string node_text =
         ftn ? net["address"].is_null() ? "FTN" : net["address"].get<std::string>()
             : "@" + std::to_string(net["node"].get<unsigned>());
-    EXPECT_TRUE(has(f.screens, ftn ? format("%-20s: %s\r\n", (name + " Node").c_str(), node_text.c_str())
-                                   : format("%-20s: %s (NET%u)\r\n", (name + " Node").c_str(),
-                                            node_text.c_str(), board["net_version"].get<unsigned>())));
-    EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_text + " (NET"));
+    // The page's node line is the screen's: no net version after an FTN address.
+    const std::string node_line =
+        ftn ? node_text : format("%s (NET%u)", node_text.c_str(), board["net_version"].get<unsigned>());
+    EXPECT_TRUE(has(f.screens, format("%-20s: %s\r\n", (name + " Node").c_str(), node_line.c_str())));
+    EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_line + "</span>"));
     const Json& traffic = net["traffic"];
     if (traffic.empty()) continue;
     table_at = f.html.find("<table class=\"traffic\"", table_at + 1);

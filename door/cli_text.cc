@@ -1,0 +1,52 @@
+#include "door/cli_text.h"
+
+#include "console/output.h"
+#include "text/shown_text.h"
+#include "vethrask_version.h"
+
+int print_help(const char* program) {
+  out_printf(
+      "Usage: %s DROPFILE\n"
+      "       %s --check [DROPFILE]\n"
+      "       %s --html FILE | --json FILE\n"
+      "       %s --help | --version\n"
+      "\n"
+      "A caller and network statistics door for WWIV BBSes. The BBS runs it in its\n"
+      "root directory with the path of the drop file it wrote for the caller.\n"
+      "\n"
+      "  --check [DROPFILE]  check the setup, run in the BBS root: one line per fact\n"
+      "                      (OK, WARN, FAIL); exit status 0 when a caller's run would\n"
+      "                      work. Changes no file and writes no log entry.\n"
+      "  --html FILE         the board's statistics as one web page, run in the BBS\n"
+      "                      root (from cron, say); FILE is replaced whole, - is\n"
+      "                      standard output. Changes nothing on the board.\n"
+      "  --json FILE         the same figures as JSON (doc/json.md)\n"
+      "  --help              this text\n"
+      "  --version           the name and version\n"
+      "\n"
+      "The options' messages go to standard error, their results to standard output.\n"
+      "Exit status: 0 done (--check: a caller's run would work), 1 the board cannot\n"
+      "be read or FILE cannot be written (--check: it would not work), 2 a usage error.\n"
+      "\n"
+      "Documentation: man vethrask, and README.md in the source (its\n"
+      "Troubleshooting section).\n",
+      program, program, program, program);
+  out_flush();
+  return 0;
+}
+
+int print_version() {
+  out_printf("Vethrask %s\n", kVersion);
+  out_flush();
+  return 0;
+}
+
+int print_check_usage(const char* program) {
+  say_error("usage: %s --check [DROPFILE]", shown_utf8_text(program).c_str());
+  return 2;
+}
+
+int print_export_usage(const char* program) {
+  say_error("usage: %s --html FILE | --json FILE", shown_utf8_text(program).c_str());
+  return 2;
+}
