@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <new>
 #include <string_view>
 
@@ -25,10 +24,11 @@ int main(int argc, char** argv) {
     console_close();
     return 1;
   } catch (...) {
-    // Nothing else is thrown by design: any other exception is a fault of
-    // the door, ended as one (after the same unwinding and the terminal
-    // put back) rather than passed off as memory.
+    // Nothing else is thrown by design, so anything else is a fault of the
+    // door: named as one, never as memory, and ended as a failure with the
+    // terminal put back, not as a crash that leaves the caller's line raw.
     console_close();
-    std::abort();
+    say_error("internal error: the run ended early");
+    return 1;
   }
 }
