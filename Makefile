@@ -20,7 +20,7 @@ FUZZ_DOOR_MINUTES ?= 1
 FUZZ_DOOR_SECONDS ?= $(shell echo $$(( $(FUZZ_DOOR_MINUTES) * 60 )))
 FUZZ_DOOR_WORKERS ?= $(JOBS)
 
-.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package windows test-windows
+.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package test-package windows test-windows
 
 build:
 	cmake -S . -B $(BUILD) $(werror) $(CMAKE_FLAGS) >/dev/null
@@ -107,6 +107,13 @@ package:
 	cd $(PACKAGE_BUILD)/vethrask && VETHRASK_CMAKE_FLAGS="$(werror) $(CMAKE_FLAGS)" \
 	  DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
 	@ls $(PACKAGE_BUILD)/*.deb
+
+# The end-to-end tests against the door that the package ships, unpacked
+# into $(PACKAGE_BUILD)/root (run make package first).
+test-package: build
+	rm -rf $(PACKAGE_BUILD)/root
+	dpkg-deb -x $(firstword $(wildcard $(PACKAGE_BUILD)/vethrask_*.deb)) $(PACKAGE_BUILD)/root
+	VETHRASK_DOOR=$(abspath $(PACKAGE_BUILD))/root/usr/bin/vethrask $(BUILD)/e2e_tests
 
 # The Windows door, cross-built with mingw-w64: $(WINDOWS_BUILD)/vethrask.exe,
 # static and stripped, so it needs no DLL beyond Windows' own.
