@@ -88,7 +88,7 @@ bench:
 # tests.
 release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DVETHRASK_STATIC_RUNTIME=ON -DVETHRASK_WERROR=$(or $(WERROR),OFF) $(CMAKE_FLAGS) >/dev/null
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVETHRASK_STATIC_RUNTIME=ON -DVETHRASK_WERROR=$(or $(WERROR),OFF) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # The door into PREFIX/bin, stripped, its manual page into

@@ -2,6 +2,12 @@
 # (`make install`; debian/rules installs the same tree into the package).
 include(GNUInstallDirs)
 
+# The package's version is debian/changelog's: the two must not drift apart.
+file(STRINGS debian/changelog VETHRASK_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT VETHRASK_CHANGELOG_TOP MATCHES "^vethrask \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "debian/changelog starts \"${VETHRASK_CHANGELOG_TOP}\", not version ${PROJECT_VERSION}")
+endif()
+
 install(TARGETS vethrask RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages ship compressed (man reads either); -n keeps an install
@@ -26,7 +32,11 @@ endif()
 # The systemd service and timer that write the statistics page every ten
 # minutes, as examples a sysop copies and sets the board's folder in.
 set(VETHRASK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vethrask)
-install(FILES doc/examples/vethrask-page.service doc/examples/vethrask-page.timer
+# The service names the door where this install puts it.
+configure_file(doc/examples/vethrask-page.service.in
+               ${CMAKE_CURRENT_BINARY_DIR}/examples/vethrask-page.service @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/examples/vethrask-page.service
+              doc/examples/vethrask-page.timer
         DESTINATION ${VETHRASK_DOC_DIR}/examples)
 
 # The licence and the changelog as a Debian system keeps them, in
