@@ -92,25 +92,25 @@ bench_top_ten() {
   echo "  peak RSS: 65,536 users $big_kib KiB, 1,000 users $B_KIB KiB (goal: flat)"
 }
 
-# The network screen on one network whose CALLOUT.NET is 1, 10 and 50 MB
-# (make_board's call-out lines repeated), against cat of the file.
+# A guard, not a goal: real CALLOUT.NET files are under 1 KB, and the door
+# reads them with one plain loop on its one thread. A 50 MB one (make_board's
+# call-out lines repeated) must still show its network screen within 20
+# times cat of the same file, in at most 4 MiB of peak memory.
 bench_callout() {
-  local seed=$WORK/callout_seed k size
+  local seed=$WORK/callout_seed board=$WORK/callout_big k size=50000000
   k=$(keys callout 'y4q')
   make_board_at "$seed" --networks 1 --callouts 32767 --contacts 1000 --users 10 --days 1
-  echo "call-out: the network screen, one network, CALLOUT.NET of each size"
-  for size in 1000000 10000000 50000000; do
-    local board=$WORK/callout_$size
-    cp -r "$seed" "$board"
-    local file=$board/net/wwivnet/CALLOUT.NET one
-    one=$(stat -c %s "$seed/net/wwivnet/CALLOUT.NET")
-    for ((i = 0; i < size / one + 1; i++)); do cat "$seed/net/wwivnet/CALLOUT.NET"; done >"$file"
-    truncate -s "$size" "$file"
-    A=("$board" "$k" "$DOOR" CHAIN.TXT) B=("$board" "$NO_KEYS" cat net/wwivnet/CALLOUT.NET)
-    local goal=""
-    [[ $size == 50000000 ]] && goal=" (goal: at most 6, 3 hoped; RSS at most 4 MiB)"
-    compare "$((size / 1000000)) MB: door / cat CALLOUT.NET$goal"
-  done
+  echo "call-out: the network screen, one network, CALLOUT.NET of 50 MB"
+  cp -r "$seed" "$board"
+  local file=$board/net/wwivnet/CALLOUT.NET one
+  one=$(stat -c %s "$seed/net/wwivnet/CALLOUT.NET")
+  for ((i = 0; i < size / one + 1; i++)); do cat "$seed/net/wwivnet/CALLOUT.NET"; done >"$file"
+  truncate -s "$size" "$file"
+  A=("$board" "$k" "$DOOR" CHAIN.TXT) B=("$board" "$NO_KEYS" cat net/wwivnet/CALLOUT.NET)
+  compare "door / cat CALLOUT.NET (guard: at most 20)"
+  awk -v r="$RATIO" -v kib="$A_KIB" 'BEGIN {
+    printf "  guard: %.2fx cat, peak RSS %d KiB (at most 20x, 4096 KiB): %s\n", r, kib,
+      (r <= 20 && kib <= 4096) ? "kept" : "BROKEN" }'
 }
 
 # A caller who declines the invitation: the door's start and end, against

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "console/console.h"
+
 namespace {
 // The clock as tests pin it; the door never does.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)

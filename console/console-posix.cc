@@ -2,8 +2,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -11,14 +9,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <iterator>
 
 #include "console/console.h"
-#include "console/parallel.h"
 
 namespace {
 
@@ -28,8 +23,7 @@ namespace {
 struct termios saved_termios;
 volatile sig_atomic_t raw_mode_on = 0;
 // Set by SIGHUP and SIGTERM: the caller is gone, or the host wants the node
-// back. Either way the run winds down as after a hang-up. Atomic, as
-// threads reading a file side by side ask for it too.
+// back. Either way the run winds down as after a hang-up.
 std::atomic<bool> hung_up{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 // Standard output's flags while a write has O_NONBLOCK on, so that any way
@@ -286,60 +280,4 @@ StreamKind console_stream_kind(int fd) {
 bool platform_local_time(int64_t seconds, struct tm& local) {
   time_t t = static_cast<time_t>(seconds);
   return localtime_r(&t, &local) != nullptr;
-}
-
-int platform_processor_count() {
-#ifdef __linux__
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-#endif
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(std::min(online, 1024L)) : 1;
-}
-
-namespace {
-
-struct SideThread {
-  SideTask task;
-  void* context;
-  std::size_t index;
-  pthread_t thread;
-  bool started;
-};
-
-void* run_side_thread(void* arg) {
-  auto* t = static_cast<SideThread*>(arg);
-  t->task(t->context, t->index);
-  return nullptr;
-}
-
-}  // namespace
-
-void platform_run_side_by_side(std::size_t count, SideTask task, void* context) {
-  constexpr std::size_t kMostThreads = 16;
-  std::array<SideThread, kMostThreads> side{};
-  const std::size_t threads = std::min(count, kMostThreads);
-  // The threads start with every signal blocked: the handlers, the hang-up
-  // flag and the terminal all belong to this thread.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  pthread_attr_t attr;
-  const bool have_attr = pthread_attr_init(&attr) == 0;
-  // Small stacks: a task reads into a buffer it was given.
-  if (have_attr) pthread_attr_setstacksize(&attr, std::size_t{256} << 10);
-  for (std::size_t i = 1; i < threads; ++i) {
-    side[i] = SideThread{task, context, i, pthread_t{}, false};
-    side[i].started = pthread_create(&side[i].thread, have_attr ? &attr : nullptr, run_side_thread, &side[i]) == 0;
-  }
-  if (have_attr) pthread_attr_destroy(&attr);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  task(context, 0);
-  for (std::size_t i = 1; i < threads; ++i) {
-    if (side[i].started) pthread_join(side[i].thread, nullptr);
-  }
-  for (std::size_t i = 1; i < count; ++i) {
-    if (i >= threads || !side[i].started) task(context, i);
-  }
 }

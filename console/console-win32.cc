@@ -15,12 +15,10 @@
 #include <time.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/parallel.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
@@ -271,49 +269,4 @@ StreamKind console_stream_kind(int fd) {
 bool platform_local_time(int64_t seconds, struct tm& local) {
   time_t t = static_cast<time_t>(seconds);
   return localtime_s(&local, &t) == 0;
-}
-
-int platform_processor_count() {
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  return info.dwNumberOfProcessors > 0 ? static_cast<int>(std::min<DWORD>(info.dwNumberOfProcessors, 1024)) : 1;
-}
-
-namespace {
-
-struct SideThread {
-  SideTask task;
-  void* context;
-  std::size_t index;
-  HANDLE thread;
-};
-
-DWORD WINAPI run_side_thread(LPVOID arg) {
-  auto* t = static_cast<SideThread*>(arg);
-  t->task(t->context, t->index);
-  return 0;
-}
-
-}  // namespace
-
-void platform_run_side_by_side(std::size_t count, SideTask task, void* context) {
-  constexpr std::size_t kMostThreads = 16;
-  std::array<SideThread, kMostThreads> side{};
-  const std::size_t threads = std::min(count, kMostThreads);
-  // Small stacks: a task reads into a buffer it was given. The console
-  // control handler runs on a thread of its own anyway.
-  for (std::size_t i = 1; i < threads; ++i) {
-    side[i] = SideThread{task, context, i, nullptr};
-    side[i].thread = CreateThread(nullptr, std::size_t{256} << 10, run_side_thread, &side[i],
-                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  }
-  task(context, 0);
-  for (std::size_t i = 1; i < threads; ++i) {
-    if (side[i].thread == nullptr) continue;
-    WaitForSingleObject(side[i].thread, INFINITE);
-    CloseHandle(side[i].thread);
-  }
-  for (std::size_t i = 1; i < count; ++i) {
-    if (i >= threads || side[i].thread == nullptr) task(context, i);
-  }
 }

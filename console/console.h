@@ -43,12 +43,6 @@ bool platform_write(const char* data, std::size_t size);
 enum class StreamKind { terminal, pipe, socket, other, closed };
 StreamKind console_stream_kind(int fd);
 
-struct LocalClock {
-  int weekday = 0;  // 0 Sunday .. 6 Saturday
-  int hour = 0;     // 0..23
-  int minute = 0;   // 0..59
-};
-
 // The local calendar time of an instant (seconds since 1970), through the
 // platform's thread-safe localtime; false when it cannot be told.
 bool platform_local_time(int64_t seconds, struct tm& local);

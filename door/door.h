@@ -3,9 +3,7 @@
 
 #include <string_view>
 
-// The version comes from the project() line of CMakeLists.txt, like the
-// package's and the manual page's.
-inline constexpr const char* kVersion = "v" VETHRASK_VERSION;
+#include "vethrask_version.h"
 
 // Runs the whole door; returns the process exit status.
 int run_door(int argc, char** argv);

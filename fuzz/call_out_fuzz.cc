@@ -125,26 +125,6 @@ void check_pieces(CallOutParse& parse, Input text, std::span<const std::size_t> 
   }
 }
 
-// The text cut just before lines that begin with '@', each part fed to its
-// own record and the records joined in order, against the reference.
-void check_parts(std::span<CallOutParse> records, Input text, std::span<const std::size_t> cuts,
-                 const std::map<uint16_t, CallOutNode>& expected) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i <= cuts.size(); ++i) {
-    const std::size_t to = i < cuts.size() ? cuts[i] : text.size();
-    call_out_reset(records[i]);
-    call_out_feed(records[i], text.subspan(from, to - from));
-    from = to;
-  }
-  for (std::size_t i = 1; i <= cuts.size(); ++i) call_out_join(records[0], records[i]);
-  call_out_finish(records[0]);
-  fuzz_check(records[0].seen_count == expected.size(), "joined parts: a state for every node");
-  std::size_t i = 0;
-  for (const auto& [node, state] : expected) {
-    fuzz_check(same(call_out_node(records[0], i++), state), "joined parts: each node as its last entry left it");
-  }
-}
-
 void check_window(const CallOutNode& e) {
   const bool never = (e.option_bits & (8 | 16)) != 0;
   const bool no_limits = (e.option_bits & (2 | 4 | 8 | 16)) == 0 &&
@@ -186,22 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_pieces(parse, text, every, expected);
   }
 
-  // Cut before lines that begin with '@': at each such line (a sample of
-  // them in long texts), and at three at once.
-  std::vector<std::size_t> line_cuts;
-  for (std::size_t i = 1; i < size; ++i) {
-    if (data[i - 1] == '\n' && data[i] == '@') line_cuts.push_back(i);
-  }
-  static std::array<CallOutParse, 4> records;
-  const std::size_t line_step = line_cuts.size() / 64 + 1;
-  for (std::size_t i = 0; i < line_cuts.size(); i += line_step) {
-    check_parts(records, text, std::span(line_cuts).subspan(i, 1), expected);
-  }
-  if (line_cuts.size() >= 3) {
-    const std::size_t three[] = {line_cuts[0], line_cuts[line_cuts.size() / 2], line_cuts.back()};
-    check_parts(records, text, three, expected);
-  }
-
   // The door's own path: one network whose folder holds the file.
   std::vector<NetworkEntry> networks(1);
   NetworkEntry& net = networks[0];
@@ -209,19 +173,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   net.net_dir = scratch_dir();
   net.node_number = 1;
   const std::string path = write_scratch("CALLOUT.NET", text);
-  // Whole, and in parts side by side as a long file is read.
-  for (const CallOutSplit split : {CallOutSplit{4, 1}, CallOutSplit{}}) {
-    fuzz_check(load_call_out(net, path, split) == LoadStatus::loaded, "the file loads");
-    fuzz_check(net.call_out_table.loaded() &&
-                   static_cast<std::size_t>(net.call_out_table.count) == expected.size(),
-               "the loaded table holds a state per node");
-    for (const auto& [node, state] : expected) {
-      const CallOutNode* found = find_call_out(net, node);
-      fuzz_check(found != nullptr && same(*found, state), "the look-up finds each node's state");
-      if (!expected.contains(static_cast<uint16_t>(node + 1))) {
-        fuzz_check(find_call_out(net, static_cast<uint16_t>(node + 1)) == nullptr,
-                   "a node without entries is not found");
-      }
+  fuzz_check(load_call_out(net, path) == LoadStatus::loaded, "the file loads");
+  fuzz_check(net.call_out_table.loaded() &&
+                 static_cast<std::size_t>(net.call_out_table.count) == expected.size(),
+             "the loaded table holds a state per node");
+  for (const auto& [node, state] : expected) {
+    const CallOutNode* found = find_call_out(net, node);
+    fuzz_check(found != nullptr && same(*found, state), "the look-up finds each node's state");
+    if (!expected.contains(static_cast<uint16_t>(node + 1))) {
+      fuzz_check(find_call_out(net, static_cast<uint16_t>(node + 1)) == nullptr,
+                 "a node without entries is not found");
     }
   }
   std::size_t windows = 0;

@@ -20,27 +20,32 @@ struct CallOutNode {
 // What a call-out text has given so far, read in pieces of any size: a
 // number or a quoted text cut by the end of one piece goes on in the next,
 // so the file never has to be whole in memory. It is large (a state for
-// every possible node), so keep one and reuse it.
-struct CallOutNumber {   // a number being read after the marker that wants it
-  uint8_t marker = 0;    // 0: none
-  bool digits = false;   // past its white space and its sign
+// every possible node), so keep one and reuse it; every member starts at
+// zero, so a static one costs no space in the program file.
+struct CallOutNumber {  // a number being read after the marker that wants it
+  uint8_t marker = 0;   // 0: none
+  bool digits = false;  // past its white space and its sign
   bool negative = false;
   bool sign = false;
   bool overflow = false;
   uint64_t magnitude = 0;
 };
+// The entry being read. A node's state is one word: option bits, min
+// hour << 16, max hour << 24.
+struct CallOutCurrent {
+  bool begun = false;  // an '@' has begun it; before the first, marks go nowhere
+  uint16_t node = 0;   // the node of the latest '@'
+  uint32_t state = 0;  // its state so far
+};
 struct CallOutParse {
   // The entry being read is kept aside and stored when the next begins (or
-  // the text ends): the scan then touches the large table only by stores,
-  // and marks what it saw in a small bit map, which stays in the cache.
-  static constexpr uint32_t kNoNode = 65536;  // the slot before the first '@'
-  // Each node's state as one word: option bits, min hour << 16, max << 24.
-  std::array<uint32_t, 65537> state{};
+  // the text ends), so that its marks touch no table. Only the nodes marked
+  // present hold a state of this text.
+  std::array<uint32_t, 65536> state{};
   std::array<uint64_t, 1024> present{};
   std::array<uint16_t, 65536> seen{};  // after finish: the nodes present, ascending
   std::size_t seen_count = 0;
-  uint32_t current = kNoNode;  // the node of the latest '@'
-  uint32_t entry = 0;     // its state so far, the same way
+  CallOutCurrent entry;
   CallOutNumber number;   // cut by the end of the last piece
   bool in_quote = false;  // likewise
 };
@@ -50,12 +55,6 @@ struct CallOutParse {
 void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece);
 void call_out_finish(CallOutParse& parse);
 void call_out_reset(CallOutParse& parse);
-// For a text read in parts side by side, each fed to a record of its own:
-// a cut just before an '@' that begins a line is one that no number or
-// quoted text crosses, and the later part's entries are all whole. join
-// takes the later part's nodes into the earlier record, as if it had been
-// fed the later part too; join the parts in order, then finish the first.
-void call_out_join(CallOutParse& earlier, CallOutParse& later);
 // After finish: the nodes seen (parse.seen_count of them), in ascending
 // node order, each in the state of its last entry.
 CallOutNode call_out_node(const CallOutParse& parse, std::size_t i);

@@ -2,7 +2,7 @@
 // call-out state's option bits and hours.
 #pragma once
 
-#include "console/console.h"
+#include "console/local_clock.h"
 
 struct CallOutNode;
 

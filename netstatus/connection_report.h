@@ -11,7 +11,7 @@
 
 #include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
-#include "console/console.h"
+#include "console/local_clock.h"
 
 struct CallOutNode;
 struct ContactEntry;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -11,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/file_io.h"
 #include "bbsdata/networks.h"
 #include "netstatus/call_out_parse.h"
 #include "support/board.h"
@@ -145,41 +143,6 @@ TEST(CallOutParse, ReusedRecordForgetsThePreviousText) {
   EXPECT_EQ(describe(parse("@2")), describe(std::vector<Expected>{{.node = 2}}));
 }
 
-// Parts cut just before an '@' that begins a line, each fed to its own
-// record and joined in order, give the nodes of the whole text: every such
-// cut of a text made of all the fragments, and every pair of them.
-TEST(CallOutParse, PartsCutBeforeALineOfAnAtJoinAsTheWhole) {
-  std::string text = "@5 (\r\n@6 )7\r\n@3 \"open\r\n@4 +\n@5 -\n";
-  for (const Case& c : fragments()) text += c.text + "\n";
-  const std::string whole = describe(parse(text));
-  std::vector<std::size_t> cuts;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    if (text[i - 1] == '\n' && text[i] == '@') cuts.push_back(i);
-  }
-  ASSERT_GT(cuts.size(), 20U);
-  static auto records = std::make_unique<std::array<CallOutParse, 3>>();
-  const auto joined = [&](std::vector<std::size_t> at) {
-    at.push_back(text.size());
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < at.size(); ++i) {
-      call_out_reset((*records)[i]);
-      call_out_feed((*records)[i], bytes_of(text).subspan(from, at[i] - from));
-      from = at[i];
-    }
-    for (std::size_t i = 1; i < at.size(); ++i) call_out_join((*records)[0], (*records)[i]);
-    call_out_finish((*records)[0]);
-    std::vector<CallOutNode> nodes;
-    for (std::size_t i = 0; i < (*records)[0].seen_count; ++i) nodes.push_back(call_out_node((*records)[0], i));
-    return describe(nodes);
-  };
-  for (std::size_t a = 0; a < cuts.size(); ++a) {
-    ASSERT_EQ(joined({cuts[a]}), whole) << "cut at " << cuts[a];
-    for (std::size_t b = a + 1; b < cuts.size(); ++b) {
-      ASSERT_EQ(joined({cuts[a], cuts[b]}), whole) << "cuts at " << cuts[a] << ", " << cuts[b];
-    }
-  }
-}
-
 class CallOutLoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -188,15 +151,7 @@ class CallOutLoad : public ::testing::Test {
     network.node_number = 1;
   }
   NetworkEntry& net() { return network; }
-  LoadStatus load(CallOutSplit split = {}) { return load_call_out(net(), dir.path("CALLOUT.NET"), split); }
-  std::size_t cuts_of(CallOutSplit split, std::span<int64_t, kCallOutMostParts - 1> cuts) {
-    FilePtr f = open_file(dir.path("CALLOUT.NET"), "rb");
-    return f ? find_call_out_cuts(f.get(), split, cuts) : 99;
-  }
-  std::string loaded_nodes() const {
-    const auto nodes = network.call_out_table.records();
-    return describe(std::vector<CallOutNode>(nodes.begin(), nodes.end()));
-  }
+  LoadStatus load() { return load_call_out(net(), dir.path("CALLOUT.NET")); }
   TestBoard dir;
   NetworkEntry network;
 };
@@ -294,76 +249,6 @@ TEST_F(CallOutLoad, HolesEndNumbersLikeTheirZeros) {
   EXPECT_EQ(find_call_out(net(), 1234), nullptr);
   ASSERT_NE(find_call_out(net(), 7), nullptr);
   EXPECT_EQ(find_call_out(net(), 7)->option_bits, 1);
-}
-
-// A file read in parts side by side gives the nodes of one read whole: the
-// same node again in later parts, holes, and shares with no line of an '@'
-// to cut at. The cuts fall at line starts of an '@' near each share's end.
-TEST_F(CallOutLoad, FilesReadInPartsGiveTheNodesOfOneReadWhole) {
-  std::mt19937 rng(11);
-  const auto entries = [&](std::size_t bytes, const char* line_start) {
-    std::string text;
-    while (text.size() < bytes) {
-      text += "@" + std::to_string(rng() % 400) + (rng() % 2 == 0 ? " +" : " &") + " (" +
-              std::to_string(rng() % 24) + ")" + std::to_string(rng() % 24) + " \"" +
-              std::string(rng() % 30, 'p') + (rng() % 3 == 0 ? "" : "\"") + "\r\n" + line_start;
-    }
-    return text;
-  };
-  struct Shape {
-    const char* what;
-    std::string text;
-    std::size_t cuts;  // where the file has four shares
-  };
-  const Shape shapes[] = {
-      {"lines of an '@'", entries(3 * kReadBufferSize, ""), 3},
-      // A space before each '@': no cut anywhere, the file is read whole.
-      {"no line begins with '@'", " " + entries(kReadBufferSize, " "), 0},
-      // Only the last share has lines that begin with '@'.
-      {"one share to cut in", entries(3 * kReadBufferSize, " ") + entries(kReadBufferSize, ""), 1},
-  };
-  const CallOutSplit four{4, 1};
-  for (const Shape& shape : shapes) {
-    SCOPED_TRACE(shape.what);
-    dir.write("CALLOUT.NET", shape.text);
-    std::array<int64_t, kCallOutMostParts - 1> cuts{};
-    ASSERT_EQ(cuts_of(four, cuts), shape.cuts);
-    for (std::size_t i = 0; i < shape.cuts; ++i) {
-      const auto at = static_cast<std::size_t>(cuts[i]);
-      EXPECT_TRUE(shape.text[at - 1] == '\n' && shape.text[at] == '@') << at;
-      if (shape.cuts == 3) {
-        EXPECT_LT(at - shape.text.size() / 4 * (i + 1), kCallOutCutWindow) << at;
-      }
-    }
-    ASSERT_EQ(load(CallOutSplit{1, 0}), LoadStatus::loaded);
-    const std::string whole = loaded_nodes();
-    ASSERT_GT(net().call_out_table.count, 300);
-    ASSERT_EQ(load(four), LoadStatus::loaded);
-    EXPECT_EQ(loaded_nodes(), whole);
-  }
-
-  // Holes inside the parts, one after a number that waits for its digits:
-  // one NUL each, as whole.
-  const std::string path = dir.path("CALLOUT.NET");
-  dir.write("CALLOUT.NET", "@1000 (5");
-  {
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    ASSERT_NE(f, nullptr);
-    for (long at : {3L << 19, 7L << 19, 11L << 19, 15L << 19}) {
-      ASSERT_EQ(std::fseek(f, at, SEEK_SET), 0);
-      std::fputs(entries(1 << 20, "").c_str(), f);
-      std::fputs("@2 ( \n", f);
-    }
-    std::fclose(f);
-  }
-  std::array<int64_t, kCallOutMostParts - 1> cuts{};
-  ASSERT_EQ(cuts_of(four, cuts), 3U);
-  ASSERT_EQ(load(CallOutSplit{1, 0}), LoadStatus::loaded);
-  const std::string whole = loaded_nodes();
-  ASSERT_EQ(load(four), LoadStatus::loaded);
-  EXPECT_EQ(loaded_nodes(), whole);
-  ASSERT_NE(find_call_out(net(), 1000), nullptr);
-  EXPECT_EQ(find_call_out(net(), 1000)->min_hour, 5);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ std::string centered(const std::string& text, int width) {
 }
 
 TEST(CenterText, LeadingSpaces) {
-  const std::string title = "WWIV Vethrask v2.01";  // 19 characters
+  const std::string title = std::string("WWIV Vethrask ") + kVersion;  // 19 characters
   struct Case {
     int width;
     std::size_t spaces;

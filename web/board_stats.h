@@ -9,7 +9,7 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/load_status.h"
-#include "console/console.h"
+#include "console/local_clock.h"
 #include "screens/day_log.h"
 #include "screens/top_ten_lists.h"
 

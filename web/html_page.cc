@@ -13,10 +13,11 @@
 #include "text/clock_text.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
+#include "vethrask_version.h"
 
 namespace {
 
-constexpr const char* kGenerator = "Vethrask v" VETHRASK_VERSION;
+constexpr const char* kGenerator = kNameAndVersion;
 
 constexpr std::string_view kStyle = R"(:root{color-scheme:light dark;--bg:#f6f5f1;--fg:#1f1e1b;--muted:#66645d;--line:#dcd9d0;--card:#fff;--calls:#3867b5;--posts:#2f8a4f;--email:#c4621d;--active:#8a4fc4;--grid:#e6e3da}
 @media (prefers-color-scheme:dark){:root{--bg:#15171b;--fg:#e7e5df;--muted:#a3a095;--line:#343840;--card:#1d2025;--calls:#6fa3f0;--posts:#63c987;--email:#f0a35e;--active:#c59af0;--grid:#2c3037}}

@@ -9,6 +9,7 @@
 #include "screens/today_stats.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
+#include "vethrask_version.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ Json board_object(const BoardStats& stats) {
   b["bbs_version"] = s.bbs_version;
   b["net_version"] = s.net_version;
   b["generated_at"] = iso_instant(stats.made_at);
-  b["generator"] = "Vethrask v" VETHRASK_VERSION;
+  b["generator"] = kNameAndVersion;
   return b;
 }
 

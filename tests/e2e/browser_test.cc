@@ -147,11 +147,12 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
   const Json control = measure(chromium, board, "wide.html");
   EXPECT_GT(control["phone"]["scroll"].get<int>(), control["phone"]["client"].get<int>());
 
-  // Screenshots at a desktop's and a phone's size, kept for a look.
-  fs::create_directories("browser-shots");
+  // Screenshots at a desktop's and a phone's size, kept for a look beside
+  // the test binary, wherever the tests were run from.
+  const fs::path shots = VETHRASK_BROWSER_SHOTS;
+  fs::create_directories(shots);
   for (const auto& [width, height] : {std::pair{1280u, 900u}, std::pair{390u, 844u}}) {
-    const std::string shot = (fs::absolute("browser-shots") /
-                              ("page-" + std::to_string(width) + ".png")).string();
+    const std::string shot = (shots / ("page-" + std::to_string(width) + ".png")).string();
     std::remove(shot.c_str());
     r = browse(chromium, board.path("profile-shot-" + std::to_string(width)),
                {"--window-size=" + std::to_string(width) + "," + std::to_string(height),

@@ -12,6 +12,7 @@
 
 #include "support/board.h"
 #include "support/door_runner.h"
+#include "vethrask_version.h"
 
 namespace fs = std::filesystem;
 
@@ -347,7 +348,7 @@ TEST(Check, ArgumentLists) {
     bool starts;
     int status;
   } cases[] = {
-      {{"--version"}, "Vethrask v2.01\n", false, 0},
+      {{"--version"}, std::string(kNameAndVersion) + "\n", false, 0},
       {{"--help"}, "Usage: " + door_argument_zero() + " DROPFILE\n", true, 0},
       {{"--check", "chain.txt", "x"}, "Usage: " + door_argument_zero() + " --check [DROPFILE]\n",
        false, 1},

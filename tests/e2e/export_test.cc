@@ -16,6 +16,7 @@
 #include "support/door_runner.h"
 #include "support/menu_screen.h"
 #include "support/page_text.h"
+#include "vethrask_version.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -93,6 +94,10 @@ void expect_same_figures(const Faces& f, const Json& json) {
   EXPECT_EQ(element_text(f.html, "wwiv-version"), board["wwiv_version"]);
   EXPECT_TRUE(has(f.screens, "WWIV version    : " + board["wwiv_version"].get<std::string>()));
   EXPECT_EQ(board["generated_at"], "2027-01-13T12:00:00Z");
+  // The version the door's banner shows names the page's and the JSON's maker.
+  EXPECT_EQ(board["generator"], kNameAndVersion);
+  EXPECT_TRUE(has(f.html, std::string("<meta name=\"generator\" content=\"") + kNameAndVersion + "\">"));
+  EXPECT_TRUE(has(f.screens, std::string("WWIV Vethrask ") + kVersion + "\r\n"));
 
   // Screen 1: each line's value, on the page and in the JSON.
   struct Figure {

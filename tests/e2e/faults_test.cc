@@ -17,6 +17,7 @@
 #include "support/board.h"
 #include "support/door_runner.h"
 #include "support/door_texts.h"
+#include "vethrask_version.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ TEST_F(Faults, LastWordsReachARelayThatStopsAtTheExit) {
     int status;
     bool remove_config;
   } cases[] = {
-      {"farewell", {"CHAIN.TXT"}, {{kInvitation, "n"}}, "Thank you for using Vethrask v2.01...", 0,
+      {"farewell", {"CHAIN.TXT"}, {{kInvitation, "n"}}, kFarewell + " " + kVersion + "...", 0,
        0, false},
       {"abort message", {"CHAIN.TXT"}, {}, "CONFIG.DAT not found!  Program Aborted!\r\n", 0, 0, true},
       // The terminal is still cooked: its LF goes out as CR LF.

@@ -12,6 +12,7 @@
 #include "support/board.h"
 #include "support/door_runner.h"
 #include "support/door_texts.h"
+#include "vethrask_version.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(Limits, KeyTypedAheadAnswersTheWait) {
   const DoorRun r = run({{kInvitation, "y4q"}}, 20, {}, 2000);
   EXPECT_EQ(count_of(r.output, '\a'), 0u);
   EXPECT_EQ(r.output.find(kIdleEnd), std::string::npos);
-  EXPECT_TRUE(r.output.ends_with(kPrompt4 + "q\r\n" + kFarewell + " v2.01...\r\n"))
+  EXPECT_TRUE(r.output.ends_with(kPrompt4 + "q\r\n" + kFarewell + " " + kVersion + "...\r\n"))
       << r.output.substr(r.output.size() - 200);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(logged, kEntry4 + "\r\n");

@@ -250,38 +250,34 @@ TEST_F(NetworkScreen, ReadOnlyTablesAreRead) {
 #endif
 #endif
 
-// CALLOUT.NET is read in constant memory, and of CONTACT.NET only the
-// records with bytes pending are kept: files of 1.5 GiB fit in a 512 MB
-// address space. Memory still runs out where many records are pending.
-// A CALLOUT.NET of megabytes is read in parts side by side: the screen is
-// that of the same entries read whole, from the same text with a space
-// after every line end, where no part can begin. Each node's entries run
+// A CALLOUT.NET of megabytes, read in many pieces: the screen is that of
+// a file holding only each node's last entry. Each node's entries run
 // through the whole file, so only its last one gives its mark.
-TEST_F(NetworkScreen, LongCallOutFileReadInPartsShowsTheSameScreen) {
+TEST_F(NetworkScreen, LongCallOutFileShowsEachNodesLastEntry) {
   std::mt19937 rng(5);
   const char* const options[] = {"", " +", " ~", " (22)6", " (8)17", " -", " =", " & \"pw\""};
   std::string text;
+  std::map<int, std::string> last;
   while (text.size() < (std::size_t{9} << 20)) {
-    text += "@" + std::to_string(1 + rng() % 300) + options[rng() % 8] + "\r\n";
+    const int node = static_cast<int>(1 + rng() % 300);
+    const std::string line = "@" + std::to_string(node) + options[rng() % 8] + "\r\n";
+    text += line;
+    last[node] = line;
   }
-  std::string spaced;
-  spaced.reserve(text.size() * 2);
-  for (char c : text) {
-    spaced += c;
-    if (c == '\n') spaced += ' ';
-  }
+  std::string short_file;
+  for (const auto& [node, line] : last) short_file += line;
   write_board({{"WWIVnet", "net/w/", 1}}, true);
   Bytes contacts;
   for (uint16_t node = 1; node <= 300; ++node) contacts.append(contact(node, kNow - 60, kNow - 60, kNow - 60, node));
   board.write("net/w/CONTACT.NET", contacts);
 
-  board.write("net/w/CALLOUT.NET", spaced);
-  const DoorRun whole = run("Y4Q");
+  board.write("net/w/CALLOUT.NET", short_file);
+  const DoorRun last_only = run("Y4Q");
   board.write("net/w/CALLOUT.NET", text);
-  const DoorRun parts = run("Y4Q");
-  EXPECT_EQ(parts.exit_status, 0);
-  const std::string shown = screen(parts, "[1-4,Q]");
-  EXPECT_EQ(shown, screen(whole, "[1-4,Q]"));
+  const DoorRun long_file = run("Y4Q");
+  EXPECT_EQ(long_file.exit_status, 0);
+  const std::string shown = screen(long_file, "[1-4,Q]");
+  EXPECT_EQ(shown, screen(last_only, "[1-4,Q]"));
   const auto count = [&](const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = shown.find(what); at != std::string::npos; at = shown.find(what, at + 1)) ++n;
@@ -291,6 +287,9 @@ TEST_F(NetworkScreen, LongCallOutFileReadInPartsShowsTheSameScreen) {
   EXPECT_GT(count(C12 + " "), 50U) << shown;
 }
 
+// CALLOUT.NET is read in constant memory, and of CONTACT.NET only the
+// records with bytes pending are kept: files of 1.5 GiB fit in a 512 MB
+// address space. Memory still runs out where many records are pending.
 TEST_F(NetworkScreen, BigFilesInBoundedMemory) {
 #ifdef VETHRASK_ASAN
   GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";

@@ -5,11 +5,12 @@
 
 #include "support/board.h"
 #include "support/door_runner.h"
+#include "vethrask_version.h"
 
 namespace {
 
 const std::string kBannerPlain =
-    "                              WWIV Vethrask v2.01\r\n"
+    "                              WWIV Vethrask " + std::string(kVersion) + "\r\n"
     "                  Caller & network statistics for WWIV boards\r\n"
     "               Free software - share it with every sysop you know\r\n";
 
@@ -32,7 +33,7 @@ const std::string kMenu3 =
     "[3] Top Ten Users Statistics\r\n"
     "\r\n";
 const std::string kPrompt3 = "Which option [1-3,Q]: ";
-const std::string kFarewell = "Thank you for using Vethrask v2.01...\r\n";
+const std::string kFarewell = "Thank you for using Vethrask " + std::string(kVersion) + "...\r\n";
 const std::string kLogToday = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics";
 
 Drop plain() {
@@ -115,8 +116,9 @@ TEST_F(Spine, WholeRunInColour) {
   DoorRun r = run(board, "n");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.output,
-            "\x1b[0;1;37;40m                              WWIV Vethrask v2.01\r\n"
-            "\x1b[0;1;36;40m                  Caller & network statistics for WWIV boards\r\n"
+            "\x1b[0;1;37;40m                              WWIV Vethrask " + std::string(kVersion) +
+                "\r\n"
+                "\x1b[0;1;36;40m                  Caller & network statistics for WWIV boards\r\n"
             "\x1b[0;1;36;40m               Free software - share it with every sysop you know\r\n"
             "\r\n"
             "\x1b[0;1;31;40mA loud scream eminates from within Test BBS...\r\n"
@@ -129,7 +131,7 @@ TEST_F(Spine, WholeRunInColour) {
             "\x1b[0;32;40m" +
                 kInvitation +
                 "n\bNo\r\n"
-                "\x1b[0;5;1;31;40mThank you for using Vethrask v2.01...\x1b[0;37;40m\r\n");
+                "\x1b[0;5;1;31;40mThank you for using Vethrask " + kVersion + "...\x1b[0;37;40m\r\n");
   // Declining adds the closing line break alone.
   EXPECT_EQ(board.read("gfiles/SYSOP.LOG"), "\r\n");
 }
