@@ -109,12 +109,11 @@ package:
 	@ls $(PACKAGE_BUILD)/*.deb
 
 # The end-to-end tests against the door that the package ships, unpacked
-# into $(PACKAGE_BUILD)/root (run make package first); they run where ctest
-# runs them, so that the browser's screenshots land in the build folder.
+# into $(PACKAGE_BUILD)/root (run make package first).
 test-package: build
 	rm -rf $(PACKAGE_BUILD)/root
 	dpkg-deb -x $(firstword $(wildcard $(PACKAGE_BUILD)/vethrask_*.deb)) $(PACKAGE_BUILD)/root
-	cd $(BUILD)/tests && VETHRASK_DOOR=$(abspath $(PACKAGE_BUILD))/root/usr/bin/vethrask ../e2e_tests
+	VETHRASK_DOOR=$(abspath $(PACKAGE_BUILD))/root/usr/bin/vethrask $(BUILD)/e2e_tests
 
 # The Windows door, cross-built with mingw-w64: $(WINDOWS_BUILD)/vethrask.exe,
 # static and stripped, so it needs no DLL beyond Windows' own.
