@@ -24,8 +24,11 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <chrono>
+#include <random>
 
 #include "bbsdata/host_paths.h"
+#include "console/console.h"
 
 namespace {
 
@@ -87,6 +90,23 @@ FilePtr open_drop_file(const std::string& path) {
   FileStat st {};
   if (f && stat_open_file(f.get(), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
   return f;
+}
+
+WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
+  WholeFile file;
+  FilePtr f = open_file(path, "rb");
+  if (!f) return file;
+  // Bounded twice: by the limit, and by the length told, so that a file
+  // growing meanwhile is read no further.
+  const int64_t length = file_length(f.get());
+  if (length < 0 || static_cast<uint64_t>(length) > max_bytes) {
+    file.status = WholeFileStatus::too_large;
+    return file;
+  }
+  file.text.resize(static_cast<std::size_t>(length));
+  file.text.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(file.text.data()), file.text.size()}));
+  file.status = WholeFileStatus::read;
+  return file;
 }
 
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest) {
@@ -188,6 +208,11 @@ std::optional<int64_t> path_mtime(const std::string& path) {
   return static_cast<int64_t>(st.st_mtime);
 }
 
+bool path_is_folder(const std::string& path) {
+  FileStat st {};
+  return stat_path(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool path_writable(const std::string& path) {
 #ifdef _WIN32
   return _access(path.c_str(), 2) == 0;
@@ -261,22 +286,149 @@ bool append_to_file(const std::string& path, std::string_view bytes) {
 
 namespace {
 
+// The folder part of a path: "." for a bare name.
+std::string folder_part(const std::string& path) {
+  std::size_t at = path.size();
+  while (at > 0 && !is_separator(path[at - 1])) --at;
+  if (at == 0) return ".";
+  return path.substr(0, at == 1 ? 1 : at - 1);
+}
+
+std::string name_part(const std::string& path) {
+  std::size_t at = path.size();
+  while (at > 0 && !is_separator(path[at - 1])) --at;
+  return path.substr(at);
+}
+
 // Why a file could not be made or replaced, for the sysop: the folder named
 // where that is the trouble.
 std::string write_failure(const std::string& target, int error_number) {
-  std::size_t at = target.size();
-  while (at > 0 && !is_separator(target[at - 1])) --at;
-  const std::string folder = at == 0 ? "." : target.substr(0, at == 1 ? 1 : at - 1);
+  const std::string folder = folder_part(target);
   std::string message = "cannot write ";
   message.append(target).append(": ");
-  if (error_number == ENOENT || error_number == ENOTDIR) {
+  if (error_number == ENOTDIR && path_exists(folder)) {
+    message.append(folder).append(" is not a folder");
+  } else if (error_number == ENOENT || error_number == ENOTDIR) {
     message.append("the folder ").append(folder).append(" does not exist");
   } else if (error_number == EACCES || error_number == EPERM || error_number == EROFS) {
     message.append("the folder ").append(folder).append(" cannot be written to");
+  } else if (error_number == ENAMETOOLONG) {
+    message.append("the name is longer than the file system allows");
+  } else if (error_number == EINVAL || error_number == EILSEQ) {
+    message.append("the file system refuses the name");
   } else {
     message.append(std::strerror(error_number));
   }
   return message;
+}
+
+// What kind of thing stands where a page should go, when it is no file.
+const char* special_kind(const FileStat& st) {
+  if (S_ISDIR(st.st_mode)) return "a folder";
+#ifndef _WIN32
+  if (S_ISFIFO(st.st_mode)) return "a named pipe (FIFO)";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISBLK(st.st_mode)) return "a device";
+#endif
+  if (S_ISCHR(st.st_mode)) return "a device";
+  if (!S_ISREG(st.st_mode)) return "a special file";
+  return nullptr;
+}
+
+std::string refused(const std::string& target, const char* kind) {
+  return "cannot write " + target + ": it is " + kind +
+         ", not a regular file; nothing was changed";
+}
+
+// The file that a write to target lands in: target itself, or the file its
+// chain of symbolic links names, which is the one to replace (in its own
+// folder) so that the links stay. Nothing, with the reason, when that is no
+// regular file (nor a name still free) or a process's own stream.
+std::optional<std::string> resolve_target(const std::string& target, std::string& error) {
+  std::string path = target;
+#ifndef _WIN32
+  for (int hops = 0;; ++hops) {
+    // /dev/stdout and its kin lead into /proc: a stream of this process,
+    // whatever it is connected to, and never a file to replace.
+    if (path.starts_with("/proc/") || path.starts_with("/dev/fd/") || path == "/dev/stdout" ||
+        path == "/dev/stderr" || path == "/dev/stdin") {
+      error = "cannot write " + target +
+              ": it is a stream of this process, not a regular file; use - for standard output";
+      return std::nullopt;
+    }
+    FileStat st{};
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return path;  // a new file; its folder is tried next
+      error = write_failure(target, errno);
+      return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    if (hops >= 40) {
+      error = write_failure(target, ELOOP);
+      return std::nullopt;
+    }
+    std::string link(4096, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) {
+      error = write_failure(target, n < 0 ? errno : ENAMETOOLONG);
+      return std::nullopt;
+    }
+    link.resize(static_cast<std::size_t>(n));
+    path = link.front() == '/' ? link : join_path(folder_part(path), link);
+  }
+#endif
+  FileStat st{};
+  if (stat_path(path, &st) != 0) return path;
+  if (const char* kind = special_kind(st)) {
+    error = refused(target, kind);
+    return std::nullopt;
+  }
+  return path;
+}
+
+// The longest name the folder takes.
+std::size_t name_max(const std::string& folder) {
+#ifdef _WIN32
+  (void)folder;
+  return 255;
+#else
+  const long n = pathconf(folder.c_str(), _PC_NAME_MAX);
+  return n > 16 ? static_cast<std::size_t>(n) : 255;
+#endif
+}
+
+// Letters no other user can guess: the system's randomness, with the clock
+// and the process mixed in where that is weak.
+std::string random_letters(std::size_t count) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device device;
+#ifdef _WIN32
+  const uint64_t pid = static_cast<uint64_t>(_getpid());
+#else
+  const uint64_t pid = static_cast<uint64_t>(getpid());
+#endif
+  std::mt19937_64 mix((static_cast<uint64_t>(device()) << 32) ^ device() ^
+                      static_cast<uint64_t>(
+                          std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (pid << 17));
+  std::string letters;
+  for (std::size_t i = 0; i < count; ++i) letters += kLetters[mix() % (sizeof kLetters - 1)];
+  return letters;
+}
+
+// Replacing fails only there: another user's file in a sticky folder (such
+// as /tmp), which only its owner may replace.
+bool owned_by_another_in_sticky_folder(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  FileStat file{};
+  FileStat folder{};
+  return lstat(path.c_str(), &file) == 0 && stat(folder_part(path).c_str(), &folder) == 0 &&
+         (folder.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid() &&
+         folder.st_uid != geteuid() && geteuid() != 0;
+#endif
 }
 
 }  // namespace
@@ -284,12 +436,14 @@ std::string write_failure(const std::string& target, int error_number) {
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : target(std::move(other.target)),
       temp(std::exchange(other.temp, std::string())),
+      shown(std::move(other.shown)),
       file(std::move(other.file)) {}
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
   // The file this one had goes with other.
   std::swap(target, other.target);
   std::swap(temp, other.temp);
+  std::swap(shown, other.shown);
   std::swap(file, other.file);
   return *this;
 }
@@ -297,35 +451,57 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
 FileReplacement::~FileReplacement() {
   // Closed first: Windows removes no open file.
   file.reset();
-  if (!temp.empty()) std::remove(temp.c_str());
+  if (!temp.empty()) {
+    std::remove(temp.c_str());
+    platform_guard_temp_file(nullptr);
+  }
 }
 
 std::optional<FileReplacement> begin_replacement(const std::string& target, std::string& error) {
-#ifdef _WIN32
-  const long pid = _getpid();
-#else
-  const long pid = getpid();
-#endif
-  // Beside the target, so that the rename stays within one file system.
+  const std::optional<std::string> resolved = resolve_target(target, error);
+  if (!resolved) return std::nullopt;
+  const std::string folder = folder_part(*resolved);
+  const std::string name = name_part(*resolved);
+  const std::size_t longest = name_max(folder);
+  if (name.empty()) {
+    error = refused(target, "a folder");
+    return std::nullopt;
+  }
+  if (name.size() > longest) {
+    error = write_failure(target, ENAMETOOLONG);
+    return std::nullopt;
+  }
+  // Hidden, beside the file (so that the rename stays within one file
+  // system), and never longer than the folder takes: the name's start, a
+  // dot and ten letters nobody can guess.
+  constexpr std::size_t kRandom = 10;
+  const std::string stem = name.substr(0, std::min(name.size(), longest - kRandom - 2));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = target;
-    temp.append(".tmp").append(std::to_string(pid));
-    if (attempt > 0) temp.append("-").append(std::to_string(attempt));
+    const std::string hidden = "." + stem + "." + random_letters(kRandom);
+    const bool bare = std::none_of(resolved->begin(), resolved->end(), is_separator);
+    const std::string temp = bare ? hidden : join_path(folder, hidden);
+    // Created by this call alone; the mode (0644 less the umask) is set as
+    // it is made, before a byte is written.
+    platform_hold_guard_signals(true);
 #ifdef _WIN32
     const int fd = _open(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                          _S_IREAD | _S_IWRITE);
 #else
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
 #endif
+    const int open_error = errno;
+    if (fd >= 0 && temp.size() < kGuardedPathMax) platform_guard_temp_file(temp.c_str());
+    platform_hold_guard_signals(false);
     if (fd < 0) {
-      // A name taken is another's file: tried no further, and left alone.
-      if (errno == EEXIST) continue;
-      error = write_failure(target, errno);
+      // A name taken is another's file: left alone, and another drawn.
+      if (open_error == EEXIST) continue;
+      error = write_failure(target, open_error);
       return std::nullopt;
     }
     FileReplacement r;
-    r.target = target;
-    r.temp = std::move(temp);
+    r.target = *resolved;
+    r.shown = target;
+    r.temp = temp;
 #ifdef _WIN32
     r.file.reset(_fdopen(fd, "wb"));
     if (!r.file) _close(fd);
@@ -362,10 +538,19 @@ bool commit_replacement(FileReplacement& r, std::string& error) {
     if (!ok) error_number = errno;
 #endif
   }
+  const std::string& shown = r.shown.empty() ? r.target : r.shown;
   if (!ok) {
     std::remove(r.temp.c_str());
-    error = write_failure(r.target, error_number == 0 ? EIO : error_number);
+    if ((error_number == EPERM || error_number == EACCES) &&
+        owned_by_another_in_sticky_folder(r.target)) {
+      error = "cannot write " + shown + ": the file belongs to another user, and in its folder " +
+              folder_part(r.target) + " (sticky, like /tmp) only its owner may replace it";
+    } else {
+      error = write_failure(shown, error_number == 0 ? EIO : error_number);
+    }
   }
+  // After the rename, so that a signal in between still finds the name.
+  platform_guard_temp_file(nullptr);
   r.temp.clear();
   return ok;
 }

@@ -23,6 +23,17 @@ FilePtr open_file(const std::string& path, const char* mode);
 // Opens the drop file for reading; only a folder counts as unopenable.
 FilePtr open_drop_file(const std::string& path);
 
+// A text file read whole, up to a bound, for every reader of one (the JSON
+// files, wwiv.ini), so that they agree on what is too big to read.
+enum class WholeFileStatus { read, absent, too_large };
+struct WholeFile {
+  WholeFileStatus status = WholeFileStatus::absent;
+  std::string text;  // the file's bytes when read
+};
+// absent when the file cannot be opened (nothing there, or no regular
+// file); too_large when it is longer than max_bytes, left unread.
+WholeFile read_whole_file(const std::string& path, std::size_t max_bytes);
+
 // Reads until dest is full or the file ends; returns the bytes read.
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);
 
@@ -57,6 +68,8 @@ bool path_exists(const std::string& path);
 std::optional<int64_t> regular_file_size(const std::string& path);
 // The last change (seconds since 1970), or nothing when there is no such path.
 std::optional<int64_t> path_mtime(const std::string& path);
+// Whether path is a folder (links followed).
+bool path_is_folder(const std::string& path);
 // Whether this process may write to the file or folder at path.
 bool path_writable(const std::string& path);
 // Whether path is a regular file this process may run (on Windows, where
@@ -77,10 +90,14 @@ bool append_to_file(const std::string& path, std::string_view bytes);
 // renamed over it: a reader of the target sees the old file or the new one,
 // never half of one, and a failed write leaves the old file in place.
 // Dropped before it is committed (an early return, an exception), it closes
-// and removes the temporary file, so no failure leaves one behind.
+// and removes the temporary file, and a terminating signal meanwhile
+// (platform_guard_temp_file) removes it too, so nothing is left behind.
+// A target that is a symbolic link has the file it names replaced, in that
+// file's folder, and the link kept.
 struct FileReplacement {
-  std::string target;
-  std::string temp;  // empty once renamed over the target or removed
+  std::string target;  // the file replaced: the named one, links followed
+  std::string temp;    // empty once renamed over the target or removed
+  std::string shown;   // the name as given, for messages
   FilePtr file;
 
   FileReplacement() = default;
@@ -90,8 +107,11 @@ struct FileReplacement {
   FileReplacement& operator=(FileReplacement&& other) noexcept;
   ~FileReplacement();
 };
-// Creates the temporary file (mode 0644 less the umask). Nothing, with a
-// one-line reason in error, when the target's folder cannot take it.
+// Creates the temporary file, under a name no one can guess or pre-create
+// (O_CREAT|O_EXCL, mode 0644 less the umask). Nothing, with a one-line
+// reason in error, when the target's folder cannot take it or the target is
+// no regular file (a folder, FIFO, socket, device, /dev/stdout): then
+// nothing at all is changed.
 std::optional<FileReplacement> begin_replacement(const std::string& target, std::string& error);
 // Flushes the file to the disk and renames it over the target; on failure
 // removes it and says why in error.

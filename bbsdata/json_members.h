@@ -16,15 +16,23 @@ using Json = nlohmann::json;
 // levels); it counts as not parsing, and is never built up.
 constexpr int kJsonMaxDepth = 64;
 
-// The document, or a discarded value when the text does not parse or
-// nests too deep.
+// The document, or a discarded value when the text does not parse, nests
+// too deep or holds more than kJsonMaxValues values. Read as WWIV reads
+// it: a byte 128-255 in a string is kept as it is, whether or not it forms
+// UTF-8 (json_text gives it back); of two members with the same name the
+// first wins.
 Json parse_json(std::string_view text);
+
+// A string value of parse_json's document as the file stored it: each
+// code point U+0080-U+00FF as the one byte of that number. Other escapes
+// stay as the parser decoded them, in UTF-8.
+std::string json_stored_bytes(std::string_view parsed);
 
 // The member key of object (nullptr when object is no object or has none).
 const Json* json_member(const Json& object, const char* key);
 // The member key of object when it is an array, else nullptr.
 const Json* json_array(const Json& object, const char* key);
-// A text member, cut at a NUL; fallback when missing or not a text.
+// A text member as stored (json_stored_bytes), cut at a NUL; fallback when missing or not a text.
 std::string json_text(const Json& object, const char* key, std::string_view fallback = {});
 // An unsigned member of at most 65535; else 0.
 uint16_t json_u16(const Json& object, const char* key);

@@ -1,5 +1,7 @@
 #include "bbsdata/networks.h"
 
+#include <string>
+
 #include "bbsdata/file_io.h"
 #include "text/shown_text.h"
 
@@ -45,4 +47,13 @@ std::vector<NetworkEntry> load_network_table(const std::string& path, std::strin
   read_fully(f.get(), bytes);  // a short read leaves zeros, as the table starts
   f.reset();
   return decode_network_table(bytes, default_dir, default_node);
+}
+
+std::string network_node_text(const NetworkEntry& net) {
+  // An FTN network is known by its address; NETWORKS.DAT has none, and its
+  // node number is only WWIV's mark of an active network.
+  if (net.type == NetworkType::ftn) return net.fido_address.empty() ? "FTN" : net.fido_address;
+  std::string text = "@";
+  text += std::to_string(net.node_number);
+  return text;
 }

@@ -44,11 +44,20 @@ struct RecordTable {
 // network is saved as wwivnet in networks.json.
 enum class NetworkType : uint8_t { wwivnet = 0, ftn = 1, internet = 2, news = 3 };
 
+// Whose meaning CALLOUT.NET's letters and hours have: WWIV 5's (a board
+// whose STATUS.DAT version is 500 or more) or the older boards'.
+enum class CallOutRules : uint8_t { classic, wwiv5 };
+constexpr uint16_t kWwiv5Version = 500;
+constexpr CallOutRules call_out_rules_for(uint16_t bbs_version) {
+  return bbs_version >= kWwiv5Version ? CallOutRules::wwiv5 : CallOutRules::classic;
+}
+
 struct NetworkEntry {
   std::string net_name;     // record offset 1, 16 bytes, cut at its first blank
   std::string net_dir;      // offset 17, 69 bytes; the network's files are in it
   uint16_t node_number = 0; // offset 86; 0: this system has no node here
   NetworkType type = NetworkType::wwivnet;
+  CallOutRules call_out_rules = CallOutRules::classic;  // the board's, set as it is loaded
   // An FTN network's, from networks.json only: this system's address as
   // the sysop typed it, and where its flow files are (relative to net_dir).
   std::string fido_address;
@@ -57,6 +66,10 @@ struct NetworkEntry {
   RecordTable<ContactEntry> contact_table;  // the records with bytes pending, file order
   RecordTable<FtnNode> ftn_table;           // an FTN network's nodes with mail waiting
 };
+
+// This system's node in net as the screens show it: "@N", or an FTN
+// network's address ("FTN" when the list gave none).
+std::string network_node_text(const NetworkEntry& net);
 
 // NETWORKS.DAT's bytes as a table (at most kMaxNetworks records). With no
 // whole record, the single default network "WWIVnet" in default_dir, with

@@ -10,7 +10,6 @@
 #include "bbsdata/json_file.h"
 #include "bbsdata/json_members.h"
 #include "bbsdata/networks.h"
-#include "console/output.h"
 #include "text/shown_text.h"
 
 namespace {
@@ -22,10 +21,6 @@ std::string path_at(std::span<const uint8_t> record, std::size_t off, std::size_
 }
 std::string text_at(std::span<const uint8_t> record, std::size_t off, std::size_t max_len) {
   return shown_text(get_text(record, off, max_len));
-}
-
-void report_missing(const HostFile& file) {
-  out_printf("%s not found!  Program Aborted!\r\n", file.shown.c_str());
 }
 
 SystemConfig decode_json_config(std::string_view text) {
@@ -114,11 +109,12 @@ namespace {
 
 // A run's data directory comes from the drop file; without one (the sysop's
 // own runs) it is the configuration's, where WWIV writes the same files.
-LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& board) {
+LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& board,
+                      HostFile* missing) {
   board.paths = make_host_paths(data_dir.value_or(""));
   std::optional<ConfigRead> config = read_config(board.paths);
   if (!config) {
-    report_missing(board.paths.config);
+    if (missing != nullptr) *missing = board.paths.config;
     return LoadStatus::absent;
   }
   board.config = std::move(config->config);
@@ -127,21 +123,24 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
 
   std::optional<StatusRead> status = read_status(board.paths);
   if (!status) {
-    report_missing(board.paths.status);
+    if (missing != nullptr) *missing = board.paths.status;
     return LoadStatus::absent;
   }
   board.status = std::move(status->status);
 
   if (board.status.net_version != 0) {
     board.networks = load_network_list(board.paths, board.config).networks;
+    for (NetworkEntry& net : board.networks) net.call_out_rules = call_out_rules_for(board.status.bbs_version);
   }
   return LoadStatus::loaded;
 }
 
 }  // namespace
 
-LoadStatus load_system_data(std::string_view data_dir, Board& board) {
-  return load_board(data_dir, board);
+LoadStatus load_system_data(std::string_view data_dir, Board& board, HostFile* missing) {
+  return load_board(data_dir, board, missing);
 }
 
-LoadStatus load_board_data(Board& board) { return load_board(std::nullopt, board); }
+LoadStatus load_board_data(Board& board, HostFile* missing) {
+  return load_board(std::nullopt, board, missing);
+}

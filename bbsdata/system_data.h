@@ -13,6 +13,7 @@
 #include "bbsdata/load_status.h"
 
 struct Board;
+struct HostFile;
 struct HostPaths;
 
 // CONFIG.DAT's record; the door reads its first 5660 bytes.
@@ -84,10 +85,11 @@ std::optional<StatusRead> read_status(const HostPaths& paths);
 
 // Fills board: its host paths for the drop file's data_dir, CONFIG.DAT
 // (config.json when there is no CONFIG.DAT), STATUS.DAT, then the network
-// table when the BBS runs a network. absent, after the "not found" message,
-// when the configuration or STATUS.DAT is missing: the run must then end
+// table when the BBS runs a network. absent when the configuration or
+// STATUS.DAT is missing, with that file in missing (when given); nothing is
+// printed, each caller says it its own way. A caller's run must then end
 // with exit status 0.
-LoadStatus load_system_data(std::string_view data_dir, Board& board);
+LoadStatus load_system_data(std::string_view data_dir, Board& board, HostFile* missing = nullptr);
 // The same without a drop file, for the sysop's own runs: the host files
 // are looked for in the configuration's data directory.
-LoadStatus load_board_data(Board& board);
+LoadStatus load_board_data(Board& board, HostFile* missing = nullptr);

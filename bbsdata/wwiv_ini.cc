@@ -15,37 +15,37 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Names of sections and keys, as a sysop may type them in either case.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-// A whole number, optionally signed; nothing for any other text. A huge
-// one is held at a billion seconds, so that nothing overflows.
-std::optional<int> whole_number(std::string_view text) {
+// A number as C's strtol reads it in base 10: a sign, then the leading
+// digits (none give 0); a value out of long's range (64 bits on WWIV's
+// Linux builds) gives 0, as WWIV's reader then takes it.
+int64_t strtol_value(std::string_view text) {
+  while (!text.empty() && (is_blank(text.front()) || text.front() == '\n')) text.remove_prefix(1);
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
-  if (text.empty()) return std::nullopt;
-  constexpr int64_t kMost = 1000000000;
-  int64_t value = 0;
+  constexpr uint64_t kMost = uint64_t{1} << 63;  // -LONG_MIN
+  uint64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > kMost) value = kMost;
+    if (c < '0' || c > '9') break;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > kMost) return 0;
   }
-  return static_cast<int>(negative ? -value : value);
+  if (!negative && value == kMost) return 0;
+  return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
 }
 
-// Where a key was set: the first line of each section that sets it.
+// A value in double quotes loses them.
+std::string_view unquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    value.remove_prefix(1);
+    value.remove_suffix(1);
+  }
+  return value;
+}
+
+// Where a key was set: the last line of each section that sets it.
 struct Found {
   std::optional<std::string_view> in_instance;
   std::optional<std::string_view> in_common;
@@ -53,14 +53,27 @@ struct Found {
 
 int seconds_of(const Found& found, int fallback) {
   const auto& value = found.in_instance ? found.in_instance : found.in_common;
-  const std::optional<int> n = value ? whole_number(*value) : std::nullopt;
-  if (!n) return fallback;
-  return *n < kLeastKeyTimeout ? kLeastKeyTimeout : *n;
+  if (!value) return fallback;
+  const int64_t n = strtol_value(*value);
+  // Held at a billion seconds (31 years), so that no sum of these overflows.
+  constexpr int64_t kMost = 1000000000;
+  return static_cast<int>(n < kLeastKeyTimeout ? kLeastKeyTimeout : (n > kMost ? kMost : n));
+}
+
+// The section whose value seconds_of took; "" when it took the default.
+std::string section_of(const Found& found, const std::string& instance_section) {
+  const auto& value = found.in_instance ? found.in_instance : found.in_common;
+  if (!value) return "";
+  return found.in_instance ? instance_section : std::string("WWIV");
 }
 
 }  // namespace
 
 KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance) {
+  return parse_key_timeout_sources(ini, instance).timeouts;
+}
+
+KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_view instance) {
   std::string instance_section;
   if (!instance.empty()) instance_section = "WWIV-" + std::string(instance);
   enum class Section { other, common, instance };
@@ -68,47 +81,48 @@ KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance) 
   Found user, sysop;
   while (!ini.empty()) {
     const std::size_t end = ini.find('\n');
-    std::string_view line = ini.substr(0, end);
+    std::string_view line = trim(ini.substr(0, end));
     ini = end == std::string_view::npos ? std::string_view{} : ini.substr(end + 1);
-    // A ';' starts a comment, at the start of a line or after a value.
-    line = trim(line.substr(0, line.find(';')));
     if (line.empty()) continue;
-    if (line.front() == '[') {
-      const std::size_t close = line.find(']');
-      const std::string_view name = trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
-      if (same_name(name, "WWIV")) {
+    // A header is the whole trimmed line: "[WWIV] ; main" is none, and the
+    // keys after it stay in the section before, as WWIV reads them.
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      const std::string_view name = line.substr(1, line.size() - 2);
+      if (name == "WWIV") {
         section = Section::common;
-      } else if (!instance_section.empty() && same_name(name, instance_section)) {
+      } else if (!instance_section.empty() && name == instance_section) {
         section = Section::instance;
       } else {
         section = Section::other;
       }
       continue;
     }
+    line = line.substr(0, line.find(';'));
     if (section == Section::other) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string_view key = trim(line.substr(0, equals));
-    const std::string_view value = trim(line.substr(equals + 1));
+    const std::string_view value = unquoted(trim(line.substr(equals + 1)));
     for (auto [name, found] : {std::pair{"USER_KEY_TIMEOUT", &user}, std::pair{"SYSOP_KEY_TIMEOUT", &sysop}}) {
-      if (!same_name(key, name)) continue;
-      std::optional<std::string_view>& first =
-          section == Section::instance ? found->in_instance : found->in_common;
-      if (!first) first = value;
+      if (key != name) continue;
+      (section == Section::instance ? found->in_instance : found->in_common) = value;
     }
   }
-  KeyTimeouts timeouts;
-  timeouts.user_seconds = seconds_of(user, kDefaultUserKeyTimeout);
-  timeouts.sysop_seconds = seconds_of(sysop, kDefaultSysopKeyTimeout);
-  return timeouts;
+  KeyTimeoutSources read;
+  read.file_read = true;
+  read.timeouts.user_seconds = seconds_of(user, kDefaultUserKeyTimeout);
+  read.timeouts.sysop_seconds = seconds_of(sysop, kDefaultSysopKeyTimeout);
+  read.user_section = section_of(user, instance_section);
+  read.sysop_section = section_of(sysop, instance_section);
+  return read;
+}
+
+KeyTimeoutSources read_key_timeout_sources(const std::string& path, std::string_view instance) {
+  const WholeFile file = read_whole_file(path, kWwivIniMaxBytes);
+  if (file.status != WholeFileStatus::read) return {};
+  return parse_key_timeout_sources(file.text, instance);
 }
 
 KeyTimeouts read_key_timeouts(const std::string& path, std::string_view instance) {
-  FilePtr f = open_file(path, "rb");
-  if (!f) return {};
-  const int64_t length = file_length(f.get());
-  if (length < 0 || length > static_cast<int64_t>(kWwivIniMaxBytes)) return {};
-  std::string text(static_cast<std::size_t>(length), '\0');
-  text.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(text.data()), text.size()}));
-  return parse_key_timeouts(text, instance);
+  return read_key_timeout_sources(path, instance).timeouts;
 }

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -11,9 +14,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "console/console.h"
+#include "console/telnet.h"
 
 namespace {
 
@@ -36,6 +41,10 @@ sigset_t wait_mask;  // the mask while waiting for the caller: SIGHUP and SIGTER
 // Bytes written since the caller last sent a key: what the host may not
 // have passed on yet when the door ends.
 std::size_t unseen_bytes = 0;
+// Socket mode: the caller's connection, the host's and never closed here;
+// -1 on the standard streams.
+int socket_fd = -1;
+TelnetFilter telnet;
 
 // Signals whose default is to end the process; the terminal goes back first.
 constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT, SIGABRT,   SIGSEGV, SIGBUS,  SIGFPE,
@@ -96,7 +105,8 @@ void enter_raw_mode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) raw_mode_on = 1;
+  // TCSANOW: a key typed while the host was starting the door is kept.
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_mode_on = 1;
 }
 
 void install_handler(int sig, void (*handler)(int)) {
@@ -167,7 +177,7 @@ void take_hang_up_signals() {
 // closed far side ends the wait at once. A message written before the
 // console was opened (the usage line, "Can't open") waits the same.
 void linger_for_caller() {
-  if (unseen_bytes == 0 || !isatty(STDOUT_FILENO)) return;
+  if (unseen_bytes == 0 || socket_fd >= 0 || !isatty(STDOUT_FILENO)) return;
   take_hang_up_signals();
   if (console_hang_up_pending()) return;
   long ms = 100 + static_cast<long>(unseen_bytes / 4);
@@ -213,60 +223,137 @@ int64_t platform_monotonic_ms() {
 
 int platform_read_key(int64_t timeout_ms) {
   const int64_t until = timeout_ms >= 0 ? platform_monotonic_ms() + timeout_ms : -1;
+  const int in = socket_fd >= 0 ? socket_fd : STDIN_FILENO;
   for (;;) {
     if (hung_up) return kNoKey;
     fd_set readable;
     FD_ZERO(&readable);
-    FD_SET(STDIN_FILENO, &readable);
+    FD_SET(in, &readable);
     struct timespec wait {};
     if (until >= 0) {
       const int64_t left = std::max<int64_t>(until - platform_monotonic_ms(), 0);
       wait.tv_sec = static_cast<time_t>(left / 1000);
       wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
     }
-    int ready = pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, until >= 0 ? &wait : nullptr,
+    int ready = pselect(in + 1, &readable, nullptr, nullptr, until >= 0 ? &wait : nullptr,
                         opened ? &wait_mask : nullptr);
     if (ready == 0) return kKeyTimeout;
     if (ready < 0) {
       if (errno == EINTR) continue;
       // Not selectable (closed descriptor): fall through to the read.
     }
+    // One byte at a time, also from the connection: what the caller types
+    // after the door's last key stays there for the host.
     unsigned char byte = 0;
-    ssize_t n = read(STDIN_FILENO, &byte, 1);
+    ssize_t n = read(in, &byte, 1);
     if (n == 1) {
       unseen_bytes = 0;
-      return byte;
+      if (socket_fd < 0) return byte;
+      const int key = telnet_filter_byte(telnet, byte);
+      if (key >= 0) return key;
+      continue;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    return kNoKey;  // end of input, EIO after a hang-up, or any other error
+    return kNoKey;  // end of input, EIO or ECONNRESET after a hang-up, or any other error
   }
 }
 
-bool platform_write(const char* data, std::size_t size) {
-  // A slow caller is waited for as long as it takes; only a hang-up ends
-  // the wait, and after one nothing more is sent.
-  while (size > 0) {
-    if (hung_up) return false;
+namespace {
+
+// One write to the connection: never blocking, never raising SIGPIPE, and
+// no 0xFF among the bytes.
+ssize_t send_once(const char* data, std::size_t size) {
+  char safe[4096];
+  const std::size_t n = telnet_safe_copy(data, size, safe, sizeof safe);
+  return send(socket_fd, safe, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+}  // namespace
+
+WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_ms) {
+  // A slow caller is waited for until the deadline; a hang-up ends the
+  // wait, and after one nothing more is sent.
+  const int out = socket_fd >= 0 ? socket_fd : STDOUT_FILENO;
+  WriteResult result;
+  while (result.written < size) {
+    if (hung_up) return {result.written, WriteEnd::gone};
     fd_set writable;
     FD_ZERO(&writable);
-    FD_SET(STDOUT_FILENO, &writable);
-    int ready = pselect(STDOUT_FILENO + 1, nullptr, &writable, nullptr, nullptr,
+    FD_SET(out, &writable);
+    struct timespec wait {};
+    if (deadline_ms >= 0) {
+      const int64_t left = std::max<int64_t>(deadline_ms - platform_monotonic_ms(), 0);
+      wait.tv_sec = static_cast<time_t>(left / 1000);
+      wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
+    }
+    int ready = pselect(out + 1, nullptr, &writable, nullptr, deadline_ms >= 0 ? &wait : nullptr,
                         opened ? &wait_mask : nullptr);
+    if (ready == 0) return {result.written, WriteEnd::deadline};
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return false;  // a closed descriptor
+      return {result.written, WriteEnd::gone};  // a closed descriptor
     }
-    ssize_t n = write_once(data, size);
+    const char* from = data + result.written;
+    const std::size_t left = size - result.written;
+    ssize_t n = socket_fd >= 0 ? send_once(from, left) : write_once(from, left);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return false;
+      return {result.written, WriteEnd::gone};  // EPIPE, ECONNRESET: the caller hung up
     }
-    if (n == 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
+    if (n == 0) return {result.written, WriteEnd::gone};
+    result.written += static_cast<std::size_t>(n);
     unseen_bytes += static_cast<std::size_t>(n);
   }
+  return result;
+}
+
+bool platform_input_waiting() {
+  int waiting = 0;
+  return ioctl(socket_fd >= 0 ? socket_fd : STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+bool console_input_is_stdio_chain() { return isatty(STDIN_FILENO) != 0; }
+
+bool console_is_connection(int64_t handle) {
+  if (handle < 0 || handle > 65535) return false;
+  const int fd = static_cast<int>(handle);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  struct sockaddr_storage peer {};
+  socklen_t length = sizeof peer;
+  return getpeername(fd, reinterpret_cast<struct sockaddr*>(&peer), &length) == 0;
+}
+
+bool console_use_socket(int64_t handle) {
+  if (!console_is_connection(handle)) return false;
+  socket_fd = static_cast<int>(handle);
+  telnet = TelnetFilter{};
   return true;
+}
+
+bool console_socket_mode() { return socket_fd >= 0; }
+
+void console_close_inherited(int64_t keep) {
+  const int first = 3;
+  const bool keeps = keep >= first && keep <= 65535;
+  const auto k = static_cast<unsigned>(keep);
+#ifdef SYS_close_range
+  const bool closed_all =
+      keeps ? (k == first || syscall(SYS_close_range, first, k - 1, 0) == 0) &&
+                  syscall(SYS_close_range, k + 1, ~0U, 0) == 0
+            : syscall(SYS_close_range, first, ~0U, 0) == 0;
+  if (closed_all) return;
+#endif
+  // An older kernel: one by one, up to the descriptor limit.
+  long most = sysconf(_SC_OPEN_MAX);
+  if (most < 0 || most > 65536) most = 65536;
+  for (int fd = first; fd < most; ++fd) {
+    if (!keeps || fd != static_cast<int>(keep)) close(fd);
+  }
+}
+
+void console_hang_up_caller() {
+  if (socket_fd >= 0) shutdown(socket_fd, SHUT_RDWR);
 }
 
 StreamKind console_stream_kind(int fd) {
@@ -280,4 +367,73 @@ StreamKind console_stream_kind(int fd) {
 bool platform_local_time(int64_t seconds, struct tm& local) {
   time_t t = static_cast<time_t>(seconds);
   return localtime_r(&t, &local) != nullptr;
+}
+
+namespace {
+
+// The one temporary file a signal must take with it, reached from the
+// handler: a fixed buffer, as a handler may not touch the heap.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+char guarded_path[kGuardedPathMax];
+volatile sig_atomic_t guarded = 0;
+bool guard_installed = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+constexpr int kGuardSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+
+// Only async-signal-safe calls: unlink, then the signal's own end.
+void on_guard_signal(int sig) {
+  if (guarded) unlink(guarded_path);
+  guarded = 0;
+  restore_terminal();
+  signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+void platform_guard_temp_file(const char* path) {
+  guarded = 0;
+  if (path == nullptr) return;
+  const std::size_t n = std::strlen(path);
+  if (n >= sizeof guarded_path) return;
+  std::memcpy(guarded_path, path, n + 1);
+  if (!guard_installed) {
+    guard_installed = true;
+    for (int sig : kGuardSignals) {
+      struct sigaction action {};
+      action.sa_handler = on_guard_signal;
+      sigfillset(&action.sa_mask);
+      sigaction(sig, &action, nullptr);
+    }
+  }
+  guarded = 1;
+}
+
+void platform_hold_guard_signals(bool hold) {
+  // The mask as it was before the hold comes back after it, so that what
+  // was blocked before (a caller's run blocks SIGHUP and SIGTERM) stays so.
+  static sigset_t before;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): one hold at a time
+  if (!hold) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return;
+  }
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kGuardSignals) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &before);
+}
+
+void platform_write_error(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(STDERR_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
 }

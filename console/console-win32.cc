@@ -6,6 +6,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <winsock2.h>
 #include <windows.h>
 
 #include <fcntl.h>
@@ -17,8 +18,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/console.h"
+#include "console/telnet.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
@@ -57,6 +60,10 @@ StreamReader reader;
 int repeat_key = 0;
 WORD repeat_left = 0;
 
+// Socket mode: the caller's connection, inherited from the host; the
+// host's, never closed here.
+SOCKET caller_socket = INVALID_SOCKET;
+TelnetFilter telnet;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 HANDLE std_handle(DWORD which) {
   HANDLE h = GetStdHandle(which);
@@ -237,7 +244,60 @@ void console_close() { restore_console(); }
 // write tells.
 bool console_hang_up_pending() { return false; }
 
+namespace {
+
+// select's time-out from a wait in ms (-1: none, nullptr).
+timeval* select_wait(int64_t ms, timeval& tv) {
+  if (ms < 0) return nullptr;
+  tv.tv_sec = static_cast<long>(ms / 1000);
+  tv.tv_usec = static_cast<long>(ms % 1000) * 1000;
+  return &tv;
+}
+
+int read_socket_key(int64_t timeout_ms) {
+  const ULONGLONG until = timeout_ms >= 0 ? GetTickCount64() + static_cast<ULONGLONG>(timeout_ms) : 0;
+  for (;;) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(caller_socket, &readable);
+    timeval tv{};
+    const int ready = select(0, &readable, nullptr, nullptr,
+                             select_wait(timeout_ms < 0 ? -1 : ms_left(until), tv));
+    if (ready == 0) return kKeyTimeout;
+    if (ready == SOCKET_ERROR) return kNoKey;
+    // One byte at a time: what the caller types after the last key stays
+    // in the connection for the host.
+    char byte = 0;
+    if (recv(caller_socket, &byte, 1, 0) != 1) return kNoKey;  // closed or reset: hung up
+    const int key = telnet_filter_byte(telnet, static_cast<uint8_t>(byte));
+    if (key >= 0) return key;
+  }
+}
+
+WriteResult write_socket(const char* data, std::size_t size, int64_t deadline_ms) {
+  WriteResult result;
+  while (result.written < size) {
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(caller_socket, &writable);
+    timeval tv{};
+    const int64_t left = deadline_ms < 0 ? -1 : std::max<int64_t>(deadline_ms - platform_monotonic_ms(), 0);
+    const int ready = select(0, nullptr, &writable, nullptr, select_wait(left, tv));
+    if (ready == 0) return {result.written, WriteEnd::deadline};
+    if (ready != 1) return {result.written, WriteEnd::gone};
+    char safe[4096];
+    const std::size_t n = telnet_safe_copy(data + result.written, size - result.written, safe, sizeof safe);
+    const int sent = send(caller_socket, safe, static_cast<int>(n), 0);
+    if (sent <= 0) return {result.written, WriteEnd::gone};  // closed or reset: hung up
+    result.written += static_cast<std::size_t>(sent);
+  }
+  return result;
+}
+
+}  // namespace
+
 int platform_read_key(int64_t timeout_ms) {
+  if (caller_socket != INVALID_SOCKET) return read_socket_key(timeout_ms);
   HANDLE in = std_handle(STD_INPUT_HANDLE);
   if (in == nullptr) return kNoKey;
   return input_is_console ? read_console_key(in, timeout_ms) : read_stream_key(in, timeout_ms);
@@ -245,18 +305,65 @@ int platform_read_key(int64_t timeout_ms) {
 
 int64_t platform_monotonic_ms() { return static_cast<int64_t>(GetTickCount64()); }
 
-bool platform_write(const char* data, std::size_t size) {
+// A pipe's write cannot be given a time-out; only the socket's is bounded.
+WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_ms) {
+  if (caller_socket != INVALID_SOCKET) return write_socket(data, size, deadline_ms);
   HANDLE out = std_handle(STD_OUTPUT_HANDLE);
-  if (out == nullptr) return false;
-  while (size > 0) {
+  WriteResult result;
+  if (out == nullptr) return {0, WriteEnd::gone};
+  while (result.written < size) {
     // Older consoles refuse single writes much over 32 KB.
-    DWORD chunk = size > 16384 ? 16384 : static_cast<DWORD>(size);
+    const std::size_t left = size - result.written;
+    DWORD chunk = left > 16384 ? 16384 : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!WriteFile(out, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    size -= written;
+    if (!WriteFile(out, data + result.written, chunk, &written, nullptr) || written == 0) {
+      return {result.written, WriteEnd::gone};
+    }
+    result.written += written;
   }
+  return result;
+}
+
+bool platform_input_waiting() {
+  if (caller_socket != INVALID_SOCKET) {
+    u_long waiting = 0;
+    return ioctlsocket(caller_socket, FIONREAD, &waiting) == 0 && waiting > 0;
+  }
+  return false;
+}
+
+bool console_input_is_stdio_chain() {
+  HANDLE in = std_handle(STD_INPUT_HANDLE);
+  return in != nullptr && GetFileType(in) == FILE_TYPE_PIPE;
+}
+
+bool console_is_connection(int64_t handle) {
+  if (handle <= 0) return false;
+  WSADATA wsa;
+  if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
+  sockaddr_storage peer{};
+  int length = sizeof peer;
+  const bool connected =
+      getpeername(static_cast<SOCKET>(handle), reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+  // Winsock stays started for the connection's use; one start per check.
+  if (!connected) WSACleanup();
+  return connected;
+}
+
+bool console_use_socket(int64_t handle) {
+  if (!console_is_connection(handle)) return false;
+  caller_socket = static_cast<SOCKET>(handle);
+  telnet = TelnetFilter{};
   return true;
+}
+
+bool console_socket_mode() { return caller_socket != INVALID_SOCKET; }
+
+// Inherited handles have no table the door could sweep; nothing to close.
+void console_close_inherited(int64_t) {}
+
+void console_hang_up_caller() {
+  if (caller_socket != INVALID_SOCKET) shutdown(caller_socket, SD_BOTH);
 }
 
 StreamKind console_stream_kind(int fd) {
@@ -269,4 +376,55 @@ StreamKind console_stream_kind(int fd) {
 bool platform_local_time(int64_t seconds, struct tm& local) {
   time_t t = static_cast<time_t>(seconds);
   return localtime_s(&local, &t) == 0;
+}
+
+namespace {
+
+// The one temporary file an interrupt must take with it.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+char guarded_path[kGuardedPathMax];
+volatile sig_atomic_t guarded = 0;
+bool guard_installed = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+void on_guard_signal(int sig) {
+  if (guarded) DeleteFileA(guarded_path);
+  guarded = 0;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Ctrl-C, Ctrl-Break and a closed console window come as control events.
+BOOL WINAPI on_guard_event(DWORD) {
+  if (guarded) DeleteFileA(guarded_path);
+  guarded = 0;
+  return FALSE;
+}
+
+}  // namespace
+
+void platform_guard_temp_file(const char* path) {
+  guarded = 0;
+  if (path == nullptr) return;
+  const std::size_t n = std::strlen(path);
+  if (n >= sizeof guarded_path) return;
+  std::memcpy(guarded_path, path, n + 1);
+  if (!guard_installed) {
+    guard_installed = true;
+    signal(SIGTERM, on_guard_signal);
+    signal(SIGINT, on_guard_signal);
+    SetConsoleCtrlHandler(on_guard_event, TRUE);
+  }
+  guarded = 1;
+}
+
+// Windows delivers no signal between two calls of this thread's.
+void platform_hold_guard_signals(bool) {}
+
+void platform_write_error(const char* data, std::size_t size) {
+  // Binary, so that a message's LF is not made CR LF on the way out.
+  static const bool binary = _setmode(_fileno(stderr), _O_BINARY) != -1;
+  (void)binary;
+  std::fwrite(data, 1, size, stderr);
+  std::fflush(stderr);
 }

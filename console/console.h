@@ -33,9 +33,44 @@ int platform_read_key(int64_t timeout_ms);
 // Milliseconds on a clock that only runs forward: setting the calendar
 // clock never moves it. Its zero is of no meaning.
 int64_t platform_monotonic_ms();
-// Writes all of data to standard output, waiting as long as a live caller
-// needs; false when the caller's line is gone or has hung up.
-bool platform_write(const char* data, std::size_t size);
+// How a write to the caller ended.
+enum class WriteEnd { done, gone, deadline };
+struct WriteResult {
+  std::size_t written = 0;
+  WriteEnd end = WriteEnd::done;
+};
+// Writes data to the caller (standard output, or the connection in socket
+// mode), waiting until deadline_ms on the monotonic clock at most (-1: as
+// long as it takes; a deadline passed: only what goes at once). Ends gone
+// when the caller's line is gone or has hung up.
+WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_ms);
+// True when bytes from the caller wait to be read: a caller whose screen is
+// held up but who types is still there.
+bool platform_input_waiting();
+
+// Socket mode: the host handed the door the caller's own connection (a
+// DOOR32 chain), handle as door32.sys names it. True, and every read and
+// write goes through it from now on, when handle is a connected socket;
+// false leaves the console on the standard streams.
+bool console_use_socket(int64_t handle);
+// Whether standard input is what a STDIO chain hands the door: a terminal
+// on POSIX (WWIV's pseudo-terminal), a pipe on Windows (WWIV's pipes; its
+// DOOR32 door gets the node's console, which says nothing of the caller).
+bool console_input_is_stdio_chain();
+// Whether handle is a connected socket, the console left as it is.
+bool console_is_connection(int64_t handle);
+bool console_socket_mode();
+// Closes every descriptor the door inherited above standard error but
+// keep (-1: none): a copy of the host's own end of a connection, held
+// open here, would hide the caller's hang-up from the host and the door.
+void console_close_inherited(int64_t keep);
+// The caller's limit ran out and the door has said so: in socket mode the
+// connection is shut down, as the host does by its own rule. On the
+// standard streams the host does it, if at all.
+void console_hang_up_caller();
+
+// Writes all of data to standard error as bytes (no CR added on Windows).
+void platform_write_error(const char* data, std::size_t size);
 
 // What a standard stream (0, 1 or 2) is connected to: the host gives a
 // door a terminal (WWIV 5 on Linux) or pipes (on Windows); anything else
@@ -46,3 +81,14 @@ StreamKind console_stream_kind(int fd);
 // The local calendar time of an instant (seconds since 1970), through the
 // platform's thread-safe localtime; false when it cannot be told.
 bool platform_local_time(int64_t seconds, struct tm& local);
+
+// The temporary file of a replacement being written (nullptr: none any
+// more). While one is named, SIGTERM, SIGHUP, SIGINT and SIGPIPE remove it
+// before the process ends with that signal, so that no kill leaves it
+// behind. The path is copied; it must be shorter than kGuardedPathMax.
+constexpr std::size_t kGuardedPathMax = 4096;
+void platform_guard_temp_file(const char* path);
+// Holds those four signals back (true) or lets them through again (false):
+// around making the temporary file and naming it, so that no signal comes
+// between the two.
+void platform_hold_guard_signals(bool hold);

@@ -1,5 +1,7 @@
 #include "console/keys.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/output.h"
 
@@ -107,5 +109,14 @@ bool key_limit_reached() {
   }
   return false;
 }
+
+int64_t output_deadline_ms() {
+  const int64_t idle_at = limits.idle_ms > 0 ? last_key_ms + limits.idle_ms : -1;
+  const int64_t time_up_at = limits.ends_at_ms;
+  if (idle_at < 0) return time_up_at;
+  return time_up_at < 0 ? idle_at : std::min(idle_at, time_up_at);
+}
+
+void note_caller_present() { last_key_ms = platform_monotonic_ms(); }
 
 void clear_key_wait_limits() { set_key_wait_limits(KeyWaitLimits{}, nullptr); }

@@ -39,5 +39,12 @@ void set_key_wait_limits(const KeyWaitLimits& limits, void (*on_limit)(KeyLimit)
 // Between screens: true when the caller's time has run out, or a limit
 // ended the run already; the first time, on_limit is called as at a wait.
 bool key_limit_reached();
+// The instant by which a write to the caller must be done: the caller's
+// idle limit (counted from the last key) or the end of the caller's time,
+// whichever comes first; -1 without limits.
+int64_t output_deadline_ms();
+// The caller showed to be there (typed while output was held up): the idle
+// count starts again, as after a key.
+void note_caller_present();
 // Takes the limits off again (tests).
 void clear_key_wait_limits();

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ std::size_t used = 0;
 bool lost = false;
 bool closed = false;
 std::string* capture = nullptr;
+bool sysop_messages = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void deliver(const char* data, std::size_t size) {
@@ -33,7 +35,25 @@ void deliver(const char* data, std::size_t size) {
     return;
   }
   if (lost) return;
-  if (!platform_write(data, size)) lost = true;
+  for (;;) {
+    const int64_t deadline = output_deadline_ms();
+    const WriteResult result = platform_write(data, size, deadline);
+    if (result.end == WriteEnd::done) return;
+    if (result.end == WriteEnd::deadline && platform_input_waiting()) {
+      // Held up past the idle limit, but the caller is typing: not idle.
+      note_caller_present();
+      if (output_deadline_ms() > platform_monotonic_ms()) {
+        data += result.written;
+        size -= result.written;
+        continue;
+      }
+    }
+    lost = true;
+    // Stuck past the caller's limit: ended as the limit would end a key
+    // wait, the line hung up as the host would.
+    if (result.end == WriteEnd::deadline) console_hang_up_caller();
+    return;
+  }
 }
 
 }  // namespace
@@ -95,4 +115,40 @@ void capture_output(std::string* into) {
   out_flush();
   capture = into;
   closed = false;
+}
+
+void say_error(const char* format, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  const int n = vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0) return;
+  // Never more than one line: a line end inside a text is a blank.
+  for (char* c = line; *c != '\0'; ++c) {
+    if (*c == '\r' || *c == '\n') *c = ' ';
+  }
+  std::string text = "vethrask: ";
+  text.append(line).push_back('\n');
+  platform_write_error(text.data(), text.size());
+}
+
+void set_sysop_messages(bool on) { sysop_messages = on; }
+
+void out_message(const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  const int n = vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0) return;
+  const std::size_t size = static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
+                                                                      : sizeof line - 1;
+  if (!sysop_messages) {
+    out_write(line, size);
+    return;
+  }
+  std::string text(line, size);
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  if (!text.empty()) say_error("%s", text.c_str());
 }

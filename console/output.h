@@ -27,3 +27,15 @@ void out_close();
 // back on standard output. The capture string is appended to on every flush.
 // Output closed by out_close opens again.
 void capture_output(std::string* into);
+
+// A message of the sysop's own options (--html, --json, --check, the usage
+// lines): one plain line on standard error, "vethrask: " and the text,
+// ending in LF, so that standard output carries only the result.
+void say_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A message of the lower floors (the allocation's): on the caller's screen
+// as formatted, or, once set_sysop_messages(true), as say_error's line
+// without its CR and LF (empty lines dropped), so that a sysop's run keeps
+// standard output for its result.
+void out_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void set_sysop_messages(bool on);

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,19 +13,21 @@
 #include "bbsdata/json_file.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
+#include "bbsdata/user_list.h"
+#include "bbsdata/zlog.h"
+#include "bbsdata/wwiv_ini.h"
 #include "console/console.h"
 #include "console/output.h"
 #include "door/activity_log.h"
 #include "door/check_chain.h"
 #include "door/check_fact.h"
+#include "door/check_json.h"
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "netstatus/call_out.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/contacts.h"
 #include "netstatus/ftn_nodes.h"
-#include "screens/history.h"
-#include "screens/top_ten_lists.h"
 #include "text/clock_text.h"
 #include "text/shown_text.h"
 
@@ -55,13 +58,20 @@ void fact(Report& report, Verdict verdict, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  // Names, directories and paths of the host's files, shown, never obeyed.
-  out_printf("%s\n", shown_utf8_text(line).c_str());
+  // Names, directories and paths of the host's files, shown, never obeyed;
+  // a line that is no UTF-8 holds the host's CP437, converted for the
+  // sysop's terminal.
+  out_printf("%s\n", shown_utf8_text(check_line_text(line)).c_str());
 }
 
 // The lines a part of the check in a file of its own gave, in its order.
 void facts(Report& report, const std::vector<CheckFact>& lines) {
   for (const CheckFact& line : lines) fact(report, line.verdict, "%s", line.text.c_str());
+}
+
+// A JSON file's raw CP437 byte, named rather than held against it.
+void raw_bytes(Report& report, const std::string& path) {
+  if (const std::optional<CheckFact> line = raw_byte_fact(path)) facts(report, {*line});
 }
 
 // A host file that is not there, with both spellings looked for.
@@ -108,16 +118,35 @@ void check_working_directory(Report& report) {
 // configuration, if one was read.
 std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths) {
   std::optional<ConfigRead> read = read_config(paths);
-  if (!read) {
+  if (!read && json_file_problem(paths.config_json)) {
     fact(report, Verdict::fail,
-         "configuration: no CONFIG.DAT, config.dat or config.json here; start the door in the "
-         "BBS root (WWIV 5 chain: Launch From \"BBS Root Directory\")");
+         "configuration: no CONFIG.DAT or config.dat here, and %s is %s: the door ends at once",
+         paths.config_json.c_str(), json_file_problem(paths.config_json)->c_str());
+    return std::nullopt;
+  }
+  if (!read) {
+    const std::string cwd = current_directory();
+    const std::string where = cwd.empty() ? std::string("the working directory") : cwd;
+    fact(report, Verdict::fail,
+         "configuration: no CONFIG.DAT, config.dat or config.json in %s; start the door in the "
+         "BBS root (WWIV 5 chain: Launch From \"BBS Root Directory\")",
+         where.c_str());
+    say_error("no CONFIG.DAT, config.dat or config.json in %s: run the command in the BBS root "
+              "(cd to it first)",
+              shown_utf8_text(where).c_str());
     return std::nullopt;
   }
   const ConfigSource source = read->source;
   const std::string& file = source == ConfigSource::config_dat ? paths.config.path : paths.config_json;
   fact(report, Verdict::ok, "configuration: %s, %" PRId64 " bytes", file.c_str(),
        host_file_size(file));
+  if (source == ConfigSource::config_json) {
+    if (const std::optional<std::string> problem = json_file_problem(file)) {
+      fact(report, Verdict::warn, "configuration: %s is %s: read as empty, the screens show no "
+           "names", file.c_str(), problem->c_str());
+    }
+    raw_bytes(report, file);
+  }
 
   const std::optional<int64_t> dat = path_mtime(paths.config.path);
   const std::optional<int64_t> json = path_mtime(paths.config_json);
@@ -149,6 +178,40 @@ std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths)
     fact(report, Verdict::ok, "chat window: %s to %s", start + (*start == ' '), end + (*end == ' '));
   }
   return std::move(read->config);
+}
+
+const char* section_text(const std::string& section, std::string& buffer) {
+  if (section.empty()) return "WWIV's default";
+  buffer = "[" + section + "]";
+  return buffer.c_str();
+}
+
+// wwiv.ini as a run reads it: which file, and the idle limits a caller and
+// the sysop get, each with the section it came from. The instance is the
+// drop file's (its e/<n>/temp/), else WWIV_INSTANCE's, as a chain gets it.
+KeyTimeouts check_wwiv_ini(Report& report, const char* drop_path) {
+  std::string instance = drop_path != nullptr ? drop_file_instance(drop_path) : std::string();
+  const char* how = "from the drop file's folder";
+  if (instance.empty()) {
+    const char* env = std::getenv("WWIV_INSTANCE");
+    instance = env != nullptr ? env : "";
+    how = "from WWIV_INSTANCE";
+  }
+  const HostFile file = find_host_file("", "WWIV.INI");
+  const KeyTimeoutSources read = read_key_timeout_sources(file.path, instance);
+  std::string of_instance = "no instance: [WWIV] alone";
+  if (!instance.empty()) of_instance = "instance " + instance + " (" + how + ")";
+  if (read.file_read) {
+    fact(report, Verdict::ok, "wwiv.ini: %s read; %s", file.path.c_str(), of_instance.c_str());
+  } else {
+    fact(report, Verdict::ok, "wwiv.ini: %s: WWIV's defaults", not_found(file).c_str());
+  }
+  std::string user_buffer, sysop_buffer;
+  fact(report, Verdict::ok,
+       "idle limits: a caller %d s (USER_KEY_TIMEOUT, %s), the sysop %d s (SYSOP_KEY_TIMEOUT, %s)",
+       read.timeouts.user_seconds, section_text(read.user_section, user_buffer),
+       read.timeouts.sysop_seconds, section_text(read.sysop_section, sysop_buffer));
+  return read.timeouts;
 }
 
 void check_log(Report& report, const DropInfo& drop) {
@@ -185,7 +248,15 @@ void check_log(Report& report, const DropInfo& drop) {
   }
 }
 
-std::optional<DropInfo> check_drop_file(Report& report, const char* drop_path) {
+std::optional<DropInfo> check_drop_file(Report& report, const char* argument,
+                                        const KeyTimeouts& timeouts) {
+  // The argument may be door32.sys (%E): chain.txt is then read beside it.
+  const DropPaths paths = drop_file_paths(argument);
+  const char* drop_path = paths.chain.c_str();
+  if (paths.door32_given && !path_exists(paths.door32)) {
+    fact(report, Verdict::fail, "door32.sys: Can't open %s", paths.door32.c_str());
+    return std::nullopt;
+  }
   std::optional<DropInfo> drop = read_drop_file(drop_path);
   if (!drop) {
     fact(report, Verdict::fail, "drop file: Can't open %s", drop_path);
@@ -194,9 +265,24 @@ std::optional<DropInfo> check_drop_file(Report& report, const char* drop_path) {
   const DropInfo& d = *drop;
   fact(report, Verdict::ok, "drop file: %s", drop_path);
   facts(report, check_drop_file_origin(drop_path, d));
+  facts(report, check_door32(paths));
   fact(report, Verdict::ok, "caller: \"%s\", width %d, ANSI %s, co-sysop %s, remote %s",
        d.user_name.c_str(), int{d.screen_width}, yes_no(d.ansi_flag != 0),
        yes_no(d.cosysop_flag != 0), yes_no(d.remote_flag != 0));
+  const bool sysop = d.sysop_flag == 1;
+  const int idle = sysop ? timeouts.sysop_seconds : timeouts.user_seconds;
+  if (d.seconds_left <= 0) {
+    fact(report, Verdict::ok, "drop file: no time limit (line 15), sysop flag %d: the %s idle "
+         "limit, %d s", int{d.sysop_flag}, sysop ? "sysop's" : "caller's", idle);
+  } else if (d.seconds_left < 60) {
+    fact(report, Verdict::warn, "drop file: time left %.2f s (line 15), under a minute: a run "
+         "with it ends at once with \"Time expired.\"; sysop flag %d", d.seconds_left,
+         int{d.sysop_flag});
+  } else {
+    fact(report, Verdict::ok, "drop file: time left %.2f s (line 15), sysop flag %d: the %s "
+         "idle limit, %d s", d.seconds_left, int{d.sysop_flag}, sysop ? "sysop's" : "caller's",
+         idle);
+  }
   fact(report, Verdict::ok, "GFILES line: %s", describe_dir(d.gfiles_dir).c_str());
   fact(report, Verdict::ok, "DATA line: %s", describe_dir(d.data_dir).c_str());
   check_log(report, d);
@@ -318,7 +404,11 @@ bool check_ftn_network(Report& report, NetworkEntry& net) {
     fact(report, Verdict::fail, "%s: not enough memory", file.c_str());
     return false;
   }
-  if (nodes == LoadStatus::absent) {
+  const std::optional<std::string> problem = json_file_problem(file);
+  if (problem) {
+    fact(report, Verdict::warn, "%s is %s: no rows for %s", file.c_str(), problem->c_str(),
+         net.net_name.c_str());
+  } else if (nodes == LoadStatus::absent) {
     fact(report, Verdict::warn, "%s not found: no rows for %s", file.c_str(), net.net_name.c_str());
   } else if (listed < 0) {
     fact(report, Verdict::warn, "%s does not parse (or has no \"callout\" list): no rows for %s",
@@ -327,6 +417,7 @@ bool check_ftn_network(Report& report, NetworkEntry& net) {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes, %d with mail waiting in %s",
          file.c_str(), host_file_size(file), static_cast<int>(listed),
          static_cast<int>(net.ftn_table.count), describe_dir(ftn_outbound_dir(net)).c_str());
+    raw_bytes(report, file);
   }
   free_ftn_nodes(net);
   check_dead(report, network_files(net.net_dir).dead);
@@ -343,16 +434,20 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
   }
   NetworkList list = load_network_list(paths, config);
   std::vector<NetworkEntry>& networks = list.networks;
-  if (list.json_rejected) {
-    fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list, or is over %u "
-         "KiB): %s is read instead", paths.networks_json.c_str(), unsigned{kJsonMaxBytes >> 10},
-         paths.networks.path.c_str());
+  for (NetworkEntry& net : networks) net.call_out_rules = call_out_rules_for(status.bbs_version);
+  if (const std::optional<std::string> problem = json_file_problem(paths.networks_json)) {
+    fact(report, Verdict::warn, "%s is %s: %s is read instead", paths.networks_json.c_str(),
+         problem->c_str(), paths.networks.path.c_str());
+  } else if (list.json_rejected) {
+    fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list): %s is read "
+         "instead", paths.networks_json.c_str(), paths.networks.path.c_str());
   }
   const int64_t size = host_file_size(paths.networks.path);
   if (list.source == NetworkSource::networks_json) {
     fact(report, Verdict::ok, "networks: %s, %" PRId64 " bytes, %d networks (%s is not read)",
          paths.networks_json.c_str(), host_file_size(paths.networks_json),
          static_cast<int>(networks.size()), paths.networks.path.c_str());
+    raw_bytes(report, paths.networks_json);
   } else if (size < static_cast<int64_t>(kNetworkRecordSize)) {
     const std::string file = size < 0 ? not_found(paths.networks)
                                       : paths.networks.path + " holds no whole record";
@@ -405,9 +500,10 @@ int run_check(const char* drop_path) {
   HostPaths paths = make_host_paths("");
   const std::optional<SystemConfig> config = check_config(report, paths);
   bool works = config.has_value();
+  const KeyTimeouts timeouts = check_wwiv_ini(report, drop_path);
   std::string data_dir;
   if (drop_path != nullptr) {
-    const std::optional<DropInfo> drop = check_drop_file(report, drop_path);
+    const std::optional<DropInfo> drop = check_drop_file(report, drop_path, timeouts);
     if (drop) data_dir = drop->data_dir;
     works = drop && works;
   } else if (works) {
@@ -466,6 +562,10 @@ int print_help(const char* program) {
       "  --help              this text\n"
       "  --version           the name and version\n"
       "\n"
+      "The options' messages go to standard error, their results to standard output.\n"
+      "Exit status: 0 done (--check: a caller's run would work), 1 the board cannot\n"
+      "be read or FILE cannot be written (--check: it would not work), 2 a usage error.\n"
+      "\n"
       "Documentation: man vethrask, and README.md in the source (its\n"
       "Troubleshooting section).\n",
       program, program, program, program);
@@ -480,13 +580,11 @@ int print_version() {
 }
 
 int print_check_usage(const char* program) {
-  out_printf("Usage: %s --check [DROPFILE]\n", program);
-  out_flush();
-  return 1;
+  say_error("usage: %s --check [DROPFILE]", shown_utf8_text(program).c_str());
+  return 2;
 }
 
 int print_export_usage(const char* program) {
-  out_printf("Usage: %s --html FILE | --json FILE\n", program);
-  out_flush();
-  return 1;
+  say_error("usage: %s --html FILE | --json FILE", shown_utf8_text(program).c_str());
+  return 2;
 }

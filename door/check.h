@@ -11,7 +11,8 @@ int run_check(const char* drop_path);
 int print_help(const char* program);
 // Prints the name and version on one line; returns 0.
 int print_version();
-// The check's own usage line, for a wrong argument list; returns 1.
+// The check's own usage line on standard error, for a wrong argument list;
+// returns 2, the status of a usage error.
 int print_check_usage(const char* program);
-// The usage line of --html and --json, for a wrong argument list; returns 1.
+// The usage line of --html and --json on standard error; returns 2.
 int print_export_usage(const char* program);

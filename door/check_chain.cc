@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
 #include "bbsdata/chains.h"
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "console/console.h"
+#include "bbsdata/json_file.h"
+#include "door/check_json.h"
 #include "door/drop_file.h"
 #include "text/shown_text.h"
 
@@ -43,6 +47,79 @@ bool all_digits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+enum class ProgramState { runnable, not_runnable, folder, missing };
+struct ProgramLookup {
+  ProgramState state = ProgramState::missing;
+  std::string path;      // where it was found (the name itself when nowhere)
+  bool on_path = false;  // looked up as a bare name
+  bool in_root = false;  // found in the BBS root (Windows looks there first)
+};
+
+#ifdef _WIN32
+constexpr char kPathListSeparator = ';';
+constexpr const char* kPathPlaces = "in the BBS root or on PATH";
+#else
+constexpr char kPathListSeparator = ':';
+constexpr const char* kPathPlaces = "on PATH";
+#endif
+
+ProgramState program_state(const std::string& path) {
+  if (!path_exists(path)) return ProgramState::missing;
+  if (path_is_folder(path)) return ProgramState::folder;
+  return path_executable(path) ? ProgramState::runnable : ProgramState::not_runnable;
+}
+
+// The program as the host's shell finds it. A name with a separator is
+// taken from the BBS root; a bare one bash looks up on PATH, each folder in
+// turn (an empty entry is the working directory), taking the first
+// executable file; on Windows the BBS root comes first, and "name.exe"
+// counts as name.
+ProgramLookup find_program(const std::string& name) {
+  ProgramLookup found;
+  found.path = name;
+  if (std::any_of(name.begin(), name.end(), is_separator)) {
+    found.state = program_state(name);
+    return found;
+  }
+  found.on_path = true;
+  std::vector<std::string> folders;
+#ifdef _WIN32
+  folders.emplace_back("");
+#endif
+  const char* path_list = std::getenv("PATH");
+  std::string_view rest = path_list != nullptr ? path_list : "";
+  while (path_list != nullptr) {
+    const std::size_t end = rest.find(kPathListSeparator);
+    folders.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  std::optional<ProgramLookup> first_unrunnable;
+  for (const std::string& folder : folders) {
+    std::vector<std::string> names = {name};
+#ifdef _WIN32
+    if (!lower_case(name).ends_with(".exe")) names.push_back(name + ".exe");
+#endif
+    for (const std::string& candidate_name : names) {
+      const std::string candidate = folder.empty() ? candidate_name : join_path(folder, candidate_name);
+      const ProgramState state = program_state(candidate);
+      if (state == ProgramState::runnable) {
+        found.state = state;
+        found.path = candidate;
+        found.in_root = folder.empty();
+        return found;
+      }
+      // bash passes over folders, and over a file it may not run when a
+      // later one can be run.
+      if (state == ProgramState::not_runnable && !first_unrunnable) {
+        first_unrunnable = ProgramLookup{state, candidate, true};
+      }
+    }
+  }
+  if (first_unrunnable) return *first_unrunnable;
+  return found;
+}
+
 bool runs_this_door(const std::vector<std::string>& words) {
   if (words.empty()) return false;
   const std::vector<std::string_view> parts = path_parts(words[0]);
@@ -60,23 +137,44 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
   char head[256];
   std::snprintf(head, sizeof head, "chain %d \"%s\"", number, description.c_str());
 
-  // B) Filename: the program. WWIV takes a bare name from the BBS root.
+  // B) Filename: the program, as the shell WWIV runs the chain through
+  // finds it.
+  const ProgramLookup found = find_program(words[0]);
   const std::string program = shown_utf8_text(words[0]);
-  const bool bare = std::none_of(words[0].begin(), words[0].end(), is_separator);
-  const std::string where = bare ? program + " (in the BBS root)" : program;
-  if (!path_exists(words[0])) {
+  const std::string at = shown_utf8_text(found.path);
+  if (found.state == ProgramState::runnable) {
+    if (found.in_root) {
+      facts.push_back(make_fact(Verdict::ok, "%s: program %s found in the BBS root as %s, executable",
+                                head, program.c_str(), at.c_str()));
+    } else if (found.on_path) {
+      facts.push_back(make_fact(Verdict::ok,
+                                "%s: program %s found on PATH as %s, executable (this shell's PATH; "
+                                "WWIV's is the one it was started with)",
+                                head, program.c_str(), at.c_str()));
+    } else {
+      facts.push_back(
+          make_fact(Verdict::ok, "%s: program %s exists and is executable", head, at.c_str()));
+    }
+  } else if (found.state == ProgramState::folder) {
     facts.push_back(make_fact(Verdict::fail,
-                              "%s: program %s does not exist: WWIV cannot start it and the caller "
-                              "sees nothing; correct B) Filename",
-                              head, where.c_str()));
-  } else if (!path_executable(words[0])) {
+                              "%s: program %s is a folder, not a program: WWIV cannot start it and "
+                              "the caller sees nothing; name the door's program in B) Filename",
+                              head, at.c_str()));
+  } else if (found.state == ProgramState::not_runnable) {
     facts.push_back(make_fact(Verdict::fail,
                               "%s: program %s is no file this system may run: WWIV cannot start it "
                               "and the caller sees nothing; make it executable (chmod +x)",
-                              head, where.c_str()));
+                              head, at.c_str()));
+  } else if (found.on_path) {
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: program %s is not found %s: WWIV cannot start it and the caller "
+                              "sees nothing; give its whole path in B) Filename",
+                              head, program.c_str(), kPathPlaces));
   } else {
-    facts.push_back(
-        make_fact(Verdict::ok, "%s: program %s exists and is executable", head, where.c_str()));
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: program %s does not exist: WWIV cannot start it and the caller "
+                              "sees nothing; correct B) Filename",
+                              head, program.c_str()));
   }
 
   // B) Filename: the drop file's path as the only argument.
@@ -103,15 +201,23 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
                   head, static_cast<int>(words.size() - 1)));
   }
 
-  // E) Exec Mode: only STDIO connects the door to the caller.
-  if (chain.exec_mode == "STDIO") {
-    facts.push_back(make_fact(Verdict::ok, "%s: E) Exec Mode STDIO", head));
+  // E) Exec Mode: STDIO and DOOR32 connect the door to the caller; the
+  // listen modes drop the end of the output and kill the door on a hang-up.
+  if (chain.exec_mode == "STDIO" || chain.exec_mode == "none") {
+    facts.push_back(make_fact(Verdict::ok, "%s: E) Exec Mode %s", head,
+                              chain.exec_mode == "none" ? "DOOR32 (Socket)" : "STDIO"));
+  } else if (chain.exec_mode == "SOCK_PORT" || chain.exec_mode == "SOCK_UNIX") {
+    facts.push_back(make_fact(Verdict::fail,
+                              "%s: E) Exec Mode %s: WWIV relays the door slowly, drops the end of "
+                              "its output and kills it on a hang-up; set E) Exec Mode to DOOR32 "
+                              "(Socket) or STDIO",
+                              head, chain.exec_mode.c_str()));
   } else {
-    const std::string mode = chain.exec_mode == "none" ? std::string("DOOR32 (Socket)")
-                                                       : shown_utf8_text(chain.exec_mode);
+    const std::string mode = shown_utf8_text(chain.exec_mode);
     facts.push_back(make_fact(Verdict::fail,
                               "%s: E) Exec Mode %s: the caller sees nothing, the door's screens go "
-                              "to the BBS's own output; set E) Exec Mode to STDIO",
+                              "to the BBS's own output; set E) Exec Mode to DOOR32 (Socket) or "
+                              "STDIO",
                               head, mode.c_str()));
   }
 
@@ -132,13 +238,16 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
                               head, dir.c_str()));
   }
 
-  // H) Multi user: the door is safe to share; WWIV refuses a second caller.
+  // H) Multi user: the door is safe to share. With No, WWIV turns a second
+  // caller away with a message its own clear screen erases at once.
   if (chain.multi_user) {
     facts.push_back(make_fact(Verdict::ok, "%s: H) Multi user Yes", head));
   } else {
-    facts.push_back(make_fact(Verdict::ok,
+    facts.push_back(make_fact(Verdict::warn,
                               "%s: H) Multi user No: a second caller at the same time is turned "
-                              "away by WWIV (\"Chain ... is in use\")",
+                              "away by WWIV, and its \"Try again later.\" is erased by its clear "
+                              "screen at once, so the caller never reads why; the door is safe to "
+                              "share: set H) Multi user to Yes",
                               head));
   }
 
@@ -159,6 +268,12 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
 std::vector<CheckFact> check_chains(const std::string& chains_path) {
   std::vector<CheckFact> facts;
   const std::string path = shown_utf8_text(chains_path);
+  if (const std::optional<std::string> problem = json_file_problem(chains_path)) {
+    facts.push_back(make_fact(Verdict::warn,
+                              "chains: %s is %s: the chain's settings are not checked",
+                              path.c_str(), problem->c_str()));
+    return facts;
+  }
   const std::optional<ChainsRead> read = read_chains(chains_path);
   if (!read) {
     facts.push_back(make_fact(Verdict::ok,
@@ -174,6 +289,7 @@ std::vector<CheckFact> check_chains(const std::string& chains_path) {
                               path.c_str()));
     return facts;
   }
+  if (std::optional<CheckFact> raw = raw_byte_fact(chains_path)) facts.push_back(std::move(*raw));
   int number = 0;
   bool found = false;
   for (const Chain& chain : read->chains) {
@@ -188,10 +304,19 @@ std::vector<CheckFact> check_chains(const std::string& chains_path) {
         Verdict::warn,
         "chains: none of the %d in %s runs vethrask; in the chain editor (C at the "
         "wait-for-caller screen, or //CHEDIT) insert one: B) Filename /path/to/vethrask %%C, "
-        "E) Exec Mode STDIO, F) Launch From BBS Root Directory, L) Pause after Yes",
+        "E) Exec Mode DOOR32 (Socket) or STDIO, F) Launch From BBS Root Directory, L) Pause "
+        "after Yes",
         number, path.c_str()));
   }
   return facts;
+}
+
+std::string drop_file_instance(const std::string& path) {
+  const std::vector<std::string_view> parts = path_parts(path);
+  const std::size_t n = parts.size();
+  const bool in_temp = n >= 4 && lower_case(parts[n - 4]) == "e" && all_digits(parts[n - 3]) &&
+                       lower_case(parts[n - 2]) == "temp";
+  return in_temp ? std::string(parts[n - 3]) : std::string();
 }
 
 std::vector<CheckFact> check_drop_file_origin(const std::string& path, const DropInfo& drop) {
@@ -199,9 +324,11 @@ std::vector<CheckFact> check_drop_file_origin(const std::string& path, const Dro
   const std::size_t n = parts.size();
   const bool in_temp = n >= 4 && lower_case(parts[n - 4]) == "e" && all_digits(parts[n - 3]) &&
                        lower_case(parts[n - 2]) == "temp";
-  if (!in_temp || drop.sysop_flag != 1 || drop.remote_flag != 0) return {};
+  // User 1 at the local console: the file of WWIV's network job, whatever
+  // its sysop flag (boards differ there).
+  if (!in_temp || drop.user_number != 1 || drop.remote_flag != 0) return {};
   return {make_fact(Verdict::warn,
-                    "drop file: the sysop's at the local console, in WWIV 5's e/%.*s/temp/, "
+                    "drop file: user 1 (the sysop) at the local console, in WWIV 5's e/%.*s/temp/, "
                     "which WWIV writes again at every log-off for its network job: the lines "
                     "below describe that, not a caller (a caller's drop file is there only "
                     "while the chain runs)",
@@ -220,19 +347,54 @@ std::vector<CheckFact> check_instance_drop_files() {
   });
   std::string found;
   for (const std::string& instance : instances) {
-    const std::string file = join_path(join_path(join_path("e", instance), "temp"), "chain.txt");
-    if (!path_exists(file)) continue;
-    if (!found.empty()) found += ", ";
-    found += shown_utf8_text(file);
+    const std::string temp = join_path(join_path("e", instance), "temp");
+    for (const char* name : {"chain.txt", "door32.sys"}) {
+      const std::string file = join_path(temp, name);
+      if (!path_exists(file)) continue;
+      if (!found.empty()) found += ", ";
+      found += shown_utf8_text(file);
+    }
   }
   if (found.empty()) {
     return {make_fact(Verdict::ok,
-                      "drop files: no e/<n>/temp/chain.txt (WWIV 5 writes it when "
-                      "it runs a chain)")};
+                      "drop files: no e/<n>/temp/chain.txt or door32.sys (WWIV 5 writes both "
+                      "when it runs a chain)")};
   }
   return {make_fact(Verdict::ok,
                     "drop files: %s; WWIV writes each again at every log-off, as the sysop at the "
                     "local console, so none tells of a caller (a caller's is there only while "
                     "the chain runs)",
                     found.c_str())};
+}
+
+std::vector<CheckFact> check_door32(const DropPaths& paths) {
+  std::vector<CheckFact> facts;
+  const std::string shown = shown_utf8_text(paths.door32);
+  const std::optional<int64_t> handle = read_door32_handle(paths.door32);
+  if (!path_exists(paths.door32)) {
+    // Named as WWIV 5 spells it on Linux, then the other spelling looked for.
+    HostFile missing;
+    missing.shown = shown;
+    facts.push_back(make_fact(Verdict::ok,
+                              "door32.sys: %s not found (nor %s) beside the drop file (WWIV 5 "
+                              "writes one for every chain run)",
+                              shown_utf8_text(lower_case_spelling(missing)).c_str(), shown.c_str()));
+  } else if (!handle) {
+    facts.push_back(make_fact(Verdict::ok, "door32.sys: %s names no connection", shown.c_str()));
+  } else {
+    facts.push_back(make_fact(Verdict::ok, "door32.sys: %s, handle %lld", shown.c_str(),
+                              static_cast<long long>(*handle)));
+  }
+  // The door's own choice, as a run from this chain would make it.
+  if (console_input_is_stdio_chain()) {
+    facts.push_back(make_fact(Verdict::ok, "mode: STDIO, the caller on standard input and output"));
+  } else if (handle && console_is_connection(*handle)) {
+    facts.push_back(make_fact(Verdict::ok, "mode: DOOR32, the caller's connection (handle %lld)",
+                              static_cast<long long>(*handle)));
+  } else {
+    facts.push_back(make_fact(Verdict::ok,
+                              "mode: standard input and output as they are (no terminal, and no "
+                              "connection named by door32.sys)"));
+  }
+  return facts;
 }

@@ -8,6 +8,7 @@
 #include "door/check_fact.h"
 
 struct DropInfo;
+struct DropPaths;
 
 // For each chain in the file at chains_path whose command runs this door
 // (program vethrask or vethrask.exe), one line per setting that decides
@@ -21,6 +22,15 @@ std::vector<CheckFact> check_chains(const std::string& chains_path);
 // otherwise.
 std::vector<CheckFact> check_drop_file_origin(const std::string& path, const DropInfo& drop);
 
+// The instance a drop file at path in WWIV 5's e/<n>/temp/ belongs to
+// ("1"); "" elsewhere.
+std::string drop_file_instance(const std::string& path);
+
 // Which e/<n>/temp/chain.txt exist under the working directory (the BBS
 // root), told without judging a caller from them; nothing without e/.
 std::vector<CheckFact> check_instance_drop_files();
+
+// The door32.sys of a run (found, and the handle it names) and the mode the
+// door takes from it: STDIO on a terminal, DOOR32 on the connection, else
+// the standard streams as they are.
+std::vector<CheckFact> check_door32(const DropPaths& paths);

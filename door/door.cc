@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bbsdata/board.h"
+#include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "bbsdata/wwiv_ini.h"
 #include "console/console.h"
@@ -216,6 +217,8 @@ void say_limit_reached(KeyLimit why) {
   out_printf("%s", why == KeyLimit::idle ? "\r\nCall back later when you are there.\r\n"
                                          : "\r\nTime expired.\r\n");
   out_close();
+  // As the host's own rule does; on a terminal the host keeps the caller.
+  console_hang_up_caller();
 }
 
 int end_early(int status) {
@@ -231,6 +234,9 @@ int run_door(int argc, char** argv) {
   // The sysop's own options; every other argument list is a caller's run.
   const std::string_view option = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
   const char* program = argc > 0 && argv[0] ? argv[0] : "vethrask";
+  // The sysop's runs keep standard output for their results; every
+  // message of theirs goes to standard error.
+  if (is_sysop_option(option)) set_sysop_messages(true);
   if (option == "--check") {
     if (argc > 3) return print_check_usage(program);
     return run_check(argc == 3 ? argv[2] : nullptr);
@@ -245,10 +251,21 @@ int run_door(int argc, char** argv) {
     out_printf("Useage: %s [path to BBS drop file]\n", program);
     return end_early(1);
   }
-  const std::optional<DropInfo> drop = read_drop_file(argv[1]);
+  const DropPaths paths = drop_file_paths(argv[1]);
+  const std::optional<int64_t> handle = read_door32_handle(paths.door32);
+  // Before anything else is opened: only the caller's connection is kept.
+  console_close_inherited(handle.value_or(-1));
+  // Standard input as a STDIO chain has it; else the connection door32.sys
+  // names, when it is one (a DOOR32 chain); else the streams as they are
+  // (a pipe, a file: tests, a sysop trying the door by hand).
+  if (!console_input_is_stdio_chain() && handle) console_use_socket(*handle);
+  // Named door32.sys, the door says which of the two files it lacks.
+  const bool door32_missing = paths.door32_given && !path_exists(paths.door32);
+  const std::optional<DropInfo> drop =
+      door32_missing ? std::nullopt : read_drop_file(paths.chain);
   if (!drop) {
     // The name is the chain's, from the BBS's files: shown, never obeyed.
-    out_printf("Can't open %s\n", shown_text(argv[1]).c_str());
+    out_printf("Can't open %s\n", shown_text(door32_missing ? paths.door32 : paths.chain).c_str());
     return end_early(1);
   }
   set_color_flag(drop->ansi_flag);
@@ -257,7 +274,11 @@ int run_door(int argc, char** argv) {
   set_key_wait_limits(key_wait_limits(*drop, started_ms), say_limit_reached);
   print_banner(drop->screen_width);
   Board board;
-  if (load_system_data(drop->data_dir, board) != LoadStatus::loaded) return end_early(0);
+  HostFile missing;
+  if (load_system_data(drop->data_dir, board, &missing) != LoadStatus::loaded) {
+    out_printf("%s not found!  Program Aborted!\r\n", missing.shown.c_str());
+    return end_early(0);
+  }
   show_greeting(board, drop->user_name);
   if (ask_yes_no("Would you care to view any of the extended information screens? ")) {
     if (ScreenResult result = run_menu(board, log)) return end_early(*result);

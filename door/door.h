@@ -8,6 +8,13 @@
 // Runs the whole door; returns the process exit status.
 int run_door(int argc, char** argv);
 
+// Whether the first argument asks for one of the sysop's own runs (--check,
+// --html, --json, --help, --version), whose messages go to standard error.
+inline bool is_sysop_option(std::string_view option) {
+  return option == "--check" || option == "--html" || option == "--json" || option == "--help" ||
+         option == "--version";
+}
+
 // Pads text on the left so that it is centred in width columns, never making
 // it longer than kBannerMax characters. Returns text.
 inline constexpr std::size_t kBannerMax = 82;

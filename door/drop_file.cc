@@ -100,6 +100,7 @@ DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
   if (bytes.size() > kDropFileMaxBytes) bytes = bytes.first(kDropFileMaxBytes);
   Lines lines = split_lines(bytes);
   DropInfo info;
+  info.user_number = parse_number(lines.text[0]);
   info.user_name = shown_text(text_of(lines.text[1]));
   info.screen_width = parse_number(lines.text[8]);
   info.cosysop_flag = parse_number(lines.text[11]);
@@ -119,4 +120,44 @@ std::optional<DropInfo> read_drop_file(const std::string& path) {
   if (!f) return std::nullopt;
   std::size_t got = read_fully(f.get(), bytes);
   return parse_drop_file(std::span<const uint8_t>(bytes.data(), got));
+}
+
+std::optional<int64_t> parse_door32_handle(std::span<const uint8_t> bytes) {
+  if (bytes.size() > kDropFileMaxBytes) bytes = bytes.first(kDropFileMaxBytes);
+  const Lines lines = split_lines(bytes);
+  std::string_view line = lines.text[1];
+  while (!line.empty() && is_c_space(line.front())) line.remove_prefix(1);
+  while (!line.empty() && is_c_space(line.back())) line.remove_suffix(1);
+  // Up to 18 digits: any handle a system gives fits, and no sum overflows.
+  if (line.empty() || line.size() > 18) return std::nullopt;
+  int64_t value = 0;
+  for (char c : line) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::optional<int64_t> read_door32_handle(const std::string& path) {
+  std::array<uint8_t, kDropFileMaxBytes> bytes{};
+  FilePtr f = open_drop_file(path);
+  if (!f) return std::nullopt;
+  std::size_t got = read_fully(f.get(), bytes);
+  return parse_door32_handle(std::span<const uint8_t>(bytes.data(), got));
+}
+
+DropPaths drop_file_paths(const std::string& argument) {
+  std::size_t name = argument.size();
+  while (name > 0 && !is_separator(argument[name - 1])) --name;
+  const std::string dir = argument.substr(0, name);
+  DropPaths paths;
+  if (lower_case(std::string_view(argument).substr(name)) == "door32.sys") {
+    paths.door32 = argument;
+    paths.door32_given = true;
+    paths.chain = find_host_file(dir, "CHAIN.TXT").path;
+  } else {
+    paths.chain = argument;
+    paths.door32 = find_host_file(dir, "DOOR32.SYS").path;
+  }
+  return paths;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 struct DropInfo {
+  int16_t user_number = 0;   // line 0
   std::string user_name;     // line 1
   int16_t screen_width = 0;  // line 8
   int16_t cosysop_flag = 0;  // line 11
@@ -32,3 +33,21 @@ DropInfo parse_drop_file(std::span<const uint8_t> bytes);
 
 // Reads and decodes the drop file at path; nothing when it cannot be opened.
 std::optional<DropInfo> read_drop_file(const std::string& path);
+
+// door32.sys, which WWIV writes beside the drop file for every chain run:
+// its line 1 (from 0) is the handle of the caller's connection. Nothing
+// when the line holds no number.
+std::optional<int64_t> parse_door32_handle(std::span<const uint8_t> bytes);
+// The handle from the door32.sys at path; nothing when the file cannot be
+// opened or names none.
+std::optional<int64_t> read_door32_handle(const std::string& path);
+
+// The two drop files of a run, from the one argument the chain passes:
+// chain.txt (%C), with door32.sys looked for beside it, or door32.sys
+// itself (%E), with chain.txt read from the same folder.
+struct DropPaths {
+  std::string chain;
+  std::string door32;
+  bool door32_given = false;  // the argument named door32.sys
+};
+DropPaths drop_file_paths(const std::string& argument);

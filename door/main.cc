@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/output.h"
@@ -11,8 +12,14 @@ int main(int argc, char** argv) {
   try {
     return run_door(argc, argv);
   } catch (...) {
-    out_printf("\r\nNot enough memory.\r\n");
-    out_flush();
+    const std::string_view option = argc >= 2 && argv[1] != nullptr ? argv[1] : "";
+    if (is_sysop_option(option)) {
+      // The sysop's runs keep standard output for their results.
+      say_error("not enough memory");
+    } else {
+      out_printf("\r\nNot enough memory.\r\n");
+      out_flush();
+    }
     console_close();
     return 1;
   }

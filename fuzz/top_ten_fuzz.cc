@@ -7,9 +7,9 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/file_io.h"
+#include "bbsdata/user_list.h"
 #include "fuzz/harness.h"
 #include "screens/top_ten.h"
-#include "screens/top_ten_lists.h"
 #include "text/color.h"
 
 namespace {
@@ -19,7 +19,7 @@ bool same(const TopTenLists& a, const TopTenLists& b) {
     for (std::size_t i = 0; i < kTopTenPlaces; ++i) {
       const TopTenEntry& x = a[l].entries[i];
       const TopTenEntry& y = b[l].entries[i];
-      if (x.entry_value != y.entry_value ||
+      if (x.entry_value != y.entry_value || x.has_user != y.has_user ||
           std::strcmp(x.entry_label.data(), y.entry_label.data()) != 0) {
         return false;
       }
@@ -37,8 +37,9 @@ void check_lists(const TopTenLists& lists, std::size_t records) {
       fuzz_check(e.entry_value >= 0, "no value of 0 or less enters a list");
       fuzz_check(i == 0 || list.entries[i - 1].entry_value >= e.entry_value,
                  "values never rise down a list");
-      if (e.entry_value == 0) {
-        fuzz_check(std::strcmp(e.entry_label.data(), ">NOBODY<") == 0, "empty places are nobody's");
+      fuzz_check(e.has_user == (e.entry_value != 0), "a place is held exactly when it has a value");
+      if (!e.has_user) {
+        fuzz_check(e.entry_label.data() == kNobodyLabel, "empty places are nobody's");
       } else {
         // The label ends in " #N" for a record N of the file, unless cut.
         const char* hash = std::strrchr(e.entry_label.data(), '#');

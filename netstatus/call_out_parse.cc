@@ -28,7 +28,8 @@ constexpr MarkerTable make_marker_table() {
   t.kind['('] = kOpenHour;
   t.kind[')'] = kCloseHour;
   const char flags[] = "&-=+~!;^";
-  const uint16_t bits[] = {1, 2, 4, 8, 16, 32, 64, 128};
+  const uint16_t bits[] = {kCallOutAmpersand, kCallOutMinus,  kCallOutEquals,     kCallOutPlus,
+                           kCallOutTilde,     kCallOutBang,   kCallOutSemicolon, kCallOutCaret};
   for (int i = 0; i < 8; ++i) {
     t.kind[static_cast<uint8_t>(flags[i])] = kFlag;
     t.flag_bit[static_cast<uint8_t>(flags[i])] = bits[i];
@@ -99,7 +100,7 @@ void apply_number(CallOutParse& parse, CallOutCurrent& entry, const CallOutNumbe
     const uint32_t hour = static_cast<uint8_t>(value);
     entry.state = (entry.state & ~(uint32_t{0xFF} << shift)) | hour << shift;
   }
-  if (n.sign) entry.state |= n.negative ? 2 : 8;  // the bits of '-' and '+'
+  if (n.sign) entry.state |= n.negative ? kCallOutMinus : kCallOutPlus;
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ bool network_rows(NetworkEntry& net, LocalClock local, Sink&& sink) {
   for (const ContactEntry& contact : net.contact_table.records()) {
     const CallOutNode* match = report_row_call_out(net, contact);
     if (match == nullptr) continue;
-    row.callable = is_callable_now(*match, local) != 0;
+    row.callable = is_callable_now(*match, local, net.call_out_rules) != 0;
     row.node = static_cast<int16_t>(contact.node_number);
     row.bytes = contact.bytes_pending;
     row.last_connect = contact.last_connect;
@@ -156,11 +156,22 @@ class RowPrinter {
       *w.p++ = ' ';
     }
     if (row.ftn) {
-      w.right(row.address, std::strlen(row.address), 5);
+      // An address wider than the node column stands on a line of its own
+      // there, and the row goes on below it, every column in its place:
+      // widening the column would push the rows past 80 columns.
+      const std::size_t length = std::strlen(row.address);
+      if (length > 5) {
+        w.text(row.address, length);
+        w.text("\r\n", 2);
+        w.pad(several_ ? 19 : 6);
+      } else {
+        w.right(row.address, length, 5);
+        *w.p++ = ' ';
+      }
     } else {
       w.number(row.node, 5);
+      *w.p++ = ' ';
     }
-    *w.p++ = ' ';
     w.text(bytes_.data(), bytes_color_);
     w.number(row.bytes, 8);
     w.pad(2);
@@ -188,8 +199,9 @@ class RowPrinter {
     net_ = &net;
     name_length_ = std::strlen(net.net_name.c_str());
     // Six colours of at most 15 bytes, three ages of at most 47, the name,
-    // an address of at most 23, and fewer than 40 bytes besides.
-    const std::size_t room = 6 * 15 + 3 * 47 + 40 + name_length_ + 23;
+    // an address of at most 23 and its line end, and fewer than 60 bytes
+    // besides.
+    const std::size_t room = 6 * 15 + 3 * 47 + 60 + name_length_ + 23;
     if (line_.size() < room) line_.resize(room);
   }
 
@@ -222,7 +234,9 @@ void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
 }  // namespace
 
 const CallOutNode* report_row_call_out(const NetworkEntry& net, const ContactEntry& contact) {
-  return contact.bytes_pending != 0 ? find_call_out(net, contact.node_number) : nullptr;
+  if (contact.bytes_pending == 0) return nullptr;
+  const CallOutNode* node = find_call_out(net, contact.node_number);
+  return node != nullptr && !is_hidden_node(*node, net.call_out_rules) ? node : nullptr;
 }
 
 LoadStatus visit_report_rows(std::span<NetworkEntry> networks, LocalClock local,

@@ -10,10 +10,13 @@
 
 namespace {
 
+// What WWIV's reader trims off both ends of a line.
+bool is_blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
 void end_line(FlowScan& scan, const FlowPathSink& sink) {
   if (scan.naming && scan.usable) {
     std::string_view path = scan.path;
-    if (!path.empty() && path.back() == '\r') path.remove_suffix(1);
+    while (!path.empty() && is_blank(static_cast<uint8_t>(path.back()))) path.remove_suffix(1);
     if (path.size() <= kFlowPathMax) sink(path);
   }
   scan.path.clear();
@@ -49,6 +52,11 @@ void flow_feed(FlowScan& scan, std::span<const uint8_t> piece, const FlowPathSin
   const uint8_t* const end = p + piece.size();
   while (p < end && !flow_done(scan)) {
     if (scan.at_start) {
+      // WWIV trims each line before it looks at the first byte.
+      if (is_blank(*p)) {
+        ++p;
+        continue;
+      }
       scan.at_start = false;
       if (*p == '^' || *p == '#' || *p == '~') {
         scan.naming = true;

@@ -1,6 +1,7 @@
 // An FTN flow file (<net><node>.flo and its kin in a network's outbound
-// directory): one line per file to send. A line that starts with '^', '#'
-// or '~' names a file, the rest of the line being its path; the bytes
+// directory): one line per file to send. A line that, trimmed of blanks at
+// both ends, starts with '^', '#' or '~' names a file, the rest of the
+// trimmed line being its path; the bytes
 // waiting for a node are the sizes of those files. Read in pieces of any
 // size, so that a line of any length never has to fit a buffer. Grammar:
 // doc/formats.md.
@@ -34,7 +35,7 @@ struct FlowScan {
 using FlowPathSink = std::function<void(std::string_view path)>;
 
 // Feed every piece in order, then finish (the last line may lack its LF).
-// A CR just before a line's end is no part of its path.
+// Blanks (a CR too) at either end of a line are no part of it.
 void flow_feed(FlowScan& scan, std::span<const uint8_t> piece, const FlowPathSink& sink);
 void flow_finish(FlowScan& scan, const FlowPathSink& sink);
 // True once kFlowMaxNamed naming lines have ended: the rest counts for nothing.

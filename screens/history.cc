@@ -2,7 +2,6 @@
 
 #include "bbsdata/board.h"
 #include "console/output.h"
-#include "screens/today_stats.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 

@@ -2,7 +2,7 @@
 // Layout: doc/formats.md.
 #pragma once
 
-#include "screens/day_log.h"
+#include "bbsdata/zlog.h"
 
 struct Board;
 

@@ -7,15 +7,6 @@
 #include "netstatus/connection_report.h"
 #include "text/color.h"
 
-std::string network_node_text(const NetworkEntry& net) {
-  // An FTN network is known by its address; NETWORKS.DAT has none, and its
-  // node number is only WWIV's mark of an active network.
-  if (net.type == NetworkType::ftn) return net.fido_address.empty() ? "FTN" : net.fido_address;
-  std::string text = "@";
-  text += std::to_string(net.node_number);
-  return text;
-}
-
 std::optional<int> show_network_stats(Board& board) {
   ColorBuffer title, label_color, value_color;
   color_sequence(14, title);
@@ -29,8 +20,14 @@ std::optional<int> show_network_stats(Board& board) {
   for (const NetworkEntry& net : board.networks) {
     // networks.json's names have no length limit: the label is never cut.
     const std::string label = net.net_name + " Node";
-    out_printf("%s%-20s:%s %s (NET%u)\r\n", label_color.data(), label.c_str(), value_color.data(),
-               network_node_text(net).c_str(), net_version);
+    if (net.type == NetworkType::ftn) {
+      // The network software's version says nothing of an FTN address.
+      out_printf("%s%-20s:%s %s\r\n", label_color.data(), label.c_str(), value_color.data(),
+                 network_node_text(net).c_str());
+    } else {
+      out_printf("%s%-20s:%s %s (NET%u)\r\n", label_color.data(), label.c_str(), value_color.data(),
+                 network_node_text(net).c_str(), net_version);
+    }
   }
   out_printf("\r\n");
   if (show_connection_status(board.networks) == LoadStatus::out_of_memory) return 1;

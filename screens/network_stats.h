@@ -2,14 +2,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 struct Board;
-struct NetworkEntry;
-
-// This system's node in net as the screen shows it: "@N", or an FTN
-// network's address ("FTN" when the list gave none).
-std::string network_node_text(const NetworkEntry& net);
 
 // Lists the board's networks and reports their traffic, loading each
 // network's tables into its entry on first use (hence the Board is not

@@ -1,14 +1,10 @@
 #include "screens/today_stats.h"
 
 #include "bbsdata/board.h"
+#include "bbsdata/zlog.h"
 #include "console/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
-
-double active_percentage(uint16_t minutes) {
-  double m = minutes;
-  return 100.0 - 100.0 * ((1440.0 - m) / 1440.0);
-}
 
 namespace {
 

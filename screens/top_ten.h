@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "screens/top_ten_lists.h"
+#include "bbsdata/user_list.h"
 
 struct Board;
 

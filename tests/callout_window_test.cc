@@ -26,9 +26,9 @@ struct Case {
 };
 
 template <std::size_t N>
-void check(const Case (&cases)[N]) {
+void check(const Case (&cases)[N], CallOutRules rules = CallOutRules::classic) {
   for (const Case& c : cases) {
-    EXPECT_EQ(is_callable_now(entry(c.bits, c.start, c.end), LocalClock{c.day, c.hour, c.minute}),
+    EXPECT_EQ(is_callable_now(entry(c.bits, c.start, c.end), LocalClock{c.day, c.hour, c.minute}, rules),
               c.callable)
         << "day " << c.day << " " << c.hour << ":" << c.minute << " bits " << c.bits << " hours "
         << int{c.start} << "-" << int{c.end};
@@ -122,6 +122,52 @@ TEST(CallOutWindow, HourWindows) {
       {kSat, 23, 0, 0, 30, 5, 0},
   };
   check(cases);
+}
+
+// WWIV 5's meanings, as its pending list and wwivd's call-outs showed them
+// on live boards: only '+' stops calls, hours are whole.
+TEST(CallOutWindow, Wwiv5Rules) {
+  const Case cases[] = {
+      {kMon, 12, 0, 0, 255, 255, 1},
+      {kSat, 12, 0, kCallOutPlus, 255, 255, 0},
+      {kWed, 10, 0, kCallOutPlus, 8, 20, 0},
+      // '=', '-', '~' and the rest: no effect on calling.
+      {kMon, 10, 0, kCallOutEquals, 255, 255, 1},
+      {kTue, 12, 0, kCallOutMinus, 255, 255, 1},
+      {kSun, 18, 0, kCallOutMinus, 255, 255, 1},
+      {kSun, 3, 0, kCallOutTilde, 255, 255, 1},
+      {kMon, 12, 0, kCallOutAmpersand | kCallOutBang | kCallOutSemicolon | kCallOutCaret, 255, 255, 1},
+      // (8 )20: 08:00 to 19:59 (live: the door once said no at 08:03 and 19:41).
+      {kSat, 7, 59, 0, 8, 20, 0},
+      {kSat, 8, 0, 0, 8, 20, 1},
+      {kSat, 8, 3, 0, 8, 20, 1},
+      {kSat, 19, 41, 0, 8, 20, 1},
+      {kSat, 19, 59, 0, 8, 20, 1},
+      {kSat, 20, 0, 0, 8, 20, 0},
+      // L > H: WWIV 5.9 allows H <= hour < L (22-6: 06:00 to 21:59).
+      {kSat, 23, 0, 0, 22, 6, 0},
+      {kSat, 5, 59, 0, 22, 6, 0},
+      {kSat, 6, 0, 0, 22, 6, 1},
+      {kSat, 21, 59, 0, 22, 6, 1},
+      {kSat, 22, 0, 0, 22, 6, 0},
+      {kSat, 23, 0, 0, 8, 24, 1},
+      // No window: L < 0 (stored as 128 and above), H <= 0, L == H.
+      {kSat, 3, 0, 0, 255, 17, 1},
+      {kSat, 3, 0, 0, 8, 0, 1},
+      {kSat, 3, 0, 0, 8, 200, 1},
+      {kSat, 3, 0, 0, 5, 5, 1},
+      {kSat, 3, 0, 0, 0, 6, 1},
+      {kSat, 6, 0, 0, 0, 6, 0},
+  };
+  check(cases, CallOutRules::wwiv5);
+  for (CallOutRules rules : {CallOutRules::classic, CallOutRules::wwiv5}) {
+    EXPECT_EQ(is_hidden_node(entry(kCallOutEquals, 255, 255), rules), rules == CallOutRules::wwiv5);
+    EXPECT_FALSE(is_hidden_node(entry(0xFF & ~kCallOutEquals, 255, 255), rules));
+  }
+  EXPECT_EQ(call_out_rules_for(431), CallOutRules::classic);
+  EXPECT_EQ(call_out_rules_for(499), CallOutRules::classic);
+  EXPECT_EQ(call_out_rules_for(500), CallOutRules::wwiv5);
+  EXPECT_EQ(call_out_rules_for(520), CallOutRules::wwiv5);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "bbsdata/networks.h"
 #include "capture.h"
 #include "console/clock.h"
+#include "netstatus/call_out.h"
 #include "netstatus/contacts.h"
+#include "netstatus/pending_list.h"
 #include "bbsdata/load_status.h"
 #include "support/board.h"
 #include "text/color.h"
@@ -261,6 +263,89 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
   }
   clear_clock_for_testing();
   set_color_flag(0);
+}
+
+// One CALLOUT.NET read by both rules: on WWIV 5 '=' hides its node and no
+// letter but '+' stops a call; an older board keeps its own meanings.
+TEST_F(OneNetwork, CallOutLettersByTheBoardsRules) {
+  Bytes contacts;
+  for (uint16_t node = 1; node <= 5; ++node) contacts.append(contact(node, 0, 0, 0, 100 * node));
+  dir.write("CONTACT.NET", contacts);
+  dir.write("CALLOUT.NET", "@1 =\n@2 -\n@3 ~\n@4 +\n@5 (8 )20\n");
+  set_clock_for_testing(kNow, LocalClock{1, 8, 3});  // a Monday, 08:03
+  struct Case {
+    CallOutRules rules;
+    std::string rows;  // node and mark, row by row
+  } cases[] = {
+      {CallOutRules::classic, "1  2  3  4  5  "},
+      {CallOutRules::wwiv5, "2* 3* 4  5* "},
+  };
+  for (const Case& c : cases) {
+    free_call_out(net());
+    free_contacts(net());
+    net().call_out_rules = c.rules;
+    std::string rows;
+    ASSERT_EQ(visit_report_rows(networks, clock_local(), [&](const ReportRow& row) {
+                rows += std::to_string(row.node) + (row.callable ? "* " : "  ");
+              }), LoadStatus::loaded);
+    EXPECT_EQ(rows, c.rows);
+    const std::string text = report();
+    // The screen's rows are the same ones.
+    EXPECT_EQ(text.find("    1      100") != std::string::npos, c.rules == CallOutRules::classic) << text;
+    EXPECT_NE(text.find("    2      200"), std::string::npos) << text;
+  }
+}
+
+// The nodes WWIV's own pending list shows: a call-out entry, not hidden,
+// and bytes waiting or a session that sent mail; each with its record's
+// traffic and failed calls.
+TEST_F(OneNetwork, PendingListAsWwivShowsIt) {
+  const auto record = [](uint16_t node, uint32_t transfer, int32_t pending) {
+    return contact(node, 1000, static_cast<int32_t>(transfer), 2000, pending)
+        .u16(4, static_cast<uint16_t>(node + 1))   // failed calls
+        .u32(22, 100u * node)                      // bytes received
+        .u32(26, 200u * node);                     // bytes sent
+  };
+  Bytes contacts;
+  contacts.append(record(1, 0, 0));      // nothing waiting, no session: not listed
+  contacts.append(record(2, 1500, 0));   // just reached: listed with nothing waiting
+  contacts.append(record(3, 0, 300));    // waiting
+  contacts.append(record(4, 1500, 300)); // hidden on WWIV 5
+  contacts.append(record(5, 1500, 300)); // no call-out entry
+  contacts.append(record(6, 0, 300));    // '+': listed, never callable
+  dir.write("CONTACT.NET", contacts);
+  dir.write("CALLOUT.NET", "@1\n@2 (8 )20\n@3 -\n@4 =\n@6 +\n");
+  struct Case {
+    CallOutRules rules;
+    std::vector<uint16_t> nodes;
+    std::vector<bool> callable;
+  } cases[] = {
+      {CallOutRules::wwiv5, {2, 3, 6}, {true, true, false}},
+      {CallOutRules::classic, {2, 3, 4, 6}, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    free_call_out(net());
+    net().call_out_rules = c.rules;
+    std::vector<PendingNode> list;
+    ASSERT_EQ(read_pending_list(net(), LocalClock{1, 8, 5}, list), LoadStatus::loaded);
+    ASSERT_EQ(list.size(), c.nodes.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const PendingNode& p = list[i];
+      SCOPED_TRACE(p.node);
+      EXPECT_EQ(p.node, c.nodes[i]);
+      EXPECT_EQ(p.callable_now, c.callable[i]);
+      EXPECT_EQ(p.failed_calls, p.node + 1);
+      EXPECT_EQ(p.bytes_received, 100u * p.node);
+      EXPECT_EQ(p.bytes_sent, 200u * p.node);
+      EXPECT_EQ(p.bytes_waiting, p.node == 2 ? 0 : 300);
+      EXPECT_EQ(p.last_mail_session, p.node == 2 || p.node == 4 ? 1500u : 0u);
+      EXPECT_EQ(p.last_call, 2000u);
+    }
+  }
+  dir.remove("CONTACT.NET");
+  std::vector<PendingNode> list{PendingNode{}};
+  EXPECT_EQ(read_pending_list(net(), LocalClock{1, 8, 5}, list), LoadStatus::absent);
+  EXPECT_TRUE(list.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "door/activity_log.h"
@@ -114,6 +115,43 @@ TEST(DropFile, EmptyFile) {
 
 // The log goes where the drop file says, unless a co-sysop sits at the
 // local console (co-sysop flag set, remote flag 0).
+// door32.sys: the handle on line 1 (from 0), LF or CR LF line ends; no
+// number, no handle.
+TEST(Door32, Handle) {
+  struct Case {
+    std::string text;
+    std::optional<int64_t> handle;
+  };
+  const Case cases[] = {
+      {"0\n6\n38400\nWWIV 5.9.0\n1\nSysop\n", 6},
+      {"2\r\n1234567890\r\n38400\r\n", 1234567890},
+      {"0\n 7 \n", 7},
+      {"0\n\n", std::nullopt},
+      {"0\n6x\n", std::nullopt},
+      {"0\n-1\n", std::nullopt},
+      {"0\n6", std::nullopt},  // a line without its end is no line
+      {"0\n1234567890123456789\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_door32_handle(std::span<const uint8_t>(
+                  reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size())),
+              c.handle)
+        << c.text;
+  }
+}
+
+TEST(Door32, PathsFromEitherArgument) {
+  const DropPaths from_chain = drop_file_paths("/nonexistent/e/1/temp/chain.txt");
+  EXPECT_EQ(from_chain.chain, "/nonexistent/e/1/temp/chain.txt");
+  EXPECT_EQ(from_chain.door32, "/nonexistent/e/1/temp/DOOR32.SYS");
+  EXPECT_FALSE(from_chain.door32_given);
+  const DropPaths from_door32 = drop_file_paths("/nonexistent/temp/door32.sys");
+  EXPECT_EQ(from_door32.door32, "/nonexistent/temp/door32.sys");
+  EXPECT_EQ(from_door32.chain, "/nonexistent/temp/CHAIN.TXT");
+  EXPECT_TRUE(from_door32.door32_given);
+  EXPECT_EQ(drop_file_paths("DOOR32.SYS").chain, "CHAIN.TXT");
+}
+
 TEST(ActivityLog, PathAndWhenItIsWritten) {
   struct Case {
     int16_t cosysop, remote;

@@ -113,18 +113,20 @@ TEST(FlowScan, LinesThatNameAFileInPiecesOfAnySize) {
   const std::string text = (
       "^/out/a.su0\n"
       "#/out/b.pkt\r\n"
-      "~/out/c.tic\n"
+      "~/out/c.tic \t\n"
       "-/out/not-a-prefix\n"
       "!/out/nor-this\n"
       "/out/plain\n"
-      " ^/out/indented\n"
+      " \t^/out/indented\r\n"
+      "  \n"
       "\n"
       "^\n"
       "^/out/nul\0here\n"
       "^^/out/d\n"
       "#/out/last"s);
-  const std::vector<std::string> want = {"/out/a.su0", "/out/b.pkt", "/out/c.tic", "",
-                                         "^/out/d", "/out/last"};
+  // Each line trimmed at both ends first, as WWIV's reader does.
+  const std::vector<std::string> want = {"/out/a.su0", "/out/b.pkt", "/out/c.tic", "/out/indented",
+                                         "", "^/out/d", "/out/last"};
   for (std::size_t piece = 1; piece <= text.size(); ++piece) {
     ASSERT_EQ(named(text, piece), want) << "pieces of " << piece;
   }
@@ -295,13 +297,15 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
       " Node   Pending      Connect          Transfer         Attempt\r\n";
   std::vector<NetworkEntry> one = networks(fsx_entry());
   EXPECT_EQ(report(one), headings_one +
-                             "*21:4/100    15000  " + na + " " + na + "       n/a\r\n"
+                             // Wider than the node column: on a line of its own.
+                             "*21:4/100\r\n"
+                             "         15000  " + na + " " + na + "       n/a\r\n"
                              " 1:2/3        7  " + na + " " + na + "       n/a\r\n"
                              "  DEAD       64\r\n"
                              "\r\n");
   // Read once, like every network's tables: later changes are not seen.
   dir.remove("fsx/out/00040064.flo");
-  EXPECT_NE(report(one).find("*21:4/100    15000"), std::string::npos);
+  EXPECT_NE(report(one).find("*21:4/100\r\n         15000"), std::string::npos);
 
   std::vector<NetworkEntry> several = networks(fsx_entry("Sixteen_Letters_") + "," + fsx_entry());
   const std::string text = report(several);
@@ -352,11 +356,11 @@ TEST_F(FtnBoard, NodeLineShowsTheAddressOrFtn) {
             "\r\n"
             "  -[ Test BBS Network Statistics for 12/22/26 ]-\r\n"
             "\r\n"
-            "fsxNet Node         : 21:4/158@fsxnet (NET53)\r\n"
-            "NoAddress Node      : FTN (NET53)\r\n"
+            "fsxNet Node         : 21:4/158@fsxnet\r\n"
+            "NoAddress Node      : FTN\r\n"
             "Internet Node       : @0 (NET53)\r\n"
             "A_Network_Named_At_Length Node: @9 (NET53)\r\n"
-            "Legacy Node         : FTN (NET53)\r\n"
+            "Legacy Node         : FTN\r\n"
             "\r\n");
 }
 

@@ -215,7 +215,12 @@ TEST_F(NetworkListRead, NetworksJsonWhenItParses) {
 
 TEST_F(NetworkListRead, NetworksDatWhenNetworksJsonDoesNotParse) {
   std::string many_objects = R"({"networks": [)";
-  while (many_objects.size() < kJsonMaxBytes - 10) many_objects += "{},";
+  // A megabyte of objects: a parse that took the square of their number
+  // would hold the test for minutes.
+  while (many_objects.size() < (std::size_t{1} << 20)) many_objects += "{},";
+  std::string too_many_values = R"({"networks": [)";
+  for (std::size_t i = 0; i < kJsonMaxValues; ++i) too_many_values += "0,";
+  too_many_values += "0]}";
   struct Case {
     const char* what;
     std::string text;
@@ -228,6 +233,7 @@ TEST_F(NetworkListRead, NetworksDatWhenNetworksJsonDoesNotParse) {
       {"deeply nested", R"({"networks": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}"},
       {"past the size read", std::string(kJsonMaxBytes, ' ') + R"({"networks": []})"},
       {"many objects, cut short", many_objects},
+      {"more values than are built", too_many_values},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bbsdata/board.h"
+#include "bbsdata/zlog.h"
 #include "capture.h"
 #include "screens/greeting.h"
 #include "screens/today_stats.h"

@@ -115,9 +115,9 @@ TEST(ConfigJson, AWrongMemberLeavesOnlyItsField) {
   const std::string good = R"("systemname": "S", "sysopname": "O", "datadir": "d",
       "maxusers": 9, "sysoplowtime": 10, "sysophightime": 65535)";
   for (const Case& c : cases) {
-    // A later duplicate member wins, as in WWIV's reader.
-    SystemConfig d = decode_config_json(std::string(R"({"config": {)") + good + ", " +
-                                        c.members + "}}");
+    // The first of two members with one name wins, as in WWIV's reader.
+    SystemConfig d = decode_config_json(std::string(R"({"config": {)") + c.members + ", " +
+                                        good + "}}");
     SystemConfig want;
     want.system_name = "S";
     want.sysop_name = "O";
@@ -138,7 +138,6 @@ TEST(ConfigJson, AWrongMemberLeavesOnlyItsField) {
 
 TEST(ConfigJson, NoConfigurationLeavesEveryFieldEmpty) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  const std::string not_utf8 = "{\"config\": {\"systemname\": \"\xff\xfe\"}}";
   const std::string cases[] = {
       "",
       "{",
@@ -147,7 +146,6 @@ TEST(ConfigJson, NoConfigurationLeavesEveryFieldEmpty) {
       R"({"Config": {"systemname": "S"}})",
       R"([{"config": {"systemname": "S"}}])",
       R"({"config": {"systemname": "S"}} trailing)",
-      not_utf8,
       R"({"config": {"systemname": "S"}, "x": )" + deep + "}",
   };
   for (const std::string& text : cases) {

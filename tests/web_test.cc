@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bbsdata/file_io.h"
 #include "support/board.h"
 #include "web/cp437.h"
+#include "web/html_page.h"
 #include "web/iso_time.h"
 
 namespace {
@@ -140,15 +143,117 @@ TEST(FileReplacement, WholeOrNotAtAll) {
   EXPECT_FALSE(begin_replacement(dir.path("none/page.html"), error).has_value());
   EXPECT_EQ(error, "cannot write " + dir.path("none/page.html") + ": the folder " +
                        dir.path("none") + " does not exist");
-  // A folder in the target's place: the rename fails, the temporary goes.
+  // A folder in the target's place: refused before anything is made.
   dir.make_dir("taken");
   dir.write("taken/x", "x");
-  r = begin_replacement(dir.path("taken"), error);
+  EXPECT_FALSE(begin_replacement(dir.path("taken"), error).has_value());
+  EXPECT_EQ(error, "cannot write " + dir.path("taken") +
+                       ": it is a folder, not a regular file; nothing was changed");
+  // A folder that appears in its place before the commit: the rename fails,
+  // the temporary goes.
+  dir.make_dir("late");
+  r = begin_replacement(dir.path("late/page.html"), error);
   ASSERT_TRUE(r.has_value()) << error;
+  dir.make_dir("late/page.html");
+  dir.write("late/page.html/x", "x");
   EXPECT_FALSE(commit_replacement(*r, error));
-  EXPECT_EQ(error.rfind("cannot write " + dir.path("taken") + ": ", 0), 0u) << error;
-  EXPECT_EQ(files_in(dir.dir()), 1u);
-  EXPECT_EQ(dir.read("taken/x"), "x");
+  EXPECT_EQ(error.rfind("cannot write " + dir.path("late/page.html") + ": ", 0), 0u) << error;
+  EXPECT_EQ(files_in(dir.path("late")), 0u);  // only the folder page.html
+  EXPECT_EQ(dir.read("late/page.html/x"), "x");
 }
 
 }  // namespace
+
+namespace {
+
+std::string page_of(const BoardStats& stats) {
+  PageOutput out;
+  std::FILE* f = std::tmpfile();
+  out.file = f;
+  write_html_page(stats, out);
+  std::string html;
+  std::rewind(f);
+  char buf[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) html.append(buf, n);
+  std::fclose(f);
+  return html;
+}
+
+struct ChartLabel {
+  double x = 0;
+  std::string anchor;
+  std::string date;
+};
+
+// The chart's date labels, left to right.
+std::vector<ChartLabel> chart_labels(const std::string& html) {
+  std::vector<ChartLabel> labels;
+  const std::size_t svg_end = html.find("</svg>");
+  for (std::size_t at = html.find("<text"); at < svg_end; at = html.find("<text", at + 1)) {
+    const std::size_t close = html.find('>', at);
+    const std::string tag = html.substr(at, close - at);
+    const std::size_t anchor = tag.find("text-anchor=\"");
+    const std::string text = html.substr(close + 1, html.find('<', close) - close - 1);
+    if (!text.starts_with('D')) continue;  // the axes' numbers
+    ChartLabel label;
+    label.x = std::stod(tag.substr(tag.find(" x=\"") + 4));
+    label.anchor = tag.substr(anchor + 13, tag.find('"', anchor + 13) - anchor - 13);
+    label.date = text;
+    labels.push_back(label);
+  }
+  return labels;
+}
+
+}  // namespace
+
+// However few days the log holds, the chart dates its first and its last
+// bar, and no two labels touch: labels centred on their bars stay a date's
+// width apart; the oldest's, when the newest is nearer, ends at its bar.
+TEST(HtmlPage, ChartDatesItsFirstAndLastDay) {
+  for (std::size_t n : {1, 2, 3, 4, 7, 11, 19, 30}) {
+    SCOPED_TRACE(n);
+    BoardStats stats;
+    stats.days.emplace();
+    for (std::size_t i = 0; i < n; ++i) {
+      DayRow d;
+      d.date = "D" + std::to_string(100 + i);  // newest first
+      d.calls = static_cast<uint16_t>(i + 1);
+      stats.days->rows.push_back(d);
+    }
+    const std::vector<ChartLabel> labels = chart_labels(page_of(stats));
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front().date, stats.days->rows.back().date);
+    EXPECT_EQ(labels.back().date, stats.days->rows.front().date);
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+      const ChartLabel& a = labels[i - 1];
+      const ChartLabel& b = labels[i];
+      EXPECT_EQ(b.anchor, "middle");
+      if (a.anchor == "end") {
+        EXPECT_EQ(i, 1u);
+        EXPECT_EQ(i + 1, labels.size()) << "only beside the newest";
+        EXPECT_GE(b.x - a.x, 40.0) << a.date << " " << b.date;
+        continue;
+      }
+      EXPECT_EQ(a.anchor, "middle");
+      EXPECT_GE(b.x - a.x, 43.0) << a.date << " " << b.date;
+    }
+  }
+}
+
+// A name as long as the file system allows is a name like any other; one
+// longer is said to be so, and nothing is made.
+TEST(FileReplacement, NamesUpToTheFileSystemsLongest) {
+  TestBoard dir;
+  std::string error;
+  const std::string longest = dir.path(std::string(251, 'p') + ".htm");
+  std::optional<FileReplacement> r = begin_replacement(longest, error);
+  ASSERT_TRUE(r.has_value()) << error;
+  std::fputs("page", r->file.get());
+  ASSERT_TRUE(commit_replacement(*r, error)) << error;
+  EXPECT_EQ(dir.read(std::string(251, 'p') + ".htm"), "page");
+  const std::string too_long = dir.path(std::string(252, 'p') + ".htm");
+  EXPECT_FALSE(begin_replacement(too_long, error).has_value());
+  EXPECT_EQ(error, "cannot write " + too_long + ": the name is longer than the file system allows");
+  EXPECT_EQ(files_in(dir.dir()), 1u);
+}

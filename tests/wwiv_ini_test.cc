@@ -24,15 +24,31 @@ TEST(WwivIni, KeyTimeouts) {
        "USER_KEY_TIMEOUT       = 120          ; Timeout in seconds for non-sysops.\r\n",
        "", 120, 600},
       {"under 30 counts as 30", "[WWIV]\nUSER_KEY_TIMEOUT = 29\nSYSOP_KEY_TIMEOUT = -5\n", "", 30, 30},
-      {"not whole numbers", "[WWIV]\nUSER_KEY_TIMEOUT = 18O\nSYSOP_KEY_TIMEOUT = 90.5\n", "", 180, 600},
-      {"empty and signless values", "[WWIV]\nUSER_KEY_TIMEOUT =\nSYSOP_KEY_TIMEOUT = -\n", "", 180, 600},
-      {"huge", "[WWIV]\nUSER_KEY_TIMEOUT = 99999999999999999999\n", "", 1000000000, 600},
+      // Numbers as strtol reads them, then at least 30.
+      {"leading digits count", "[WWIV]\nUSER_KEY_TIMEOUT = 400abc\nSYSOP_KEY_TIMEOUT = 90.5\n", "", 400, 90},
+      {"no digits are 0, so 30", "[WWIV]\nUSER_KEY_TIMEOUT = abc\nSYSOP_KEY_TIMEOUT = 18O\n", "", 30, 30},
+      {"empty and signless values are 0", "[WWIV]\nUSER_KEY_TIMEOUT =\nSYSOP_KEY_TIMEOUT = -\n", "", 30, 30},
+      {"a signed number", "[WWIV]\nUSER_KEY_TIMEOUT = +45\n", "", 45, 600},
+      {"20 digits are out of range: 0, so 30",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 99999999999999999999\nSYSOP_KEY_TIMEOUT = -99999999999999999999\n", "", 30, 30},
+      {"long's largest, held at a billion", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775807\n", "", 1000000000, 600},
+      {"one past long's largest", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775808\n", "", 30, 600},
+      {"a value in double quotes loses them", "[WWIV]\nUSER_KEY_TIMEOUT = \"45\"\nSYSOP_KEY_TIMEOUT = \"\"\n", "", 45, 30},
       {"before any section, or in another one",
        "USER_KEY_TIMEOUT = 40\n[CTYPES]\nSYSOP_KEY_TIMEOUT = 50\n[WWIV]\n", "", 180, 600},
       {"a later section ends [WWIV]", "[WWIV]\n[CTYPES]\nUSER_KEY_TIMEOUT = 40\n", "", 180, 600},
-      {"the first line of a section counts",
-       "[WWIV]\nUSER_KEY_TIMEOUT = 40\nUSER_KEY_TIMEOUT = 50\n", "", 40, 600},
-      {"names in any case", "[wwiv]\nuser_key_timeout = 45\n", "", 45, 600},
+      // Live: a second line gave WWIV 45 s.
+      {"the last of two equal keys wins",
+       "[WWIV]\nUSER_KEY_TIMEOUT       = 180\nUSER_KEY_TIMEOUT = 45\n", "", 45, 600},
+      // Live: the stock line in lower case left WWIV at 180 s.
+      {"keys are case-sensitive", "[WWIV]\nuser_key_timeout       = 45\n", "", 180, 600},
+      {"section names are case-sensitive", "[wwiv]\nUSER_KEY_TIMEOUT = 45\n", "", 180, 600},
+      {"a header is the whole trimmed line",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[CTYPES] ; colours\nUSER_KEY_TIMEOUT = 45\n", "", 45, 600},
+      {"a commented header is none, the section before goes on",
+       "[CTYPES]\n[WWIV] ; main\nUSER_KEY_TIMEOUT = 45\n", "", 180, 600},
+      {"a header with blanks round it", "  [WWIV]\t\r\n  USER_KEY_TIMEOUT = 45  \r\n", "", 45, 600},
+      {"a ';' inside a value cuts it", "[WWIV]\nUSER_KEY_TIMEOUT = 4;5\n", "", 30, 600},
       {"the instance's section wins, key by key",
        "[WWIV-2]\nUSER_KEY_TIMEOUT = 45\n[WWIV]\nUSER_KEY_TIMEOUT = 90\nSYSOP_KEY_TIMEOUT = 900\n",
        "2", 45, 900},
@@ -40,8 +56,8 @@ TEST(WwivIni, KeyTimeouts) {
        "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-2]\nUSER_KEY_TIMEOUT = 45\n", "3", 90, 600},
       {"no instance: [WWIV] only", "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-]\nUSER_KEY_TIMEOUT = 45\n",
        "", 90, 600},
-      {"a bad value in the instance's section is the default, not [WWIV]'s",
-       "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-1]\nUSER_KEY_TIMEOUT = soon\n", "1", 180, 600},
+      {"a value without digits in the instance's section is 0 there, so 30",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-1]\nUSER_KEY_TIMEOUT = soon\n", "1", 30, 600},
   };
   for (const Case& c : cases) {
     const KeyTimeouts t = parse_key_timeouts(c.ini, c.instance);
@@ -70,6 +86,9 @@ TEST(WwivIni, TheFileARealBoardHas) {
   const KeyTimeouts missing = read_key_timeouts(board.path("none.ini"), "");
   EXPECT_EQ(missing.user_seconds, 180);
   EXPECT_EQ(missing.sysop_seconds, 600);
+  // Past the bound the file is not read at all, as a JSON file past its own.
+  board.write("big.ini", "[WWIV]\nUSER_KEY_TIMEOUT = 45\n" + std::string(kWwivIniMaxBytes, ';'));
+  EXPECT_EQ(read_key_timeouts(board.path("big.ini"), "").user_seconds, 180);
 }
 
 }  // namespace

@@ -33,18 +33,23 @@ bool gather_network(NetworkEntry& net, LocalClock local, NetworkSection& out) {
         }
         out.rows.push_back(r);
       });
+  LoadStatus listed = LoadStatus::loaded;
+  if (visited != LoadStatus::out_of_memory && net.type != NetworkType::ftn) {
+    out.has_pending_list = true;
+    listed = read_pending_list(net, local, out.pending_list);
+  }
   free_call_out(net);
   free_contacts(net);
   free_ftn_nodes(net);
-  if (visited == LoadStatus::out_of_memory) return false;
+  if (visited == LoadStatus::out_of_memory || listed == LoadStatus::out_of_memory) return false;
   out.dead_bytes = dead_net_size(net);
   return true;
 }
 
 }  // namespace
 
-LoadStatus gather_board_stats(BoardStats& stats) {
-  const LoadStatus loaded = load_board_data(stats.board);
+LoadStatus gather_board_stats(BoardStats& stats, HostFile& missing) {
+  const LoadStatus loaded = load_board_data(stats.board, &missing);
   if (loaded != LoadStatus::loaded) return loaded;
   // One present for the whole page, as for the network report.
   stats.made_at = clock_now();

@@ -9,9 +9,10 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/load_status.h"
+#include "bbsdata/user_list.h"
+#include "bbsdata/zlog.h"
 #include "console/local_clock.h"
-#include "screens/day_log.h"
-#include "screens/top_ten_lists.h"
+#include "netstatus/pending_list.h"
 
 // One node with traffic waiting: a row of the network screen's report
 // (ReportRow), kept once its network's tables are let go.
@@ -32,6 +33,9 @@ struct NetworkSection {
   std::vector<TrafficRow> rows;
   std::vector<std::string> addresses;  // the FTN rows' node addresses
   std::optional<int64_t> dead_bytes;   // DEAD.NET's size; nothing: none
+  // A WWIVnet network with a node here: what WWIV's own pending list shows.
+  bool has_pending_list = false;
+  std::vector<PendingNode> pending_list;
 };
 
 struct BoardStats {
@@ -46,6 +50,7 @@ struct BoardStats {
 };
 
 // Reads the board in the working directory as the door would, with the
-// configuration's data directory. absent after the door's message when the
-// configuration or STATUS.DAT is missing; out_of_memory after its message.
-LoadStatus gather_board_stats(BoardStats& stats);
+// configuration's data directory. absent, with the file in missing, when the
+// configuration or STATUS.DAT is missing; out_of_memory after the
+// allocation's message.
+LoadStatus gather_board_stats(BoardStats& stats, HostFile& missing);

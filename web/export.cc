@@ -4,7 +4,9 @@
 #include <string>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/host_paths.h"
 #include "console/output.h"
+#include "text/shown_text.h"
 #include "web/board_stats.h"
 #include "web/html_page.h"
 #include "web/json_export.h"
@@ -20,17 +22,39 @@ void write_export(ExportFormat format, const BoardStats& stats, PageOutput& out)
 }
 
 int fail(const std::string& message) {
-  out_printf("%s\n", message.c_str());
-  out_flush();
+  // Paths of the host and the working directory may hold any byte: shown,
+  // never obeyed by the sysop's terminal.
+  say_error("%s", shown_utf8_text(message).c_str());
   return 1;
+}
+
+// The folder the board was looked for in, for a sysop whose cron line has
+// no cd: the working directory, whatever it is.
+std::string here() {
+  const std::string cwd = current_directory();
+  return cwd.empty() ? std::string("the working directory") : cwd;
+}
+
+// What the readers found missing, said where it was looked for.
+int fail_missing(const BoardStats& stats, const HostFile& missing) {
+  const std::string where = here();
+  if (missing.path != stats.board.paths.status.path) {
+    return fail("no CONFIG.DAT, config.dat or config.json in " + where +
+                ": run the command in the BBS root (cd to it first)");
+  }
+  // The configuration was found, so this is a BBS root, perhaps the wrong
+  // one, or a board that has not run yet.
+  return fail(missing.shown + " not found (nor " + lower_case_spelling(missing) + ") under " +
+              where + ": the BBS writes it when it first runs; is this the BBS root?");
 }
 
 }  // namespace
 
 int run_export(ExportFormat format, const char* target) {
   const std::string path = target;
-  // The target's folder is tried before the board is read, so that a cron
-  // line with a wrong folder fails at once and leaves nothing behind.
+  // The target is tried before the board is read, so that a cron line with
+  // a wrong folder or a target that is no file fails at once and leaves
+  // nothing behind.
   std::optional<FileReplacement> file;
   std::string error;
   if (path != "-") {
@@ -38,17 +62,17 @@ int run_export(ExportFormat format, const char* target) {
     if (!file) return fail(error);
   }
   BoardStats stats;
-  const LoadStatus loaded = gather_board_stats(stats);
-  if (loaded != LoadStatus::loaded) {
-    out_flush();
-    return 1;
-  }
+  HostFile missing;
+  const LoadStatus loaded = gather_board_stats(stats, missing);
+  if (loaded == LoadStatus::absent) return fail_missing(stats, missing);
+  if (loaded != LoadStatus::loaded) return 1;
   PageOutput out;
   out.file = file ? file->file.get() : nullptr;
   write_export(format, stats, out);
   if (!file) {
     out_flush();
-    return out.failed ? 1 : 0;
+    if (out.failed || output_lost()) return fail("cannot write standard output");
+    return 0;
   }
   if (out.failed) return fail("cannot write " + path + ": the disk refused the page");
   if (!commit_replacement(*file, error)) return fail(error);

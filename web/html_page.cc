@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "bbsdata/host_paths.h"
-#include "screens/network_stats.h"
-#include "screens/today_stats.h"
+#include "bbsdata/networks.h"
+#include "bbsdata/zlog.h"
 #include "text/clock_text.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
@@ -36,12 +36,15 @@ h3{margin:1rem 0 .25rem;font-size:1.05rem;overflow-wrap:anywhere}
 .figures div{border-bottom:1px solid var(--line);padding:.2rem 0}
 .label{display:block;color:var(--muted);font-size:.85rem}
 .value{display:block;font-size:1.15rem;font-variant-numeric:tabular-nums}
-.wide{overflow-x:auto;max-width:100%}
+.wide{overflow-x:auto;max-width:100%;background:linear-gradient(90deg,var(--card) 30%,transparent) left/2rem 100% no-repeat local,linear-gradient(270deg,var(--card) 30%,transparent) right/2rem 100% no-repeat local,linear-gradient(90deg,rgba(0,0,0,.22),transparent) left/.6rem 100% no-repeat scroll,linear-gradient(270deg,rgba(0,0,0,.22),transparent) right/.6rem 100% no-repeat scroll}
 table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
 caption{text-align:left;font-weight:600;padding:.25rem 0}
 th,td{padding:.2rem .45rem;border-bottom:1px solid var(--line);text-align:right;white-space:nowrap}
 th{font-size:.85rem;color:var(--muted);font-weight:600}
 th:first-child,td:first-child{text-align:left}
+#day-table td:first-child,.traffic td:first-child{white-space:normal;overflow-wrap:anywhere;min-width:6rem}
+.value{overflow-wrap:anywhere}
+.lazy{content-visibility:auto}
 .tops{display:grid;grid-template-columns:repeat(auto-fill,minmax(17rem,1fr));gap:1rem}
 .tops th:nth-child(2),.tops td:nth-child(2){text-align:left;white-space:normal;overflow-wrap:anywhere;width:100%}
 .nobody{color:var(--muted)}
@@ -265,17 +268,32 @@ void write_chart(const BoardStats& stats, std::string& out) {
   out += "<polyline class=\"active\" points=\"" + active + "\"/>\n";
   out += "<line class=\"axis\" x1=\"40\" x2=\"476\" y1=\"" + coordinate(kTop + plot_h) + "\" y2=\"" +
          coordinate(kTop + plot_h) + "\"/>\n";
-  // Date labels far enough apart not to touch; the newest always.
+  // Date labels far enough apart not to touch; the newest and the oldest
+  // always, so that even two days tell where the chart starts and ends.
   const std::size_t every = std::max<std::size_t>(
       1, (slots * 56 + static_cast<std::size_t>(plot_w) - 1) / static_cast<std::size_t>(plot_w));
+  const std::size_t oldest_index = n - 1;
+  // The regular label nearest the oldest, when it would touch the oldest's.
+  const std::size_t crowding = oldest_index % every;
+  const bool crowded = crowding != 0;
+  const std::size_t crowded_label = oldest_index - crowding;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t from_newest = n - 1 - i;
-    if (from_newest % every != 0) continue;
-    // Every other one gives way to the larger letters of a narrow screen.
-    const bool minor = from_newest / every % 2 == 1;
+    const bool oldest = from_newest == oldest_index;
+    if (!oldest && from_newest % every != 0) continue;
+    // Too close to the oldest: it gives way, unless it is the newest; then
+    // the oldest's label ends at its bar instead of centring on it, which
+    // leaves room for the newest's, still centred (and so inside the
+    // chart's right edge).
+    const char* anchor = "middle";
+    if (crowded && from_newest == crowded_label && !oldest && from_newest != 0) continue;
+    if (oldest && crowded && crowded_label == 0) anchor = "end";
+    // Every other one gives way to the larger letters of a narrow screen;
+    // never the first or the last.
+    const bool minor = !oldest && from_newest != 0 && from_newest / every % 2 == 1;
     out += std::string("<text") + (minor ? " class=\"minor\"" : "") + " x=\"" +
            coordinate(x_of(i)) + "\" y=\"" + coordinate(kTop + plot_h + 20) +
-           "\" text-anchor=\"middle\">";
+           "\" text-anchor=\"" + anchor + "\">";
     append_html(out, rows[from_newest].date);
     out += "</text>\n";
   }
@@ -351,10 +369,13 @@ void write_top_ten(const BoardStats& stats, std::string& out) {
     out += "</caption>\n<thead><tr><th>#</th><th>User</th><th>";
     out += t.unit;
     out += "</th></tr></thead>\n<tbody>\n";
+    // Only the places a user holds: a young board's empty places are no rank.
+    bool ranked = false;
     for (std::size_t i = 0; i < kTopTenPlaces; ++i) {
       const TopTenEntry& e = (*stats.top_ten)[l].entries[i];
-      const bool nobody = e.entry_value == 0 && std::string_view(e.entry_label.data()) == ">NOBODY<";
-      out += nobody ? "<tr class=\"nobody\"><td>" : "<tr><td>";
+      if (!e.has_user) continue;
+      ranked = true;
+      out += "<tr><td>";
       put_number(out, static_cast<int64_t>(i) + 1);
       out += "</td><td>";
       append_html(out, e.entry_label.data());
@@ -362,6 +383,7 @@ void write_top_ten(const BoardStats& stats, std::string& out) {
       put_number(out, e.entry_value);
       out += "</td></tr>\n";
     }
+    if (!ranked) out += "<tr class=\"nobody\"><td colspan=\"3\">No one yet.</td></tr>\n";
     out += "</tbody>\n</table>\n";
   }
   out += "</div>\n</section>\n";
@@ -370,6 +392,41 @@ void write_top_ten(const BoardStats& stats, std::string& out) {
 void put_age(std::string& out, uint32_t stamp, int64_t now) {
   char buf[sizeof(ElapsedBuffer)];
   out.append(buf, write_elapsed(buf, stamp, now));
+}
+
+// What WWIV 5's own pending list shows, with the rest of each node's
+// record: a node just reached has nothing waiting, yet its last session
+// is still told here.
+void write_pending_list(const NetworkSection& section, int64_t now, PageOutput& page) {
+  std::string& out = page.text;
+  if (section.pending_list.empty()) {
+    out += "<p class=\"note\">Pending list: no node has mail waiting or a session that sent "
+           "mail.</p>\n";
+    return;
+  }
+  out += "<div class=\"wide\"><table class=\"pending\">\n<caption>Pending list</caption>\n"
+         "<thead><tr><th>Node</th><th>Bytes waiting</th><th>Bytes sent</th>"
+         "<th>Bytes received</th><th>Failed calls</th><th>Since last mail session</th>"
+         "<th>Since last call</th><th>Callable now</th></tr></thead>\n<tbody>\n";
+  for (const PendingNode& p : section.pending_list) {
+    out += "<tr><td>";
+    put_number(out, p.node);
+    out += "</td><td>";
+    put_number(out, p.bytes_waiting);
+    out += "</td><td>";
+    put_number(out, p.bytes_sent);
+    out += "</td><td>";
+    put_number(out, p.bytes_received);
+    out += "</td><td>";
+    put_number(out, p.failed_calls);
+    out += "</td><td>";
+    put_age(out, p.last_mail_session, now);
+    out += "</td><td>";
+    put_age(out, p.last_call, now);
+    out += p.callable_now ? "</td><td>yes</td></tr>\n" : "</td><td>no</td></tr>\n";
+    page_spill(page);
+  }
+  out += "</tbody>\n</table></div>\n";
 }
 
 void write_networks(const BoardStats& stats, PageOutput& page) {
@@ -399,10 +456,19 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
       out += "<p class=\"note\">No traffic waiting.</p>\n";
     } else {
       shown = true;
-      out += "<div class=\"wide\"><table class=\"traffic\">\n<thead><tr><th>Node</th>"
+      // Laid out only once near the screen: a hundred networks' tables would
+      // hold a browser up for many seconds. The room kept for one is its
+      // rows' height, so that the scroll bar tells the page's length.
+      const std::size_t shown_rows = std::min(section.rows.size(), kPageRowsPerNetwork);
+      char room[64];
+      std::snprintf(room, sizeof room, "%.1f", 2.2 + 1.9 * static_cast<double>(shown_rows));
+      out += "<div class=\"wide lazy\" style=\"contain-intrinsic-size:auto ";
+      out += room;
+      out += "rem\"><table class=\"traffic\">\n<thead><tr><th>Node</th>"
              "<th>Bytes pending</th><th>Callable now</th><th>Since connect</th>"
              "<th>Since transfer</th><th>Since attempt</th></tr></thead>\n<tbody>\n";
-      for (const TrafficRow& r : section.rows) {
+      for (std::size_t row = 0; row < shown_rows; ++row) {
+        const TrafficRow& r = section.rows[row];
         out += "<tr><td>";
         if (r.ftn) {
           append_html(out, section.addresses[r.address]);
@@ -426,7 +492,14 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
         page_spill(page);
       }
       out += "</tbody>\n</table></div>\n";
+      if (const std::size_t more = section.rows.size() - shown_rows; more > 0) {
+        out += "<p class=\"note more\">";
+        put_number(out, static_cast<int64_t>(more));
+        out += more == 1 ? " more node has" : " more nodes have";
+        out += " traffic waiting; the JSON (--json) has them all.</p>\n";
+      }
     }
+    if (section.has_pending_list) write_pending_list(section, stats.made_at, page);
     if (section.dead_bytes) {
       shown = true;
       out += "<p>DEAD.NET: <span class=\"dead\">";

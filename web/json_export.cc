@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "screens/today_stats.h"
+#include "bbsdata/zlog.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
 #include "vethrask_version.h"
@@ -165,7 +165,30 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
       put(out, row);
       page_spill(out);
     }
-    out.text += "]}";
+    out.text += "],\"pending_list\":";
+    if (!section.has_pending_list) {
+      out.text += "null";
+    } else {
+      out.text += "[";
+      Json node = Json::object();
+      for (std::size_t k = 0; k < section.pending_list.size(); ++k) {
+        const PendingNode& p = section.pending_list[k];
+        node["node"] = p.node;
+        node["callable_now"] = p.callable_now;
+        node["bytes_waiting"] = p.bytes_waiting;
+        node["bytes_sent"] = p.bytes_sent;
+        node["bytes_received"] = p.bytes_received;
+        node["failed_calls"] = p.failed_calls;
+        put_stamp(node, "last_mail_session", "last_mail_session_age", p.last_mail_session,
+                  stats.made_at);
+        put_stamp(node, "last_call", "last_call_age", p.last_call, stats.made_at);
+        if (k > 0) out.text += ",";
+        put(out, node);
+        page_spill(out);
+      }
+      out.text += "]";
+    }
+    out.text += "}";
   }
   out.text += "]";
 }

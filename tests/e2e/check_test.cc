@@ -2,6 +2,7 @@
 // good board gives exit status 0 and its facts; each usual setup fault gives
 // one WARN or FAIL line naming it; nothing on the board changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -209,7 +210,7 @@ TEST(Check, UsualFaultsNamedInOneLine) {
       {"no drop file", [](TestBoard& b) { b.remove("chain.txt"); }, "FAIL",
        "drop file: Can't open chain.txt", 1},
       {"no configuration", [](TestBoard& b) { b.remove("config.json"); }, "FAIL",
-       "configuration: no CONFIG.DAT, config.dat or config.json here", 1},
+       "configuration: no CONFIG.DAT, config.dat or config.json in ", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,11 +234,22 @@ TEST(Check, StartedOutsideTheBbsRoot) {
   TestBoard board;
   ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
   board.make_dir("e");
-  DoorRun r = check(board.path("e"), {board.path("chain.txt")});
+  DoorOptions o;
+  o.dir = board.path("e");
+  o.args = {"--check", board.path("chain.txt")};
+  o.split_error = true;
+  DoorRun r = run_door_binary(o);
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_TRUE(has_line(r.output, "FAIL", "no CONFIG.DAT, config.dat or config.json here; start "
-                                         "the door in the BBS root")) << r.output;
+  // The folder it looked in, in the report and on standard error.
+  const std::string where = door_is_windows() ? "" : board.path("e");
+  EXPECT_TRUE(has_line(r.output, "FAIL", "no CONFIG.DAT, config.dat or config.json in " + where))
+      << r.output;
+  EXPECT_TRUE(has_line(r.output, "FAIL", "; start the door in the BBS root")) << r.output;
   EXPECT_TRUE(has_line(r.output, "OK  ", "caller: \"Wanderer\""));
+  if (!door_is_windows()) {
+    EXPECT_EQ(r.error, "vethrask: no CONFIG.DAT, config.dat or config.json in " + where +
+                           ": run the command in the BBS root (cd to it first)\n");
+  }
 }
 
 TEST(Check, StaleConfigDatBesideANewerConfigJson) {
@@ -350,8 +362,8 @@ TEST(Check, ArgumentLists) {
   } cases[] = {
       {{"--version"}, std::string(kNameAndVersion) + "\n", false, 0},
       {{"--help"}, "Usage: " + door_argument_zero() + " DROPFILE\n", true, 0},
-      {{"--check", "chain.txt", "x"}, "Usage: " + door_argument_zero() + " --check [DROPFILE]\n",
-       false, 1},
+      {{"--check", "chain.txt", "x"},
+       "vethrask: usage: " + door_argument_zero() + " --check [DROPFILE]\n", false, 2},
       {{"--help", "x"}, usage, false, 1},
       {{"--version", "chain.txt"}, usage, false, 1},
       {{"chain.txt", "--check"}, usage, false, 1},
@@ -418,15 +430,20 @@ TEST(Check, RealWwiv5Board) {
     // The door's chain as WWIV wrote it, moved to the copy: every line OK but
     // the one for L) Pause after, which the board has at No.
     for (const char* fact : {"B) Filename passes the drop file (%C) alone", "E) Exec Mode STDIO",
-                             "F) Launch From BBS Root Directory", "H) Multi user No: a second caller"}) {
+                             "F) Launch From BBS Root Directory"}) {
       EXPECT_TRUE(has_line(r.output, "OK  ", std::string("chain 1 \"Vethrask Statistics\": ") + fact))
           << fact << "\n" << r.output;
     }
     EXPECT_TRUE(has_line(r.output, "OK  ", "chain 1 \"Vethrask Statistics\": program " +
                                                board.path("vethrask") + " exists and is executable"));
     EXPECT_TRUE(has_line(r.output, "WARN", "chain 1 \"Vethrask Statistics\": L) Pause after No"));
+    EXPECT_TRUE(has_line(r.output, "WARN",
+                         "chain 1 \"Vethrask Statistics\": H) Multi user No: a second caller at "
+                         "the same time is turned away by WWIV, and its \"Try again later.\" is "
+                         "erased by its clear screen at once, so the caller never reads why; the "
+                         "door is safe to share: set H) Multi user to Yes"));
     EXPECT_EQ(r.output.find("chain 2"), std::string::npos) << "runs another program";
-    EXPECT_EQ(count_tag(r.output, "WARN"), 3) << r.output;
+    EXPECT_EQ(count_tag(r.output, "WARN"), 4) << r.output;
     EXPECT_EQ(count_tag(r.output, "FAIL"), 0);
     EXPECT_TRUE(snapshot(board) == before);
   }
@@ -461,6 +478,54 @@ TEST(Check, RealWwiv5BoardWithAnFtnNetwork) {
   EXPECT_TRUE(has_line(r.output, "WARN", "network fsxNet: FTN, address unknown"));
 }
 
+// A JSON file that is no regular file, or one past the size read, is said
+// to be so, never "not found" or "does not parse".
+TEST(Check, JsonFilesThatCannotBeReadAtAll) {
+  if (door_is_windows()) GTEST_SKIP() << "no FIFO on Windows";
+  if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
+    GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+  }
+  const std::string big = std::string(std::size_t{24} << 20, ' ') + "  {}";
+  struct Case {
+    const char* file;
+    bool fifo;  // else too large
+    const char* tag;
+    std::string line;
+  } cases[] = {
+      {"data/chains.json", true, "WARN",
+       "chains: data/chains.json is not a regular file: the chain's settings are not checked"},
+      {"data/chains.json", false, "WARN", "chains: data/chains.json is larger than 25165824 bytes"},
+      {"data/networks.json", true, "WARN",
+       "data/networks.json is not a regular file: data/networks.dat is read instead"},
+      {"data/networks.json", false, "WARN",
+       "data/networks.json is larger than 25165824 bytes: data/networks.dat is read instead"},
+      {"fsxnet/fido_callout.json", true, "WARN", "fsxnet/fido_callout.json is not a regular file: no rows for fsxNet"},
+      {"fsxnet/fido_callout.json", false, "WARN", "fsxnet/fido_callout.json is larger than 25165824 bytes"},
+      {"config.json", false, "WARN", "configuration: config.json is larger than 25165824 bytes: read as empty"},
+      {"config.json", true, "FAIL", "configuration: no CONFIG.DAT or config.dat here, and config.json is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.fifo ? " FIFO" : " too large"));
+    TestBoard board;
+    copy_real_board(board);
+    board.add_wwiv5_ftn(WWIV5_FTN_DIR);
+    board.remove("config.dat");
+    board.remove(c.file);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(board.path(c.file).c_str(), 0600), 0);
+    } else {
+      board.write(c.file, big);
+    }
+    DoorRun r = check(board.dir(), {});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(has_line(r.output, c.tag, c.line)) << r.output;
+    EXPECT_EQ(r.output.find("does not parse"), std::string::npos) << r.output;
+    if (std::string(c.file) == "data/chains.json") {
+      EXPECT_EQ(r.output.find("OK    chains: no "), std::string::npos) << r.output;
+    }
+  }
+}
+
 // Each usual mistake in the door's chain, as the chain editor writes it
 // into data/chains.json: its one line, and a caller who would see nothing
 // (or only a message) makes the result a FAIL.
@@ -477,8 +542,13 @@ TEST(Check, ChainMistakesNamedInOneLine) {
     std::string line;
     int status;
   } cases[] = {
-      {"exec mode left at DOOR32", "\"STDIO\"", "\"none\"", "FAIL",
-       chain + "E) Exec Mode DOOR32 (Socket): the caller sees nothing", 1},
+      {"exec mode DOOR32, the editor's default", "\"STDIO\"", "\"none\"", "OK  ",
+       chain + "E) Exec Mode DOOR32 (Socket)", 0},
+      {"exec mode Listen Socket Port", "\"STDIO\"", "\"SOCK_PORT\"", "FAIL",
+       chain + "E) Exec Mode SOCK_PORT: WWIV relays the door slowly, drops the end of its output "
+               "and kills it on a hang-up; set E) Exec Mode to DOOR32 (Socket) or STDIO", 1},
+      {"exec mode Listen Socket UNIX", "\"STDIO\"", "\"SOCK_UNIX\"", "FAIL",
+       chain + "E) Exec Mode SOCK_UNIX: WWIV relays the door slowly", 1},
       {"exec mode FOSSIL", "\"STDIO\"", "\"FOSSIL\"", "FAIL", chain + "E) Exec Mode FOSSIL: the caller sees nothing", 1},
       {"launched from the temp directory", "\"bbs\"", "\"temp\"", "FAIL",
        chain + "F) Launch From Temp Directory: the door finds no configuration there", 1},
@@ -555,8 +625,8 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   }
   TestBoard board;
   copy_real_board(board);
-  const std::string warning = "drop file: the sysop's at the local console, in WWIV 5's e/1/temp/, "
-                              "which WWIV writes again at every log-off";
+  const std::string warning = "drop file: user 1 (the sysop) at the local console, in WWIV 5's "
+                              "e/1/temp/, which WWIV writes again at every log-off";
   DoorRun r = check(board.dir(), {"e/1/temp/chain-local.txt"});
   EXPECT_TRUE(has_line(r.output, "WARN", warning)) << r.output;
   EXPECT_TRUE(has_line(r.output, "OK  ", "caller: \"MARA VOSS\""));
@@ -588,7 +658,124 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   fs::remove_all(board.path("e"));
   board.make_dir("e");
   r = check(board.dir(), {});
-  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: no e/<n>/temp/chain.txt")) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: no e/<n>/temp/chain.txt or door32.sys"))
+      << r.output;
+  board.make_dir("e/1");
+  board.make_dir("e/1/temp");
+  board.write("e/1/temp/door32.sys", std::string("0\n6\n"));
+  r = check(board.dir(), {});
+  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: " + e + "1" + (door_is_windows() ? "\\temp\\door32.sys" : "/temp/door32.sys") + "; WWIV writes"))
+      << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+DoorRun check_with_path(const TestBoard& board, const std::string& path_list) {
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--check", board.path("e/1/temp/chain.txt")};
+  o.env = {{"PATH", path_list}};
+  return run_door_binary(o);
+}
+
+// The chain's program as bash finds it: a bare name on PATH (folders passed
+// over), a path from the BBS root, and a folder called a folder.
+TEST(Check, ChainProgramFoundAsTheShellFindsIt) {
+  if (door_is_windows()) GTEST_SKIP() << "PATH as bash reads it";
+  if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  }
+  const std::string chain = "chain 1 \"Vethrask Statistics\": program ";
+  TestBoard board;
+  copy_real_board(board);
+  ASSERT_NO_FATAL_FAILURE(
+      replace_in(board, "data/chains.json", board.path("vethrask") + " %C", "vethrask %C"));
+  board.make_dir("bin");
+  board.make_dir("bin/vethrask");  // a folder of the name comes first on PATH
+  board.make_dir("empty");
+
+  DoorRun r = check_with_path(board, board.path("bin") + ":" + board.dir());
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", chain + "vethrask found on PATH as " +
+                                             board.path("vethrask") + ", executable"))
+      << r.output;
+  r = check_with_path(board, board.path("empty") + ":" + board.path("bin"));
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(has_line(r.output, "FAIL", chain + "vethrask is not found on PATH: WWIV cannot start "
+                                             "it and the caller sees nothing; give its whole path"))
+      << r.output;
+
+  ASSERT_NO_FATAL_FAILURE(replace_in(board, "data/chains.json", "vethrask %C", "bin/vethrask %C"));
+  r = check_with_path(board, board.dir());
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(has_line(r.output, "FAIL", chain + "bin/vethrask is a folder, not a program"))
+      << r.output;
+}
+
+// What the drop file's line 15 and line 12 make of a run, and wwiv.ini's
+// limits with the section each came from: the drop file's folder names
+// the instance, whose section wins.
+TEST(Check, WwivIniAndTheDropFilesTimeLeft) {
+  if (!fs::is_directory(WWIV5_BOARD_DIR)) {
+    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  }
+  TestBoard board;
+  copy_real_board(board);
+  board.write("wwiv.ini", board.read("wwiv.ini") + "\n[WWIV-1]\nUSER_KEY_TIMEOUT = 45\n");
+  std::string telnet = board.read("e/1/temp/chain-telnet.txt");
+  board.write("e/1/temp/chain.txt", telnet);
+  DoorRun r = check(board.dir(), {"e/1/temp/chain.txt"});
+  EXPECT_TRUE(has_line(r.output, "OK  ", "wwiv.ini: wwiv.ini read; instance 1 (from the drop "
+                                         "file's folder)"))
+      << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "idle limits: a caller 45 s (USER_KEY_TIMEOUT, "
+                                         "[WWIV-1]), the sysop 600 s (SYSOP_KEY_TIMEOUT, [WWIV])"));
+  EXPECT_TRUE(has_line(r.output, "OK  ", "(line 15), sysop flag 0: the caller's idle limit, 45 s"));
+
+  // Under a minute left: the run would end at once.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < telnet.size();) {
+    const std::size_t end = telnet.find('\n', at);
+    lines.push_back(telnet.substr(at, end - at + 1));
+    at = end == std::string::npos ? telnet.size() : end + 1;
+  }
+  ASSERT_GT(lines.size(), 16u);
+  lines[15] = "       1.00\n";
+  std::string short_time;
+  for (const std::string& line : lines) short_time += line;
+  board.write("e/1/temp/chain.txt", short_time);
+  r = check(board.dir(), {"e/1/temp/chain.txt"});
+  EXPECT_TRUE(has_line(r.output, "WARN", "drop file: time left 1.00 s (line 15), under a minute: "
+                                         "a run with it ends at once with \"Time expired.\""))
+      << r.output;
+
+  // WWIV's own file between calls, on a board that writes sysop flag 0.
+  std::string local = board.read("e/1/temp/chain-local.txt");
+  lines.clear();
+  for (std::size_t at = 0; at < local.size();) {
+    const std::size_t end = local.find('\n', at);
+    lines.push_back(local.substr(at, end - at + 1));
+    at = end == std::string::npos ? local.size() : end + 1;
+  }
+  lines[12] = "0\n";
+  local.clear();
+  for (const std::string& line : lines) local += line;
+  board.write("e/1/temp/chain.txt", local);
+  r = check(board.dir(), {"e/1/temp/chain.txt"});
+  EXPECT_TRUE(has_line(r.output, "WARN", "drop file: user 1 (the sysop) at the local console, in "
+                                         "WWIV 5's e/1/temp/"))
+      << r.output;
+
+  board.remove("wwiv.ini");
+  r = check(board.dir(), {"e/1/temp/chain.txt"});
+  EXPECT_TRUE(has_line(r.output, "OK  ", "wwiv.ini: WWIV.INI not found (nor wwiv.ini): WWIV's "
+                                         "defaults"))
+      << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "idle limits: a caller 180 s (USER_KEY_TIMEOUT, WWIV's "
+                                         "default), the sysop 600 s (SYSOP_KEY_TIMEOUT, WWIV's "
+                                         "default)"));
 }
 
 }  // namespace

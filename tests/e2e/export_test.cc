@@ -168,11 +168,17 @@ void expect_same_figures(const Faces& f, const Json& json) {
   for (std::size_t l = 0; l < 8; ++l) {
     const Json& list = json["top_ten"][keys[l]];
     ASSERT_EQ(list.size(), 10u) << keys[l];
+    // The page shows the places a user holds, the JSON all ten.
     const Rows rows = table_rows_of(f.html, ids[l]);
-    ASSERT_EQ(rows.size(), 10u) << ids[l];
+    Rows ranked;
     for (std::size_t i = 0; i < 10; ++i) {
-      EXPECT_EQ(rows[i], (std::vector<std::string>{std::to_string(i + 1), list[i]["label"],
-                                                   std::to_string(list[i]["value"].get<long>())}));
+      if (list[i]["label"] == ">NOBODY<" && list[i]["value"] == 0) continue;
+      ranked.push_back({std::to_string(i + 1), list[i]["label"],
+                        std::to_string(list[i]["value"].get<long>())});
+    }
+    if (ranked.empty()) ranked.push_back({"No one yet."});
+    EXPECT_EQ(rows, ranked) << ids[l];
+    for (std::size_t i = 0; i < 10; ++i) {
       if (l % 2 == 1) continue;
       const Json& right = json["top_ten"][keys[l + 1]][i];
       const std::string line = format(
@@ -196,8 +202,9 @@ void expect_same_figures(const Faces& f, const Json& json) {
     const std::string node_text =
         ftn ? net["address"].is_null() ? "FTN" : net["address"].get<std::string>()
             : "@" + std::to_string(net["node"].get<unsigned>());
-    EXPECT_TRUE(has(f.screens, format("%-20s: %s (NET%u)\r\n", (name + " Node").c_str(),
-                                      node_text.c_str(), board["net_version"].get<unsigned>())));
+    EXPECT_TRUE(has(f.screens, ftn ? format("%-20s: %s\r\n", (name + " Node").c_str(), node_text.c_str())
+                                   : format("%-20s: %s (NET%u)\r\n", (name + " Node").c_str(),
+                                            node_text.c_str(), board["net_version"].get<unsigned>())));
     EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_text + " (NET"));
     const Json& traffic = net["traffic"];
     if (traffic.empty()) continue;
@@ -220,6 +227,13 @@ void expect_same_figures(const Faces& f, const Json& json) {
                                           row["bytes_pending"].get<long>())
                                  : format("%c%5s %8ld  ", mark, node.c_str(),
                                           row["bytes_pending"].get<long>());
+      if (ftn && node.size() > 5) {
+        // A wide address stands on a line of its own, the row below it.
+        line = several ? format("%c %-10s %s\r\n%19s%8ld  ", mark, name.c_str(), node.c_str(), "",
+                                row["bytes_pending"].get<long>())
+                       : format("%c%s\r\n%6s%8ld  ", mark, node.c_str(), "",
+                                row["bytes_pending"].get<long>());
+      }
       if (ftn) {
         // No times for an FTN node: "n/a" in each of the three columns.
         EXPECT_EQ(cells[3] + cells[4] + cells[5], "n/an/an/a");
@@ -292,6 +306,35 @@ TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
   EXPECT_EQ(json["days"].size(), 1u);
   EXPECT_EQ(json["networks"][0]["traffic"].size(), 1u);
   expect_same_figures(f, json);
+
+  // WWIV's own pending list: @2, with its one failed call; @3 and @4 have
+  // records but neither mail waiting nor a session that sent any.
+  const Json& pending = json["networks"][0]["pending_list"];
+  ASSERT_EQ(pending.size(), 1u) << pending;
+  const Json& traffic = json["networks"][0]["traffic"][0];
+  EXPECT_EQ(pending[0]["node"], 2);
+  EXPECT_EQ(pending[0]["bytes_waiting"], 504);
+  EXPECT_EQ(pending[0]["bytes_sent"], 0);
+  EXPECT_EQ(pending[0]["bytes_received"], 0);
+  EXPECT_EQ(pending[0]["failed_calls"], 1);
+  EXPECT_TRUE(pending[0]["last_mail_session"].is_null());
+  EXPECT_EQ(pending[0]["last_call"], traffic["last_attempt"]);
+  EXPECT_EQ(pending[0]["last_call_age"], traffic["last_attempt_age"]);
+  EXPECT_EQ(pending[0]["callable_now"], traffic["callable_now"]);
+  EXPECT_EQ(json["networks"][1]["pending_list"], Json::array());  // OtherNet: no CONTACT.NET
+  // The page's table says the same, its ages as the report's.
+  const std::size_t traffic_at = f.html.find("<table class=\"traffic\"");
+  const std::size_t pending_at = f.html.find("<table class=\"pending\"");
+  ASSERT_NE(pending_at, std::string::npos) << f.html;
+  const Rows report = table_rows(f.html, traffic_at);
+  const Rows list = table_rows(f.html, pending_at);
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(list[0].size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(list[0].begin(), list[0].begin() + 5),
+            (std::vector<std::string>{"2", "504", "0", "0", "1"}));
+  EXPECT_EQ(list[0][5], report[0][4]);
+  EXPECT_EQ(list[0][6], report[0][5]);
+  EXPECT_EQ(list[0][7], report[0][2]);
 }
 
 // The same board after its sysop added an FTN network (fsxNet) and an
@@ -316,6 +359,7 @@ TEST(Export, PageAndJsonOfTheRealBoardWithAnFtnNetwork) {
   EXPECT_EQ(fsxnet["traffic"][0]["bytes_pending"], 15000);
   EXPECT_EQ(fsxnet["traffic"][0]["callable_now"], true);
   EXPECT_TRUE(fsxnet["traffic"][0]["node"].is_null());
+  EXPECT_TRUE(fsxnet["pending_list"].is_null());  // WWIVnet networks only
   EXPECT_FALSE(has(f.html, "21:1/100"));
   expect_same_figures(f, json);
 }
@@ -346,16 +390,33 @@ TEST(Export, MissingFiles) {
   };
   // config.json names the data directory "data"; the door joins its own separator.
   const std::string data = door_is_windows() ? "data\\" : "data/";
-  for (const Case& c : {Case{"data/status.dat", data + "STATUS.DAT not found!  Program Aborted!\r\n"},
-                        Case{"config.json", "CONFIG.DAT not found!  Program Aborted!\r\n"}}) {
+  // On standard error, saying where the board was looked for; the page or
+  // JSON on standard output gets not a byte.
+  const std::string here = door_is_windows() ? std::string() : board.dir();
+  std::string no_status = "vethrask: ";
+  no_status.append(data).append("STATUS.DAT not found (nor ").append(data);
+  no_status.append("status.dat) under ").append(here);
+  no_status.append(": the BBS writes it when it first runs; is this the BBS root?\n");
+  std::string no_config = "vethrask: no CONFIG.DAT, config.dat or config.json in ";
+  no_config.append(here).append(": run the command in the BBS root (cd to it first)\n");
+  for (const Case& c : {Case{"data/status.dat", no_status}, Case{"config.json", no_config}}) {
     SCOPED_TRACE(c.remove);
     board.remove(c.remove);
     for (const char* option : {"--html", "--json"}) {
       write_path(page, "the old page");
-      r = run(board.dir(), {option, page});
-      EXPECT_EQ(r.exit_status, 1);
-      EXPECT_EQ(r.output, c.message);
-      EXPECT_EQ(read_path(page), "the old page");
+      for (const std::string& target : {page, std::string("-")}) {
+        DoorOptions o;
+        o.dir = board.dir();
+        o.args = {option, target};
+        o.split_error = true;
+        r = run_door_binary(o);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(r.output, "");
+        if (!door_is_windows()) {
+          EXPECT_EQ(r.error, c.message);
+        }
+        EXPECT_EQ(read_path(page), "the old page");
+      }
     }
   }
   std::size_t beside = 0;
@@ -391,7 +452,7 @@ TEST(Export, HostileAndCp437Names) {
   EXPECT_EQ(element_text(r.output, "sysop"), "Zo\u00eb & \"Bo?\" 'x'");
   EXPECT_TRUE(has(r.output, "Zo\u00eb &amp; &quot;Bo?&quot; &#39;x&#39;"));
   const Rows posters = table_rows_of(r.output, "top-posters");
-  ASSERT_EQ(posters.size(), 10u);
+  ASSERT_EQ(posters.size(), 1u);
   EXPECT_EQ(posters[0][1], "<img src=x onerror=alert(1)> \u00fc\u2588? #1");
 
   r = run(board.dir(), {"--json", "-"});
@@ -435,20 +496,18 @@ TEST(Export, TargetReplacedWholeOrLeftAlone) {
     const char* message;
   };
   for (const Case& c : {Case{"nowhere/board.html",
-                             "cannot write nowhere/board.html: the folder nowhere does not exist\n"},
+                             "vethrask: cannot write nowhere/board.html: the folder nowhere does "
+                             "not exist\n"},
                         Case{"www/not-a-folder/board.html",
-                             "cannot write www/not-a-folder/board.html: the folder "
-                             "www/not-a-folder does not exist\n"},
-                        Case{"www", nullptr}}) {
+                             "vethrask: cannot write www/not-a-folder/board.html: "
+                             "www/not-a-folder is not a folder\n"},
+                        Case{"www", "vethrask: cannot write www: it is a folder, not a regular "
+                                    "file; nothing was changed\n"}}) {
     SCOPED_TRACE(c.target);
     const Snapshot before = snapshot(board.dir());
     r = run(board.dir(), {"--html", c.target});
     EXPECT_EQ(r.exit_status, 1);
-    if (c.message != nullptr) {
-      EXPECT_EQ(r.output, c.message);
-    } else {
-      EXPECT_EQ(r.output.rfind("cannot write www: ", 0), 0u) << r.output;
-    }
+    EXPECT_EQ(r.output, c.message);
     EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
     EXPECT_FALSE(fs::exists(board.path("nowhere")));
   }
@@ -461,8 +520,9 @@ TEST(Export, ArgumentRules) {
        {std::vector<std::string>{"--html"}, {"--json"}, {"--html", "a.html", "b.html"},
         {"--json", "-", "-"}}) {
     DoorRun r = run(board.dir(), args);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.output, "Usage: " + door_argument_zero() + " --html FILE | --json FILE\n");
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.output,
+              "vethrask: usage: " + door_argument_zero() + " --html FILE | --json FILE\n");
     EXPECT_FALSE(board.exists("a.html"));
   }
   DoorRun r = run(board.dir(), {"--help"});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -242,24 +243,55 @@ TEST_F(Limits, TimeLeftRunsOut) {
   }
 }
 
-// The time runs out while a long screen is being written (the caller's line
-// stalls): the screen is finished first, and the prompt never comes.
-TEST_F(Limits, TimeLeftEndsTheRunOnceTheScreenIsWhole) {
-  write_board("", "0", "     3.00");
+// A caller whose line stalls in the middle of a long screen (a dead
+// connection, a full window) and who types nothing: the write is given up
+// at the idle limit or at the end of the caller's time, whichever comes
+// first, and the run ends as on a hang-up; the screen is never finished.
+TEST_F(Limits, AWriteThatCannotGoOnEndsAtTheLimit) {
+  SKIP_WITHOUT_FAKETIME();
+  struct Case {
+    const char* what;
+    std::string wwiv_ini;
+    std::string seconds_left;
+    int pause_ms;  // the host reads nothing for so long (0: never again)
+  };
+  const Case cases[] = {
+      {"time left 3 s, host stalled 5 s", "", "     3.00", 1000},
+      {"idle limit 30 s, host stalled for good", "[WWIV]\nUSER_KEY_TIMEOUT = 30\n", "", 0},
+  };
   constexpr int kRows = 3000;
-  write_long_network_screen(kRows);
-  // Keys at once; then the host reads nothing for 2 of the door's seconds
-  // past the end of its time.
-  const DoorRun r = run({{kInvitation, "y4"}}, 5, {}, 1000);
-  const std::size_t screen = r.output.find(kPrompt4 + "4\r\n");
-  ASSERT_NE(screen, std::string::npos) << r.output.substr(0, 2000);
-  const std::string rest = r.output.substr(screen);
-  std::size_t rows = 0;
-  for (std::size_t at = rest.find("- NEVER -"); at != std::string::npos; at = rest.find("- NEVER -", at + 1)) ++rows;
-  EXPECT_EQ(rows, 3u * kRows);  // three ages a row
-  EXPECT_TRUE(rest.ends_with("\r\n" + kTimeEnd)) << rest.substr(rest.size() - 200);
-  EXPECT_EQ(rest.find(kPrompt4, 1), std::string::npos);
-  expect_ended_as_on_hang_up(r, kEntry4 + "\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board.remove(kLog);
+    write_board(c.wwiv_ini, "0", c.seconds_left);
+    write_long_network_screen(kRows);
+    DoorOptions o;
+    o.dir = board.dir();
+    o.pty = true;
+    o.steps = {{kInvitation, "y4"}};
+    o.clock_speed = 5;
+    o.pause_reading_ms = c.pause_ms;
+    o.stop_reading = c.pause_ms == 0;
+    o.timeout_ms = 20000;
+    const auto started = std::chrono::steady_clock::now();
+    const DoorRun r = run_door_faulty(o);
+    const auto real_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - started).count();
+    logged = board.read(kLog);
+    std::size_t rows = 0;
+    for (std::size_t at = r.output.find("- NEVER -"); at != std::string::npos;
+         at = r.output.find("- NEVER -", at + 1)) {
+      ++rows;
+    }
+    EXPECT_LT(rows, 3u * kRows);
+    // No prompt after the screen's.
+    const std::size_t prompt = r.output.find(kPrompt4);
+    EXPECT_TRUE(prompt == std::string::npos ||
+                r.output.find(kPrompt4, prompt + 1) == std::string::npos);
+    // 30 of the door's seconds are 6 real ones; the harness's limit is 20.
+    EXPECT_LT(real_ms, 12000);
+    expect_ended_as_on_hang_up(r, kEntry4 + "\r\n");
+  }
 }
 
 // A key typed while the screen was held up longer than the idle limit is

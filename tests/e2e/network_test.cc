@@ -357,6 +357,21 @@ TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
   EXPECT_TRUE(((needed / 1280) & (needed / 1280 - 1)) == 0) << needed;
   EXPECT_EQ(rest.substr(rest.find(" bytes.")), " bytes.\r\n\r\n");
   EXPECT_EQ(r.output.find("Thank you"), std::string::npos);
+
+  // The JSON of the same board: the message is the sysop's, one line on
+  // standard error, and standard output gets not a byte.
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--json", "-"};
+  o.address_limit = 64L << 20;
+  o.split_error = true;
+  r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.output, "");
+  const std::string line = "vethrask: Not enough memory, needed ";
+  ASSERT_EQ(r.error.rfind(line, 0), 0u) << r.error;
+  EXPECT_EQ(r.error.find('\n'), r.error.size() - 1) << r.error;
+  EXPECT_EQ(r.error.substr(r.error.find(" bytes.")), " bytes.\n");
 }
 
 }  // namespace

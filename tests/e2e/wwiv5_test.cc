@@ -40,13 +40,20 @@ std::map<std::string, std::string> snapshot(const TestBoard& board, const std::s
 }
 
 // text without its lines that hold word; those lines go to removed.
+// The lines that hold word go to removed, and with each the rest of a
+// report row that goes on below its FTN address (a line of blanks to the
+// bytes column).
 std::string without_lines(const std::string& text, const std::string& word, std::string& removed) {
   std::string kept;
+  bool after_removed = false;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     end = end == std::string::npos ? text.size() : end + 1;
     const std::string line = text.substr(at, end - at);
-    (line.find(word) != std::string::npos ? removed : kept) += line;
+    const bool remove = line.find(word) != std::string::npos ||
+                        (after_removed && line.rfind(std::string(19, ' '), 0) == 0);
+    (remove ? removed : kept) += line;
+    after_removed = remove;
     at = end;
   }
   return kept;
@@ -105,8 +112,8 @@ TEST(Wwiv5Layout, SameScreensAndLogAsTheClassicLayout) {
     const std::string rest = without_lines(b.output, "fsxNet", ftn);
     EXPECT_TRUE(a.output == rest) << "classic:\n" << a.output << "\nWWIV 5:\n" << b.output;
     if (std::string(c.options).find("--networks 0") == std::string::npos) {
-      for (const char* mark : {"fsxNet Node         :", " 21:4/158@fsxnet (NET38)\r\n",
-                               "fsxNet     21:4/100 ", "fsxNet     21:2/5 "}) {
+      for (const char* mark : {"fsxNet Node         :", " 21:4/158@fsxnet\r\n",
+                               "fsxNet     21:4/100\r\n", "fsxNet     21:2/5\r\n"}) {
         EXPECT_NE(ftn.find(mark), std::string::npos) << mark << "\n" << ftn;
       }
       EXPECT_EQ(ftn.find("21:1/100"), std::string::npos) << "held mail is not waiting";
@@ -189,10 +196,9 @@ TEST(Wwiv5Layout, BadConfigJsonLeavesTheConfigurationEmpty) {
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"not UTF-8", R"({"config": {"systemname": "\xff\xfe", "datadir": "data"}})"},
       {"deeply nested", "[" + std::string(200000, '[') + std::string(200000, ']') + "]"},
-      // Valid, but past the 1 MiB that is read: no configuration either.
-      {"huge", std::string(1 << 20, ' ') + good},
+      // Valid, but past the 24 MiB that is read: no configuration either.
+      {"huge", std::string(std::size_t{24} << 20, ' ') + good},
       {"no config object", R"({"version": 1, "systemname": "Named"})"},
   };
   TestBoard board;
@@ -272,6 +278,101 @@ TEST_F(RealBoard, EveryScreenWithConfigJsonAloneOrWithConfigDat) {
   }
 }
 
+// A name typed at WWIV's CP437 console is stored as a raw byte in its JSON
+// (0x81, ü), which is no UTF-8; WWIV reads it back unchanged, and so does
+// the door, in each of the files that hold one.
+TEST_F(RealBoard, RawCp437BytesInEveryJsonFile) {
+  board.remove("config.dat");
+  const auto put = [this](const char* file, const std::string& from, const std::string& to) {
+    std::string text = board.read(file);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    board.write(file, text.replace(at, from.size(), to));
+  };
+  put("config.json", "\"Mara Voss\"", "\"J\x81rgen Voss\"");
+  put("config.json", "\"Vethrask Test BBS\"", "\"Caf\x82 J\x81rgen\"");
+  put("data/networks.json", "\"TestNet\"", "\"T\x81stNet\"");
+  put("data/chains.json", "\"Vethrask Statistics\"", "\"Vethrask f\x81r J\x81rgen\"");
+
+  DoorRun r = run(board, board.path("e/1/temp/chain.txt"));
+  EXPECT_EQ(r.exit_status, 0);
+  for (const char* mark : {"enter \x1b[0;1;36;40mCaf\x82 J\x81rgen",  // the greeting
+                           "-[ Caf\x82 J\x81rgen Statistics for ",       // screen 1
+                           "-[ Caf\x82 J\x81rgen Network Statistics for ",  // screen 4
+                           "T\x81stNet Node        :", "T\x81stNet        2 "}) {
+    EXPECT_NE(r.output.find(mark), std::string::npos) << mark << "\n" << r.output;
+  }
+
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--check"};
+  // (Its only fault: the chain's program is not in this copy.)
+  const DoorRun check = run_door_binary(o);
+  for (const std::string mark :
+       {"OK    system name: \"Caf\xC3\xA9 J\xC3\xBCrgen\"", "OK    sysop name: \"J\xC3\xBCrgen Voss\"",
+        "OK    network T\xC3\xBCstNet: node @1",
+        "OK    config.json: line 21 holds the byte 0x82 (\xC3\xA9) in a text: a CP437 letter, as WWIV "
+        "stores it",
+        "networks.json: line 5 holds the byte 0x81 (\xC3\xBC)",
+        "chains.json: line 6 holds the byte 0x81", "OK    chain 1 \"Vethrask f\xC3\xBCr J\xC3\xBCrgen\": E) Exec Mode STDIO"}) {
+    EXPECT_NE(check.output.find(mark), std::string::npos) << mark << "\n" << check.output;
+  }
+  EXPECT_EQ(check.output.find("does not parse"), std::string::npos) << check.output;
+
+  o.args = {"--json", "-"};
+  const DoorRun json = run_door_binary(o);
+  EXPECT_EQ(json.exit_status, 0) << json.output;
+  EXPECT_NE(json.output.find("\"T\xC3\xBCstNet\""), std::string::npos) << json.output;
+  o.args = {"--html", "-"};
+  const DoorRun html = run_door_binary(o);
+  EXPECT_EQ(html.exit_status, 0);
+  for (const char* mark : {"Caf\xC3\xA9 J\xC3\xBCrgen", "T\xC3\xBCstNet"}) {
+    EXPECT_NE(html.output.find(mark), std::string::npos) << mark;
+  }
+}
+
+// On WWIV 5 the call-out hours are whole (L <= hour < H) and '=' only hides
+// a node: @2's "(8 )20" is callable from 08:00 to 19:59, as wwivd calls it.
+TEST_F(RealBoard, CallOutHoursAndHiddenNodesAsWwiv5MeansThem) {
+  if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
+  struct Case {
+    const char* at;
+    bool callable;
+  } cases[] = {{"07:59:59", false}, {"08:00:00", true}, {"08:03:00", true},
+               {"19:41:00", true},  {"19:59:59", true}, {"20:00:00", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    DoorOptions o;
+    o.dir = board.dir();
+    o.args = {board.path("e/1/temp/chain.txt")};
+    o.input = "y4q";
+    o.frozen_time = std::string("2027-01-13 ") + c.at;  // a Wednesday
+    const DoorRun r = run_door_binary(o);
+    const std::string row = std::string(c.callable ? "*" : " ") + " \x1b[0;32;40mTestNet        2 ";
+    EXPECT_NE(r.output.find(row), std::string::npos) << r.output;
+  }
+
+  // @2 hidden by '=': in no report, the page's and the JSON's included.
+  std::string call_out = board.read("testnet/callout.net");
+  call_out.replace(call_out.find("/60"), 3, "=  ");
+  board.write("testnet/callout.net", call_out);
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {board.path("e/1/temp/chain.txt")};
+  o.input = "y4q";
+  const DoorRun screen = run_door_binary(o);
+  EXPECT_NE(screen.output.find("Attempt\r\n"), std::string::npos) << screen.output;
+  EXPECT_EQ(screen.output.find("TestNet        2 "), std::string::npos) << screen.output;
+  EXPECT_NE(screen.output.find("--NONE--"), std::string::npos) << screen.output;
+  o.input.clear();
+  o.args = {"--json", "-"};
+  const DoorRun json = run_door_binary(o);
+  EXPECT_EQ(json.exit_status, 0);
+  EXPECT_NE(json.output.find("\"traffic\":[],\"pending_list\":[]"), std::string::npos) << json.output;
+  o.args = {"--check"};
+  EXPECT_NE(run_door_binary(o).output.find("1 with 504 bytes pending, report rows: 0"), std::string::npos);
+}
+
 // The sysop's name shows on the greeting of a busy day only.
 TEST_F(RealBoard, SysopNameFromConfigJson) {
   board.remove("config.dat");
@@ -318,11 +419,15 @@ TEST_F(RealFtnBoard, AddressAndMailWaitingFromNetworksJson) {
   };
   for (const std::string& line :
        {node_line("TestNet Node        :", " @1 (NET53)\r\n"),
-        node_line("fsxNet Node         :", " 21:4/158@fsxnet (NET53)\r\n"),
+        // No net version after an FTN address: it means nothing there.
+        node_line("fsxNet Node         :", " 21:4/158@fsxnet\r\n"),
         node_line("Internet Node       :", " @0 (NET53)\r\n"),
         node_line("Usenet Node         :", " @0 (NET53)\r\n"),
         // 21:4/100's .flo names the bundle of 15,000 bytes; auto call-outs on.
-        "* \x1b[0;32;40mfsxNet     21:4/100 " + c10 + "   15000  \x1b[0;1;33;40m      n/a ",
+        // The address on a line of its own, the row's columns below it
+        // where the headings have them.
+        "* \x1b[0;32;40mfsxNet     21:4/100\r\n" + std::string(19, ' ') + c10 +
+            "   15000  \x1b[0;1;33;40m      n/a ",
         std::string("\x1b[0;32;40mTestNet        2 ")}) {
     EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   }
@@ -346,7 +451,7 @@ TEST_F(RealFtnBoard, NetworksJsonWinsOverNetworksDat) {
   screen = network_screen();
   EXPECT_NE(screen.find("OtherNet Node       :\x1b[0;1;32;40m @7 (NET53)"), std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("fsxNet Node         :\x1b[0;1;32;40m FTN (NET53)"), std::string::npos);
+  EXPECT_NE(screen.find("fsxNet Node         :\x1b[0;1;32;40m FTN\r\n"), std::string::npos);
   EXPECT_EQ(screen.find("21:4/100"), std::string::npos);
   EXPECT_NE(screen.find("TestNet        2 "), std::string::npos);
 }

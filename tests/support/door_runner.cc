@@ -1,10 +1,13 @@
 #include "support/door_runner.h"
 
+#include "support/board.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -195,10 +198,18 @@ DoorRun run_on_pipes(const DoorOptions& o) {
   DoorRun run;
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return run;
+  // Standard error apart goes to a nameless file, read once the door ends.
+  int error_fd = -1;
+  if (o.split_error) {
+    char name[] = "/tmp/vethrask-stderr-XXXXXX";
+    error_fd = mkstemp(name);
+    if (error_fd >= 0) unlink(name);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
-    dup2(out[1], 2);
+    dup2(error_fd >= 0 ? error_fd : out[1], 2);
+    if (error_fd >= 0) close(error_fd);
     if (o.close_stdin) {
       close(0);
     } else {
@@ -224,6 +235,13 @@ DoorRun run_on_pipes(const DoorOptions& o) {
   int status = 0;
   waitpid(pid, &status, 0);
   run.exit_status = decode_wait_status(status);
+  if (error_fd >= 0) {
+    char buf[65536];
+    ssize_t n = 0;
+    lseek(error_fd, 0, SEEK_SET);
+    while ((n = read(error_fd, buf, sizeof buf)) > 0) run.error.append(buf, static_cast<std::size_t>(n));
+    close(error_fd);
+  }
   return run;
 }
 
@@ -301,6 +319,8 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
     }
     if (step == o.steps.size()) {
       if (close_input_at_end && in_fd >= 0) {
+        // On a connection, the caller's one descriptor for both ways.
+        if (out_fd == in_fd) out_fd = -1;
         close(in_fd);
         in_fd = -1;
       }
@@ -312,6 +332,7 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
     }
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) {
+      run.ended_ms = elapsed_ms(start);
       if (signalled) run.ms_after_signal = elapsed_ms(signal_time);
       run.ended_before_signal = o.signal != 0 && !signalled;
       break;
@@ -340,6 +361,7 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
           run.output.append(buf, static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
           if (!o.pty) {
+            if (in_fd == out_fd) in_fd = -1;
             close(out_fd);
             out_fd = -1;
           } else {
@@ -406,6 +428,91 @@ DoorRun faulty_on_pipes(const DoorOptions& o) {
   return run;
 }
 
+// The two ends of a DOOR32 line: the door's and the caller's.
+bool door32_line(Door32Line kind, int& door_end, int& caller_end) {
+  if (kind == Door32Line::socket_pair) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return false;
+    door_end = pair[0];
+    caller_end = pair[1];
+    return true;
+  }
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  const bool ok = listener >= 0 && bind(listener, any, sizeof address) == 0 &&
+                  listen(listener, 1) == 0 && getsockname(listener, any, &length) == 0 &&
+                  (caller_end = socket(AF_INET, SOCK_STREAM, 0)) >= 0 &&
+                  connect(caller_end, any, sizeof address) == 0 &&
+                  (door_end = accept(listener, nullptr, nullptr)) >= 0;
+  if (listener >= 0) close(listener);
+  return ok;
+}
+
+DoorRun faulty_on_socket(const DoorOptions& o) {
+  DoorRun run;
+  int door_end = -1, caller_end = -1, out[2] = {-1, -1};
+  if (!door32_line(o.door32, door_end, caller_end) || pipe(out) != 0) return run;
+  if (!o.door32_file.empty()) {
+    write_path(o.dir + "/" + o.door32_file,
+               "0\n" + std::to_string(kDoor32Handle) +
+                   "\n38400\nWWIV 5.9.0\n1\nWanderer\nWanderer\n10\n600\n1\n1\n");
+  }
+  signal(SIGPIPE, SIG_IGN);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    // Out of the way of the numbers below first.
+    int door = fcntl(door_end, F_DUPFD, 20);
+    int far = fcntl(caller_end, F_DUPFD, 20);
+    dup2(door, kDoor32Handle);
+    // An SSH session: the host's end of the pair is inherited too.
+    if (o.door32 == Door32Line::socket_pair) dup2(far, kDoor32FarEnd);
+    for (int fd : {null, out[0], out[1], door_end, caller_end, door, far}) {
+      if (fd > 2 && fd != kDoor32Handle && fd != kDoor32FarEnd) close(fd);
+    }
+    exec_door(o);
+  }
+  close(out[1]);
+  // A TCP connection stays open on the host's side, as the BBS holds it;
+  // the pair's door end is the door's alone.
+  if (o.door32 == Door32Line::socket_pair) {
+    close(door_end);
+    door_end = -1;
+  }
+  int line = caller_end;
+  int in_fd = caller_end;
+  drive(o, pid, line, in_fd, !o.keep_input_open, run);
+  // Kept open by the caller, closed by the drive: it read the end of stream.
+  run.line_ended = o.keep_input_open && in_fd < 0;
+  if (in_fd >= 0) {
+    // What is left, then whether the door's side ended the connection
+    // (end of stream) or left it open, as the host's.
+    pollfd fd = {in_fd, POLLIN, 0};
+    char rest[4096];
+    ssize_t n = 1;
+    while (n > 0 && poll(&fd, 1, 200) > 0 && (n = read(in_fd, rest, sizeof rest)) > 0) {
+      run.output.append(rest, static_cast<std::size_t>(n));
+    }
+    run.line_ended = n == 0;
+    close(in_fd);
+  }
+  if (door_end >= 0) close(door_end);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+    run.stdout_output.append(buf, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  return run;
+}
+
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
@@ -432,6 +539,7 @@ DoorRun faulty_on_pty(const DoorOptions& o) {
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   termios before {}, after {};
   bool have_before = slave >= 0 && tcgetattr(slave, &before) == 0;
+  write_all(master, o.type_ahead);
   write_all(go[1], "g");
   close(go[1]);
   int in_fd = master;
@@ -466,5 +574,6 @@ DoorRun run_door_binary(const DoorOptions& options) {
 }
 
 DoorRun run_door_faulty(const DoorOptions& options) {
+  if (options.door32 != Door32Line::none) return faulty_on_socket(options);
   return options.pty ? faulty_on_pty(options) : faulty_on_pipes(options);
 }

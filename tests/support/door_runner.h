@@ -26,6 +26,18 @@ enum class LineOutput {
   broken,  // a pipe whose reading end is closed just before step `break_after` is sent
 };
 
+// A DOOR32 chain: the caller's connection handed to the door, as the
+// handle door32.sys names (descriptor kDoor32Handle), standard input
+// /dev/null and standard output a pipe of its own (DoorRun::stdout_output).
+enum class Door32Line {
+  none,
+  tcp,          // a loopback TCP connection: the door holds the BBS's end
+  socket_pair,  // an SSH caller: one end of a socket pair, the other end
+                // (the host's, kDoor32FarEnd) inherited by the door as well
+};
+constexpr int kDoor32Handle = 6;
+constexpr int kDoor32FarEnd = 7;
+
 struct DoorOptions {
   std::string dir;                           // the board: working directory of the run
   std::vector<std::string> args = {"CHAIN.TXT"};  // after argument 0
@@ -44,6 +56,8 @@ struct DoorOptions {
   // Runs this command instead of the door (e.g. a shell around it); the
   // working directory, limits and clock apply as usual.
   std::vector<std::string> command;
+  // Pipes: standard error apart from standard output, into DoorRun::error.
+  bool split_error = false;
 
   // Faulty runs only (run_door_faulty); standard error goes nowhere there.
   LineInput line_input = LineInput::pipe;
@@ -61,10 +75,21 @@ struct DoorOptions {
   // pty: the host moves one byte per loop and stops reading the moment it
   // sees that the door has exited, as WWIV 5's relay does.
   bool byte_pump = false;
+  // Faulty runs: the door on a DOOR32 connection; door32.sys is written
+  // into dir under door32_file ("": none). Once every step is sent the
+  // caller hangs up (closes its end) unless keep_input_open.
+  Door32Line door32 = Door32Line::none;
+  // pty: typed before the door starts (while the terminal is still cooked).
+  std::string type_ahead;
+  std::string door32_file = "door32.sys";
 };
 
 struct DoorRun {
-  std::string output;     // standard output (and error) as written
+  std::string output;     // standard output (and error) as written; a DOOR32 run's connection
+  std::string stdout_output;  // a DOOR32 run: what reached standard output and error
+  bool line_ended = false;    // a DOOR32 run the caller kept: the door's side shut it
+  long ended_ms = -1;         // faulty runs: when the door ended, ms after it started
+  std::string error;      // standard error, with DoorOptions::split_error
   int exit_status = -1;   // exit code, or 128 + signal number
   bool timed_out = false;
   bool terminal_restored = false;  // faulty pty runs: the settings afterwards equal those before

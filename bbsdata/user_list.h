@@ -17,10 +17,15 @@ constexpr std::size_t kTopTenPlaces = 10;
 constexpr std::size_t kTopTenListCount = 8;
 // A label holds at most this many characters ("NAME #17", cut if longer).
 constexpr std::size_t kLabelMax = 80;
+// The label of a place no user holds.
+constexpr std::string_view kNobodyLabel = ">NOBODY<";
 
 struct TopTenEntry {
   std::array<char, kLabelMax + 1> entry_label{};
   int32_t entry_value = 0;
+  // A user holds the place; else the label is kNobodyLabel. Readers ask
+  // this, never the label.
+  bool has_user = false;
 };
 
 // Entry 0 is the top place; values never rise towards the bottom.
@@ -32,7 +37,7 @@ struct TopTenList {
 // downloaders (files, KB): the order of the pages, left then right.
 using TopTenLists = std::array<TopTenList, kTopTenListCount>;
 
-// Ten places of ">NOBODY<" with value 0, in every list.
+// Ten places of kNobodyLabel with value 0, held by no user, in every list.
 void reset_lists(TopTenLists& lists);
 
 // Inserts the user below every entry whose value is at least value, when

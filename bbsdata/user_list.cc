@@ -1,4 +1,4 @@
-#include "screens/top_ten_lists.h"
+#include "bbsdata/user_list.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,8 +60,10 @@ struct UserScan {
 void reset_lists(TopTenLists& lists) {
   for (TopTenList& list : lists) {
     for (TopTenEntry& entry : list.entries) {
-      std::snprintf(entry.entry_label.data(), entry.entry_label.size(), ">NOBODY<");
+      std::snprintf(entry.entry_label.data(), entry.entry_label.size(), "%.*s",
+                    static_cast<int>(kNobodyLabel.size()), kNobodyLabel.data());
       entry.entry_value = 0;
+      entry.has_user = false;
     }
   }
 }
@@ -78,6 +80,7 @@ void offer_value(TopTenList& list, int32_t value, std::string_view name, int64_t
                 static_cast<int>(name.size()), name.data(), static_cast<long long>(user_number));
   show_in_place(entry.entry_label);
   entry.entry_value = value;
+  entry.has_user = true;
 }
 
 int32_t minutes_online(float seconds) {

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "screens/top_ten_lists.h"
+#include "bbsdata/user_list.h"
 
 namespace {
 
-// "label=value" for every place, top first, so a whole list compares at once.
+// "label=value" for every place, top first, so a whole list compares at once;
+// a place no user holds is marked "~", so its flag is compared too.
 std::vector<std::string> places(const TopTenList& list) {
   std::vector<std::string> out;
   for (const TopTenEntry& e : list.entries) {
-    out.push_back(std::string(e.entry_label.data()) + "=" + std::to_string(e.entry_value));
+    out.push_back((e.has_user ? "" : "~") + std::string(e.entry_label.data()) + "=" +
+                  std::to_string(e.entry_value));
   }
   return out;
 }
@@ -28,7 +30,7 @@ TopTenList fresh_list() {
 }
 
 std::vector<std::string> nobody_from(std::vector<std::string> top) {
-  while (top.size() < kTopTenPlaces) top.push_back(">NOBODY<=0");
+  while (top.size() < kTopTenPlaces) top.push_back("~" + std::string(kNobodyLabel) + "=0");
   return top;
 }
 

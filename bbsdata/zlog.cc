@@ -1,4 +1,4 @@
-#include "screens/day_log.h"
+#include "bbsdata/zlog.h"
 
 #include <array>
 
@@ -43,4 +43,9 @@ std::optional<DayLog> read_day_log(const HostFile& zlog) {
                         get_u16(record, 19)});
   }
   return log;
+}
+
+double active_percentage(uint16_t minutes) {
+  double m = minutes;
+  return 100.0 - 100.0 * ((1440.0 - m) / 1440.0);
 }

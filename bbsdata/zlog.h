@@ -36,3 +36,7 @@ struct DayLog {
 // The days of the file, empty records passed over; nothing when it cannot
 // be opened.
 std::optional<DayLog> read_day_log(const HostFile& zlog);
+
+// A day's active minutes as a percentage of the day, computed in the order
+// the BBS's screens always have (so 41.875 and the like round the same way).
+double active_percentage(uint16_t minutes);

@@ -1,0 +1,248 @@
+// A DOOR32 chain: the door handed the caller's own connection (door32.sys
+// names it), standard input /dev/null and standard output the host's log.
+// The caller must see what a STDIO caller sees, the telnet client's own
+// bytes never taken as keys, and a hang-up must end the door at once, an
+// SSH caller's (a socket pair whose far end the door inherits) too.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/door_runner.h"
+#include "support/door_texts.h"
+
+namespace {
+
+const std::string kFrozenTime = "2027-01-13 12:00:00";
+const std::string kInvitation = "Would you care to view any of the extended information screens? ";
+const std::string kPrompt4 = "Which option [1-4,Q]: ";
+const std::string kIdleEnd = "\r\nCall back later when you are there.\r\n";
+const std::string kTimeEnd = "\r\nTime expired.\r\n";
+
+// The sample board with networks and users, as make_board writes it.
+void make_board(const TestBoard& board) {
+  const std::string command = std::string(make_board_binary()) + " " + board.dir() +
+                              " --seed 7 --now 1799841600 >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::string spaces_for_iac(std::string text) {
+  for (char& c : text) {
+    if (c == '\xff') c = ' ';
+  }
+  return text;
+}
+
+class Door32 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (door_is_windows()) GTEST_SKIP() << "the DOOR32 runner is POSIX only";
+    ASSERT_NO_FATAL_FAILURE(make_board(board));
+    board.remove(kLog);
+  }
+
+  DoorRun run_socket(Door32Line line, const std::vector<DoorStep>& steps, bool caller_stays,
+                     const std::vector<std::string>& args = {"CHAIN.TXT"}) {
+    DoorOptions o;
+    o.dir = board.dir();
+    o.args = args;
+    o.door32 = line;
+    o.steps = steps;
+    o.keep_input_open = caller_stays;
+    o.timeout_ms = 20000;
+    if (have_faketime()) o.frozen_time = kFrozenTime;
+    DoorRun r = run_door_faulty(o);
+    logged = board.read(kLog);
+    board.remove(kLog);
+    return r;
+  }
+
+  TestBoard board;
+  std::string logged;
+};
+
+// Every screen (the top ten's four pages, the network screen), a refused
+// key, the menu again and out, through both kinds of connection and both
+// arguments: the bytes a STDIO caller gets, with the telnet client's own
+// commands and Enters in between taken as no keys, IAC IAC as the key 0xFF
+// (shown as a space: no lone 0xFF goes out), and nothing on standard output.
+TEST_F(Door32, EveryScreenAsOnStdioWithTelnetBytesInBetween) {
+  const std::string plain_keys = std::string("y123abcd4x\xff\r_q");
+  const std::string telnet_keys = std::string("\xff\xfd\x03\xff\xfb\x1fy") +
+                                  std::string("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0", 9) +
+                                  "123abcd4x" + std::string("\xff\xff\r\0_q", 6);
+  DoorOptions o;
+  o.dir = board.dir();
+  o.input = plain_keys;
+  if (have_faketime()) o.frozen_time = kFrozenTime;
+  const DoorRun stdio = run_door_binary(o);
+  const std::string stdio_log = board.read(kLog);
+  board.remove(kLog);
+  ASSERT_EQ(stdio.exit_status, 0);
+  ASSERT_NE(stdio.output.find("Network Statistics"), std::string::npos);
+  ASSERT_TRUE(stdio.output.ends_with(kFarewell + " v2.01...\x1b[0;37;40m\r\n") ||
+              stdio.output.ends_with(kFarewell + " v2.01...\r\n"))
+      << stdio.output.substr(stdio.output.size() - 100);
+
+  struct Case {
+    const char* what;
+    Door32Line line;
+    std::vector<std::string> args;
+  };
+  board.write("chain.txt", board.read("CHAIN.TXT"));
+  const Case cases[] = {
+      {"telnet, chain.txt", Door32Line::tcp, {"CHAIN.TXT"}},
+      {"telnet, door32.sys", Door32Line::tcp, {"door32.sys"}},
+      {"SSH, chain.txt", Door32Line::socket_pair, {"CHAIN.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DoorRun r = run_socket(c.line, {{"", telnet_keys}}, true, c.args);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.output, spaces_for_iac(stdio.output));
+    EXPECT_EQ(r.output.find('\xff'), std::string::npos);
+    EXPECT_EQ(r.stdout_output, "");
+    EXPECT_EQ(logged, stdio_log);
+    // The connection is the host's: the door leaves it open (the pair's end
+    // was the door's alone, and closes with it).
+    EXPECT_EQ(r.line_ended, c.line == Door32Line::socket_pair);
+  }
+}
+
+// The caller hangs up at each key wait: the door ends within a second, with
+// the closing log entry and status 0. An SSH caller's hang-up closes only
+// the host's end of the pair, which the door inherited a copy of.
+TEST_F(Door32, HangUpAtEachWaitEndsTheDoorAtOnce) {
+  struct Wait {
+    const char* what;
+    std::vector<DoorStep> steps;
+    std::string log;
+  };
+  const Wait waits[] = {
+      {"invitation", {{kInvitation, ""}}, "\r\n"},
+      {"menu", {{kInvitation, "y"}, {kPrompt4, ""}}, "\r\n"},
+      {"top ten page", {{kInvitation, "y"}, {kPrompt4, "3"}, {kPage, ""}}, kEntry3 + "\r\n"},
+  };
+  for (Door32Line line : {Door32Line::tcp, Door32Line::socket_pair}) {
+    for (const Wait& w : waits) {
+      SCOPED_TRACE(std::string(line == Door32Line::tcp ? "telnet, " : "SSH, ") + w.what);
+      const DoorRun r = run_socket(line, w.steps, false);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.exit_status, 0);
+      ASSERT_EQ(r.step_ms.size(), w.steps.size());
+      EXPECT_LT(r.ended_ms - r.step_ms.back(), 1000);
+      EXPECT_EQ(logged, w.log);
+      EXPECT_EQ(r.stdout_output, "");
+    }
+  }
+}
+
+// The host's idle and time rules, as on a terminal: the same words, the
+// closing entry, status 0; and then the door hangs the caller up, as the
+// host would have.
+TEST_F(Door32, IdleAndTimeLimitsEndTheCallAndHangUp) {
+  if (!have_faketime()) GTEST_SKIP() << "needs faketime";
+  struct Case {
+    const char* what;
+    std::string seconds_left;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"idle", "", kIdleEnd},
+      {"time", "     20.00", kTimeEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drop drop;
+    drop.seconds_left = c.seconds_left;
+    board.write("CHAIN.TXT", TestBoard::drop_file(drop));
+    board.write("wwiv.ini", "[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
+    DoorOptions o;
+    o.dir = board.dir();
+    o.door32 = Door32Line::tcp;
+    o.steps = {{kInvitation, "y"}};
+    o.keep_input_open = true;
+    o.clock_speed = 20;
+    o.timeout_ms = 20000;
+    const DoorRun r = run_door_faulty(o);
+    logged = board.read(kLog);
+    board.remove(kLog);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0);
+    // The beep 10 s after the last key, then the end.
+    EXPECT_TRUE(r.output.ends_with(kPrompt4 + "\a" + c.end)) << r.output.substr(r.output.size() - 100);
+    EXPECT_EQ(logged, "\r\n");
+    EXPECT_TRUE(r.line_ended);
+    EXPECT_EQ(r.stdout_output, "");
+  }
+}
+
+// Without door32.sys, or with one that names no connection, a socket on
+// standard input is no DOOR32 chain: the door runs on its streams as ever.
+// door32.sys given as the argument names the file that is missing.
+TEST_F(Door32, MissingFilesNamed) {
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"temp/door32.sys"};
+  DoorRun r = run_door_binary(o);
+  EXPECT_EQ(r.output, "Can't open temp/door32.sys\n");
+  EXPECT_EQ(r.exit_status, 1);
+  board.make_dir("temp");
+  board.write("temp/door32.sys", "0\n6\n38400\n");
+  r = run_door_binary(o);
+  EXPECT_EQ(r.output, "Can't open temp/CHAIN.TXT\n");
+  EXPECT_EQ(r.exit_status, 1);
+  // A handle that is no socket of the door's: the streams as they are.
+  board.write("door32.sys", "0\n1\n38400\n");
+  o.args = {"CHAIN.TXT"};
+  o.input = "n";
+  r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.output.find(kFarewell), std::string::npos);
+}
+
+// --check run by a caller's chain: which of the two drop files it found,
+// and the mode the door would take there.
+TEST_F(Door32, CheckSaysWhichFilesAndWhichMode) {
+  DoorRun r = run_socket(Door32Line::tcp, {}, true, {"--check", "CHAIN.TXT"});
+  EXPECT_NE(r.stdout_output.find("door32.sys: door32.sys, handle 6"), std::string::npos)
+      << r.stdout_output;
+  EXPECT_NE(r.stdout_output.find("mode: DOOR32, the caller's connection (handle 6)"),
+            std::string::npos);
+  EXPECT_EQ(r.output, "");  // the check's report is the sysop's, never the caller's
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--check", "CHAIN.TXT"};
+  r = run_door_binary(o);
+  EXPECT_NE(r.output.find("door32.sys: door32.sys, handle 6"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("mode: standard input and output as they are"), std::string::npos);
+  board.remove("door32.sys");
+  o.pty = true;
+  r = run_door_binary(o);
+  EXPECT_NE(r.output.find("door32.sys: door32.sys not found (nor DOOR32.SYS) beside the drop file"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("mode: STDIO"), std::string::npos);
+}
+
+// A key typed while the host was still starting the door (the terminal
+// still cooked) answers the first question.
+TEST(TypeAhead, KeyTypedBeforeTheDoorStartsIsRead) {
+  if (door_is_windows()) GTEST_SKIP() << "ptys are POSIX only";
+  TestBoard board;
+  board.write_minimal();
+  DoorOptions o;
+  o.dir = board.dir();
+  o.pty = true;
+  o.type_ahead = "n";
+  o.timeout_ms = 10000;
+  const DoorRun r = run_door_faulty(o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.output.find(kInvitation + "n\bNo\r\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(kFarewell), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "bbsdata/json_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bbsdata/chains.h"
+#include "bbsdata/networks.h"
+#include "bbsdata/system_data.h"
+#include "netstatus/ftn_nodes.h"
+#include "support/board.h"
+
+namespace {
+
+std::string system_name(const std::string& member_text) {
+  return decode_config_json("{\"config\": {\"systemname\": \"" + member_text + "\"}}").system_name;
+}
+
+// WWIV stores what a CP437 console typed as raw bytes; each comes back as
+// it was, whatever its neighbours, in every file of the four.
+TEST(JsonText, HighBytesAreKeptAsStored) {
+  struct Case {
+    const char* what;
+    std::string in_file, read;
+  } cases[] = {
+      {"a CP437 letter", "J\x81rgen", "J\x81rgen"},
+      {"at both ends", "\x82" "Caf\x82", "\x82" "Caf\x82"},
+      {"bytes that would be UTF-8", "J\xC3\xBCrgen", "J\xC3\xBCrgen"},
+      {"the top byte and a lone lead byte", "\xFF\xC3", "\xFF\xC3"},
+      {"beside an escaped quote", "\x81\\\"\x81", "\x81\"\x81"},
+      {"an escape of U+00FC: its UTF-8, as WWIV's reader has it", "J\\u00fcrgen", "J\xC3\xBCrgen"},
+      {"an escape of U+0081", "\\u0081", "\xC2\x81"},
+      {"an escape past U+00FF", "\\u0100\\u20AC", "\xC4\x80\xE2\x82\xAC"},
+      {"a surrogate pair", "\\uD83D\\uDE00", "\xF0\x9F\x98\x80"},
+      {"ASCII escapes", "a\\tb\\u0041", "a?bA"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(system_name(c.in_file), c.read) << c.what;
+
+  const std::optional<std::vector<NetworkEntry>> networks = decode_networks_json(
+      "{\"networks\": [{\"type\": \"fido\", \"name\": \"Caf\x82 net\", \"dir\": \"d\x81r\","
+      " \"fido\": {\"fido_address\": \"21:4/1@f\x81\"}}]}");
+  ASSERT_TRUE(networks);
+  ASSERT_EQ(networks->size(), 1u);
+  EXPECT_EQ((*networks)[0].net_name, "Caf\x82");
+  EXPECT_EQ((*networks)[0].net_dir, "d\x81r");
+  EXPECT_EQ((*networks)[0].fido_address, "21:4/1@f\x81");
+  const std::optional<std::vector<Chain>> chains =
+      decode_chains_json("{\"chains\": [{\"description\": \"J\x81rgen's door\"}]}");
+  ASSERT_TRUE(chains);
+  EXPECT_EQ((*chains)[0].description, "J\x81rgen's door");
+  // Outside a text a high byte is no JSON, as to WWIV.
+  EXPECT_EQ(decode_config_json("{\"config\": {\"systemname\": \"S\"}\x81}").system_name, "");
+}
+
+TEST(JsonText, TheFirstOfTwoMembersWins) {
+  struct Case {
+    const char* what;
+    std::string config;
+    std::string name, dir;
+  } cases[] = {
+      {"two texts", R"("systemname": "A", "systemname": "B", "datadir": "d")", "A", "d"},
+      {"a wrong type first keeps the default",
+       R"("systemname": 5, "systemname": "B", "datadir": "d")", "", "d"},
+      {"a later object and array passed over whole",
+       R"("systemname": "A", "systemname": {"systemname": "C", "x": [1, {"datadir": "e"}]},
+          "datadir": "d", "datadir": ["f"])", "A", "d"},
+      {"names in an inner object are its own",
+       R"("x": {"systemname": "C", "datadir": "e"}, "systemname": "A", "datadir": "d")", "A", "d"},
+  };
+  for (const Case& c : cases) {
+    const SystemConfig config = decode_config_json("{\"config\": {" + c.config + "}}");
+    EXPECT_EQ(config.system_name, c.name) << c.what;
+    EXPECT_EQ(config.cfg_data_dir, c.dir) << c.what;
+  }
+  // A whole second "config" passed over; the first chain list is the one.
+  EXPECT_EQ(decode_config_json(R"({"config": {"systemname": "A"}, "config": {"systemname": "B"}})")
+                .system_name, "A");
+  const std::optional<std::vector<Chain>> chains = decode_chains_json(
+      R"({"chains": [{"filename": "one", "filename": "two"}], "chains": []})");
+  ASSERT_TRUE(chains);
+  ASSERT_EQ(chains->size(), 1u);
+  EXPECT_EQ((*chains)[0].command, "one");
+}
+
+TEST(JsonText, FirstRawHighByte) {
+  EXPECT_FALSE(first_raw_high_byte(R"({"a": "plain \"\u00fc\""})"));
+  const std::optional<RawHighByte> raw = first_raw_high_byte("{\n\"a\": \"x\\\"\x81\",\n\"b\": \"\x82\"}");
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->byte, 0x81);
+  EXPECT_EQ(raw->line, 2);
+}
+
+// Files as big as WWIV's own get read: 20,000 FTN nodes as wwivconfig
+// writes them, 127 networks.
+TEST(JsonFile, TheLargestFilesWwivWrites) {
+  std::string callout = "{\n    \"callout\": [\n";
+  for (int i = 0; i < 20000; ++i) {
+    char entry[1024];
+    std::snprintf(entry, sizeof entry, R"(        {
+            "key": "21:%d/%d",
+            "value": {
+                "routes": "21:*",
+                "packet_config": {
+                    "packet_type": "type2+",
+                    "compression_type": "ZIP",
+                    "packet_password": "PKTPASSW",
+                    "tic_password": "TICPASSW",
+                    "areafix_password": "AREAFIXP",
+                    "max_archive_size": 0,
+                    "max_packet_size": 0,
+                    "netmail_status": "f"
+                },
+                "binkp_config": {
+                    "host": "bbs%05d.example.fsxnet.nz",
+                    "port": 24554,
+                    "password": "SESSIONPASSWORD"
+                },
+                "callout_config": {
+                    "auto_callouts": %s,
+                    "call_every_x_minutes": 60,
+                    "min_k": 10
+                }
+            }
+        }%s
+)", i / 1000, i % 1000, i, i % 2 == 0 ? "true" : "false", i + 1 < 20000 ? "," : "");
+    callout += entry;
+  }
+  callout += "    ]\n}";
+  ASSERT_LT(callout.size(), kJsonMaxBytes);
+  const std::optional<std::vector<FidoCallout>> nodes = decode_fido_callout(callout);
+  ASSERT_TRUE(nodes);
+  ASSERT_EQ(nodes->size(), 20000u);
+  EXPECT_EQ((*nodes)[19999].key, "21:19/999");
+  EXPECT_FALSE((*nodes)[19999].auto_callouts);
+
+  std::string networks = "{\"networks\": [";
+  for (int i = 0; i < kMaxNetworks; ++i) {
+    networks += std::string(i == 0 ? "" : ",") + R"({"type": "fido", "name": "net)" +
+                std::to_string(i) + R"(", "dir": "/srv/wwiv/net/", "sysnum": 1,
+        "fido": {"fido_address": "21:4/158@fsxnet", "outbound_dir": "out/"}, "settings": {}})";
+  }
+  const std::optional<std::vector<NetworkEntry>> list = decode_networks_json(networks + "]}");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->size(), static_cast<std::size_t>(kMaxNetworks));
+}
+
+TEST(JsonFile, WhatCannotBeReadAtAll) {
+  TestBoard dir;
+  dir.write("ok.json", "{}");
+  EXPECT_FALSE(json_file_problem(dir.path("ok.json")));
+  EXPECT_FALSE(json_file_problem(dir.path("none.json")));
+  ASSERT_EQ(mkfifo(dir.path("fifo.json").c_str(), 0600), 0);
+  EXPECT_EQ(json_file_problem(dir.path("fifo.json")), "not a regular file");
+  EXPECT_FALSE(read_json_file(dir.path("fifo.json")));
+  dir.make_dir("dir.json");
+  EXPECT_EQ(json_file_problem(dir.path("dir.json")), "not a regular file");
+  dir.write("big.json", std::string(kJsonMaxBytes + 1, ' '));
+  EXPECT_EQ(json_file_problem(dir.path("big.json")), "larger than 25165824 bytes");
+  EXPECT_EQ(read_json_file(dir.path("big.json")), "");
+  dir.write("big.json", std::string(kJsonMaxBytes - 2, ' ') + "{}");
+  EXPECT_FALSE(json_file_problem(dir.path("big.json")));
+  EXPECT_EQ(read_json_file(dir.path("big.json"))->size(), kJsonMaxBytes);
+}
+
+}  // namespace
