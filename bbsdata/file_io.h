@@ -1,20 +1,17 @@
 // Reading the BBS's files: raw bytes, little-endian numbers, NUL-terminated
-// texts that never run past their record.
+// texts that never run past their record. The same on every platform: what
+// differs is in console/files.h.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct FileCloser {
-  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+#include "console/files.h"  // FilePtr; the platform's calls that this builds on
 
 // Opens a BBS data file in binary mode; anything but a regular file (a
 // folder, a pipe, a device) counts as a file that cannot be opened.
@@ -47,14 +44,14 @@ std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<u
 // passed over without reading them. True when the position moved.
 bool skip_file_hole(std::FILE* f, std::size_t record_size);
 
-// Reads into dest from the file at offset, never moving the stream, so that
-// threads may read one file side by side; the bytes read, fewer than asked
-// only at the end of the file or on a read error.
+// Reads into dest from the file at offset, never moving the stream; the
+// bytes read, fewer than asked only at the end of the file or on a read
+// error.
 std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest);
 
 // Where data resumes in a sparse file at or after offset: the offset
 // itself when there is data there (or the system cannot tell), the file's
-// length when only a hole follows. Moves no stream that reads by offset.
+// length when only a hole follows. Leaves the stream where it was.
 int64_t file_data_from(std::FILE* f, int64_t offset);
 
 // The length of an open file, or -1 when it cannot be told.

@@ -15,12 +15,12 @@ void* key_context = nullptr;
 bool after_cr = false;
 // The host's limits on the caller, and where the run stands against them.
 KeyWaitLimits limits;
-void (*on_limit)(KeyLimit) = nullptr;
+void (*on_limit)(KeyWaitOutcome) = nullptr;
 int64_t last_key_ms = 0;
 bool limit_reached = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-void reach(KeyLimit why) {
+void reach(KeyWaitOutcome why) {
   limit_reached = true;
   if (on_limit != nullptr) on_limit(why);
 }
@@ -37,15 +37,15 @@ KeyWaitStep plan_key_wait(const KeyWaitLimits& l, int64_t now_ms, int64_t last_k
   const int64_t beep_at = l.idle_ms > 0 && !beeped ? last_key + l.beep_ms : -1;
   const int64_t time_up_at = l.ends_at_ms;
   if (time_up_at >= 0 && now_ms >= time_up_at && (idle_at < 0 || time_up_at <= idle_at)) {
-    return {KeyWaitStep::time_up, 0};
+    return {KeyWaitOutcome::time_up, 0};
   }
-  if (idle_at >= 0 && now_ms >= idle_at) return {KeyWaitStep::idle, 0};
-  if (beep_at >= 0 && now_ms >= beep_at) return {KeyWaitStep::beep, 0};
+  if (idle_at >= 0 && now_ms >= idle_at) return {KeyWaitOutcome::idle, 0};
+  if (beep_at >= 0 && now_ms >= beep_at) return {KeyWaitOutcome::beep, 0};
   int64_t next = -1;
   for (int64_t at : {idle_at, beep_at, time_up_at}) {
     if (at >= 0 && (next < 0 || at < next)) next = at;
   }
-  return {KeyWaitStep::wait, next < 0 ? -1 : next - now_ms};
+  return {KeyWaitOutcome::wait, next < 0 ? -1 : next - now_ms};
 }
 
 int read_key() {
@@ -55,20 +55,20 @@ int read_key() {
   bool beeped = false;
   for (;;) {
     const KeyWaitStep step = plan_key_wait(limits, platform_monotonic_ms(), last_key_ms, beeped);
-    if (step.kind == KeyWaitStep::time_up) {
-      reach(KeyLimit::time_up);
+    if (step.kind == KeyWaitOutcome::time_up) {
+      reach(KeyWaitOutcome::time_up);
       return kNoKey;
     }
     // Once the beep or the idle limit is due, a key typed ahead (during a
     // long screen) is still the caller's answer, however long ago the last
     // one was read.
-    const int key = next_byte(step.kind == KeyWaitStep::wait ? step.wait_ms : 0);
+    const int key = next_byte(step.kind == KeyWaitOutcome::wait ? step.wait_ms : 0);
     if (key == kKeyTimeout) {
-      if (step.kind == KeyWaitStep::idle) {
-        reach(KeyLimit::idle);
+      if (step.kind == KeyWaitOutcome::idle) {
+        reach(KeyWaitOutcome::idle);
         return kNoKey;
       }
-      if (step.kind == KeyWaitStep::beep) {
+      if (step.kind == KeyWaitOutcome::beep) {
         out_write("\a", 1);
         out_flush();
         beeped = true;
@@ -94,7 +94,7 @@ void set_key_source(int (*source)(void*), void* context) {
   after_cr = false;
 }
 
-void set_key_wait_limits(const KeyWaitLimits& l, void (*callback)(KeyLimit)) {
+void set_key_wait_limits(const KeyWaitLimits& l, void (*callback)(KeyWaitOutcome)) {
   limits = l;
   on_limit = callback;
   last_key_ms = platform_monotonic_ms();
@@ -104,7 +104,7 @@ void set_key_wait_limits(const KeyWaitLimits& l, void (*callback)(KeyLimit)) {
 bool key_limit_reached() {
   if (limit_reached) return true;
   if (limits.ends_at_ms >= 0 && platform_monotonic_ms() >= limits.ends_at_ms) {
-    reach(KeyLimit::time_up);
+    reach(KeyWaitOutcome::time_up);
     return true;
   }
   return false;

@@ -19,13 +19,14 @@ struct KeyWaitLimits {
   int64_t ends_at_ms = -1;  // the instant the caller's time runs out; -1: never
 };
 
-// Why a limit ended the run.
-enum class KeyLimit { idle, time_up };
+// What a key wait comes to: wait on, beep, or end at one of the two
+// limits (idle, time_up: also why a limit ended the run).
+enum class KeyWaitOutcome { wait, beep, idle, time_up };
 
 // One step of a key wait, decided from the limits, the present, the last
 // key's instant and whether this wait has beeped yet.
 struct KeyWaitStep {
-  enum Kind { wait, beep, idle, time_up } kind = wait;
+  KeyWaitOutcome kind = KeyWaitOutcome::wait;
   int64_t wait_ms = -1;  // wait: this long at most before deciding again; -1: as long as it takes
 };
 KeyWaitStep plan_key_wait(const KeyWaitLimits& limits, int64_t now_ms, int64_t last_key_ms,
@@ -34,8 +35,8 @@ KeyWaitStep plan_key_wait(const KeyWaitLimits& limits, int64_t now_ms, int64_t l
 // Puts the limits on every key wait from now on, counting idle time from
 // now. When one is reached, on_limit is called once (to say so to the
 // caller and close the output), and from then on every read_key answers
-// kNoKey at once, as after a hang-up.
-void set_key_wait_limits(const KeyWaitLimits& limits, void (*on_limit)(KeyLimit));
+// kNoKey at once, as after a hang-up. on_limit is told idle or time_up.
+void set_key_wait_limits(const KeyWaitLimits& limits, void (*on_limit)(KeyWaitOutcome));
 // Between screens: true when the caller's time has run out, or a limit
 // ended the run already; the first time, on_limit is called as at a wait.
 bool key_limit_reached();

@@ -193,28 +193,16 @@ ScreenResult run_menu(Board& board, const ActivityLog& log) {
   }
 }
 
-// The host's limits: the idle time of wwiv.ini (the sysop's own when the
-// drop file says the caller is the sysop), and the time the caller has left,
-// counted from started_ms.
-KeyWaitLimits key_wait_limits(const DropInfo& drop, int64_t started_ms) {
-  // WWIV names the instance running the chain; its section wins.
+// wwiv.ini's idle limits, as the instance running the chain has them: WWIV
+// names it, and its section wins.
+KeyTimeouts host_key_timeouts() {
   const char* instance = std::getenv("WWIV_INSTANCE");
-  const KeyTimeouts timeouts =
-      read_key_timeouts(find_host_file("", "WWIV.INI").path, instance != nullptr ? instance : "");
-  KeyWaitLimits limits;
-  limits.idle_ms = int64_t{1000} * (drop.sysop_flag == 1 ? timeouts.sysop_seconds : timeouts.user_seconds);
-  // A minute before the end, but never sooner than 10 seconds after a key.
-  limits.beep_ms = std::max<int64_t>(limits.idle_ms - 60000, 10000);
-  if (drop.seconds_left > 0) {
-    // Whole milliseconds, the fraction dropped: closer than any wait.
-    limits.ends_at_ms = started_ms + static_cast<int64_t>(drop.seconds_left * 1000.0);
-  }
-  return limits;
+  return read_key_timeouts(find_host_file("", "WWIV.INI").path, instance != nullptr ? instance : "");
 }
 
 // A limit ends the run as a hang-up does, with the host's own words first.
-void say_limit_reached(KeyLimit why) {
-  out_printf("%s", why == KeyLimit::idle ? "\r\nCall back later when you are there.\r\n"
+void say_limit_reached(KeyWaitOutcome why) {
+  out_printf("%s", why == KeyWaitOutcome::idle ? "\r\nCall back later when you are there.\r\n"
                                          : "\r\nTime expired.\r\n");
   out_close();
   // As the host's own rule does; on a terminal the host keeps the caller.
@@ -228,6 +216,18 @@ int end_early(int status) {
 }
 
 }  // namespace
+
+KeyWaitLimits key_wait_limits(const DropInfo& drop, const KeyTimeouts& timeouts, int64_t started_ms) {
+  KeyWaitLimits limits;
+  limits.idle_ms = int64_t{1000} * (drop.sysop_flag == 1 ? timeouts.sysop_seconds : timeouts.user_seconds);
+  // A minute before the end, but never sooner than 10 seconds after a key.
+  limits.beep_ms = std::max<int64_t>(limits.idle_ms - 60000, 10000);
+  if (drop.seconds_left > 0) {
+    // Whole milliseconds, the fraction dropped: closer than any wait.
+    limits.ends_at_ms = started_ms + static_cast<int64_t>(drop.seconds_left * 1000.0);
+  }
+  return limits;
+}
 
 int run_door(int argc, char** argv) {
   const int64_t started_ms = platform_monotonic_ms();
@@ -271,7 +271,7 @@ int run_door(int argc, char** argv) {
   set_color_flag(drop->ansi_flag);
   const ActivityLog log = make_activity_log(*drop);
   console_open();
-  set_key_wait_limits(key_wait_limits(*drop, started_ms), say_limit_reached);
+  set_key_wait_limits(key_wait_limits(*drop, host_key_timeouts(), started_ms), say_limit_reached);
   print_banner(drop->screen_width);
   Board board;
   HostFile missing;

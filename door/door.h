@@ -1,12 +1,23 @@
 // The door's spine: banner, greeting, invitation, menu loop and farewell.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
+#include "console/keys.h"
 #include "vethrask_version.h"
+
+struct DropInfo;
+struct KeyTimeouts;
 
 // Runs the whole door; returns the process exit status.
 int run_door(int argc, char** argv);
+
+// The host's limits on a caller's key waits: wwiv.ini's idle time (the
+// sysop's own when the drop file says the caller is the sysop), the beep a
+// minute before it but at least 10 seconds after a key, and the end of the
+// time the caller has left, counted from started_ms.
+KeyWaitLimits key_wait_limits(const DropInfo& drop, const KeyTimeouts& timeouts, int64_t started_ms);
 
 // Whether the first argument asks for one of the sysop's own runs (--check,
 // --html, --json, --help, --version), whose messages go to standard error.

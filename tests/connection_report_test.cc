@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "bbsdata/networks.h"
-#include "capture.h"
 #include "console/clock.h"
 #include "netstatus/call_out.h"
 #include "netstatus/contacts.h"
 #include "netstatus/pending_list.h"
 #include "bbsdata/load_status.h"
 #include "support/board.h"
+#include "support/capture.h"
 #include "text/color.h"
 
 namespace {

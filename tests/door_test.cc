@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "capture.h"
+#include "bbsdata/wwiv_ini.h"
 #include "door/door.h"
+#include "door/drop_file.h"
+#include "support/capture.h"
 #include "text/color.h"
 
 namespace {
@@ -30,6 +32,37 @@ TEST(CenterText, LeadingSpaces) {
   }
   std::string wide(82, 'w');
   EXPECT_EQ(centered(wide, 200), wide);
+}
+
+// The limits a run puts on its key waits, from wwiv.ini's values and the
+// drop file: which idle limit, when the beep comes, when the time is up.
+TEST(KeyWaitLimits, FromTheHostsValues) {
+  struct Case {
+    const char* what;
+    int sysop_flag;
+    double seconds_left;
+    int64_t idle_ms, beep_ms, ends_at_ms;
+  } cases[] = {
+      {"a caller, the least limit: the beep 10 s after a key", 0, 0, 30000, 10000, -1},
+      {"the sysop's own limit, the beep a minute before it", 1, 0, 75000, 15000, -1},
+      {"time left, counted from the start, the fraction dropped", 0, 562.0015, 30000, 10000, 1000 + 562001},
+      {"no time left given: never", 0, -1, 30000, 10000, -1},
+  };
+  KeyTimeouts timeouts;
+  timeouts.user_seconds = 30;
+  timeouts.sysop_seconds = 75;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropInfo drop;
+    drop.sysop_flag = static_cast<int16_t>(c.sysop_flag);
+    drop.seconds_left = c.seconds_left;
+    const KeyWaitLimits limits = key_wait_limits(drop, timeouts, 1000);
+    EXPECT_EQ(limits.idle_ms, c.idle_ms);
+    EXPECT_EQ(limits.beep_ms, c.beep_ms);
+    EXPECT_EQ(limits.ends_at_ms, c.ends_at_ms);
+  }
+  // The default of 180 seconds: the beep at 120.
+  EXPECT_EQ(key_wait_limits(DropInfo{}, KeyTimeouts{}, 0).beep_ms, 120000);
 }
 
 TEST(FoldKey, Table) {

@@ -10,13 +10,13 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/networks.h"
-#include "capture.h"
 #include "console/clock.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/ftn_flow.h"
 #include "netstatus/ftn_nodes.h"
 #include "screens/network_stats.h"
 #include "support/board.h"
+#include "support/capture.h"
 #include "text/color.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "console/console.h"
 #include "console/keys.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(ReadKey, TelnetEnterIsOneKey) {
 // A key wait against the host's limits: 30 s idle (beep at 10), or the
 // beep a minute before a longer limit; the time left may come first.
 TEST(KeyWait, Plan) {
-  using K = KeyWaitStep;
+  using K = KeyWaitOutcome;
   const KeyWaitLimits idle30{30000, 10000, -1};
   const KeyWaitLimits idle180{180000, 120000, -1};
   const KeyWaitLimits both{30000, 10000, 25000};
@@ -99,7 +99,7 @@ TEST(KeyWait, Plan) {
     KeyWaitLimits limits;
     int64_t now, last_key;
     bool beeped;
-    K::Kind kind;
+    KeyWaitOutcome kind;
     int64_t wait_ms;
   } cases[] = {
       {"fresh", idle30, 1000, 1000, false, K::wait, 10000},
@@ -131,11 +131,11 @@ TEST(KeyWait, LimitReachedEndsTheWaits) {
   static int told = 0;
   told = 0;
   Capture capture("ab");
-  set_key_wait_limits(KeyWaitLimits{0, 0, platform_monotonic_ms() + 60000}, [](KeyLimit) { ++told; });
+  set_key_wait_limits(KeyWaitLimits{0, 0, platform_monotonic_ms() + 60000}, [](KeyWaitOutcome) { ++told; });
   EXPECT_EQ(read_key(), 'a');
   EXPECT_FALSE(key_limit_reached());
-  set_key_wait_limits(KeyWaitLimits{0, 0, platform_monotonic_ms()}, [](KeyLimit why) {
-    EXPECT_EQ(why, KeyLimit::time_up);
+  set_key_wait_limits(KeyWaitLimits{0, 0, platform_monotonic_ms()}, [](KeyWaitOutcome why) {
+    EXPECT_EQ(why, KeyWaitOutcome::time_up);
     out_printf("bye");
     out_close();
     ++told;

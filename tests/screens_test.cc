@@ -4,9 +4,9 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/zlog.h"
-#include "capture.h"
 #include "screens/greeting.h"
 #include "screens/today_stats.h"
+#include "support/capture.h"
 #include "text/color.h"
 
 namespace {

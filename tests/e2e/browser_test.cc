@@ -95,12 +95,10 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
   }
   if (door_is_windows()) GTEST_SKIP() << "the page of the native door is the one checked";
   TestBoard board;
-  const std::string command = std::string(make_board_binary()) + " " + board.dir() +
-                              " --seed 7 --now 1799841600 --networks 3 --dead-all >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--networks 3 --dead-all"));
   DoorOptions o;
   o.dir = board.dir();
-  if (have_faketime()) o.frozen_time = "2027-01-13 12:00:00";
+  if (have_faketime()) o.frozen_time = kFrozenTime;
   o.args = {"--html", "page.html"};
   ASSERT_EQ(run_door_binary(o).exit_status, 0);
   o.args = {"--json", "-"};

@@ -19,22 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void make_board(const TestBoard& board, const std::string& options) {
-  std::string command = std::string(make_board_binary()) + " " + board.dir() +
-                        " --seed 7 --now 1799841600 " + options + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-// Every file of the board, the sysop log included, by its path in the board.
-std::map<std::string, std::string> snapshot(const TestBoard& board) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(board.dir())) {
-    std::string name = fs::relative(e.path(), board.dir()).generic_string();
-    files[name] = e.is_regular_file() ? board.read(name) : "(folder)";
-  }
-  return files;
-}
-
 // dir and name joined with the door's own separator.
 std::string joined(const std::string& dir, const std::string& name) {
   return dir + (door_is_windows() ? "\\" : "/") + name;
@@ -134,7 +118,7 @@ TEST(Check, GoodSampleBoardsInBothLayouts) {
     SCOPED_TRACE(c.options);
     TestBoard board;
     ASSERT_NO_FATAL_FAILURE(make_board(board, c.options));
-    const auto before = snapshot(board);
+    const Snapshot before = snapshot(board.dir());
     DoorRun r = check(board.dir(), {c.chain});
     EXPECT_EQ(r.exit_status, 0) << r.output;
     EXPECT_TRUE(has_line(r.output, "OK  ", c.config)) << r.output;
@@ -146,13 +130,13 @@ TEST(Check, GoodSampleBoardsInBothLayouts) {
     // Piped in and out, as the tests run it: nothing to warn of.
     EXPECT_EQ(count_tag(r.output, "WARN") + count_tag(r.output, "FAIL"), 0) << r.output;
     EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
-    EXPECT_TRUE(snapshot(board) == before);
+    EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
 
     // Without a drop file the configuration's data directory is used.
     r = check(board.dir(), {});
     EXPECT_EQ(r.exit_status, 0) << r.output;
     EXPECT_TRUE(has_line(r.output, "OK  ", "(no drop file checked)")) << r.output;
-    EXPECT_TRUE(snapshot(board) == before);
+    EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
   }
 }
 
@@ -217,14 +201,14 @@ TEST(Check, UsualFaultsNamedInOneLine) {
     TestBoard board;
     ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
     c.spoil(board);
-    const auto before = snapshot(board);
+    const Snapshot before = snapshot(board.dir());
     DoorRun r = check(board.dir(), {"chain.txt"});
     EXPECT_EQ(r.exit_status, c.status) << r.output;
     EXPECT_TRUE(has_line(r.output, c.tag, c.line)) << r.output;
     EXPECT_EQ(count_tag(r.output, "FAIL"), c.status == 0 ? 0 : 2) << r.output;
     EXPECT_TRUE(has_line(r.output, c.status == 0 ? "OK  " : "FAIL",
                          c.status == 0 ? "a caller's run would work" : "would not work"));
-    EXPECT_TRUE(snapshot(board) == before);
+    EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
   }
 }
 
@@ -413,7 +397,7 @@ TEST(Check, RealWwiv5Board) {
   for (const char* config : {"config.dat", "config.json"}) {
     SCOPED_TRACE(config);
     if (std::string(config) == "config.json") board.remove("config.dat");
-    const auto before = snapshot(board);
+    const Snapshot before = snapshot(board.dir());
     DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
     EXPECT_EQ(r.exit_status, 0) << r.output;
     for (const std::string& fact :
@@ -446,7 +430,7 @@ TEST(Check, RealWwiv5Board) {
     EXPECT_EQ(r.output.find("chain 2"), std::string::npos) << "runs another program";
     EXPECT_EQ(count_tag(r.output, "WARN"), 4) << r.output;
     EXPECT_EQ(count_tag(r.output, "FAIL"), 0);
-    EXPECT_TRUE(snapshot(board) == before);
+    EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
   }
 }
 
@@ -459,7 +443,7 @@ TEST(Check, RealWwiv5BoardWithAnFtnNetwork) {
   TestBoard board;
   copy_real_board(board);
   board.add_wwiv5_ftn(WWIV5_FTN_DIR);
-  const auto before = snapshot(board);
+  const Snapshot before = snapshot(board.dir());
   DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
   EXPECT_EQ(r.exit_status, 0) << r.output;
   for (const std::string& fact :
@@ -471,7 +455,7 @@ TEST(Check, RealWwiv5BoardWithAnFtnNetwork) {
         std::string("network Usenet: no node number here")}) {
     EXPECT_TRUE(has_line(r.output, "OK  ", fact)) << fact << "\n" << r.output;
   }
-  EXPECT_TRUE(snapshot(board) == before);
+  EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
   board.write("data/networks.json", "{\"networks\": ");
   r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
   EXPECT_TRUE(has_line(r.output, "WARN", "networks.json does not parse")) << r.output;
@@ -578,7 +562,7 @@ TEST(Check, ChainMistakesNamedInOneLine) {
     TestBoard board;
     copy_real_board(board);
     ASSERT_NO_FATAL_FAILURE(replace_in(board, chains, c.from, c.to));
-    const auto before = snapshot(board);
+    const Snapshot before = snapshot(board.dir());
     DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
     EXPECT_EQ(r.exit_status, c.status) << r.output;
     EXPECT_TRUE(has_line(r.output, c.tag, c.line)) << r.output;
@@ -587,7 +571,7 @@ TEST(Check, ChainMistakesNamedInOneLine) {
     EXPECT_TRUE(has_line(r.output, "OK  ", "standard output: a pipe")) << r.output;
     EXPECT_TRUE(has_line(r.output, c.status == 0 ? "OK  " : "FAIL",
                          c.status == 0 ? "a caller's run would work" : "would not work: 1 fault"));
-    EXPECT_TRUE(snapshot(board) == before);
+    EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
   }
 }
 

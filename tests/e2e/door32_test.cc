@@ -5,6 +5,7 @@
 // SSH caller's (a socket pair whose far end the door inherits) too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,18 +16,10 @@
 
 namespace {
 
-const std::string kFrozenTime = "2027-01-13 12:00:00";
 const std::string kInvitation = "Would you care to view any of the extended information screens? ";
 const std::string kPrompt4 = "Which option [1-4,Q]: ";
 const std::string kIdleEnd = "\r\nCall back later when you are there.\r\n";
 const std::string kTimeEnd = "\r\nTime expired.\r\n";
-
-// The sample board with networks and users, as make_board writes it.
-void make_board(const TestBoard& board) {
-  const std::string command = std::string(make_board_binary()) + " " + board.dir() +
-                              " --seed 7 --now 1799841600 >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 std::string spaces_for_iac(std::string text) {
   for (char& c : text) {
@@ -172,8 +165,9 @@ TEST_F(Door32, IdleAndTimeLimitsEndTheCallAndHangUp) {
     board.remove(kLog);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0);
-    // The beep 10 s after the last key, then the end.
+    // One beep (10 s after the last key), then the end.
     EXPECT_TRUE(r.output.ends_with(kPrompt4 + "\a" + c.end)) << r.output.substr(r.output.size() - 100);
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\a'), 1);
     EXPECT_EQ(logged, "\r\n");
     EXPECT_TRUE(r.line_ended);
     EXPECT_EQ(r.stdout_output, "");

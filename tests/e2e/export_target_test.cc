@@ -32,12 +32,6 @@ using Json = nlohmann::json;
 
 namespace {
 
-void make_board(const TestBoard& board, const std::string& options) {
-  const std::string command = std::string(make_board_binary()) + " " + board.dir() +
-                              " --seed 7 --now 1799841600 " + options + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 DoorRun export_to(const std::string& dir, const char* option, const std::string& target) {
   DoorOptions o;
   o.dir = dir;

@@ -23,15 +23,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-const std::string kFrozenTime = "2027-01-13 12:00:00";
 // Every screen: the top ten's four pages each take a key.
 const std::string kKeys = "y123abcd4q";
-
-void make_board(const TestBoard& board, const std::string& options) {
-  const std::string command = std::string(make_board_binary()) + " " + board.dir() +
-                              " --seed 7 --now 1799841600 " + options + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 DoorRun run(const std::string& dir, const std::vector<std::string>& args,
             const std::string& input = "") {

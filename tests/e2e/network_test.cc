@@ -17,8 +17,7 @@
 namespace {
 
 // Wednesday 13 January 2027, 12:00:00 UTC.
-const std::string kFrozenTime = "2027-01-13 12:00:00";
-constexpr int32_t kNow = 1799841600;
+constexpr auto kNow = static_cast<int32_t>(kFrozenSeconds);
 
 // The colour sequences of the attributes the screen uses.
 const std::string C2 = "\x1b[0;32;40m", C6 = "\x1b[0;36;40m", C9 = "\x1b[0;1;31;40m",
@@ -202,25 +201,13 @@ TEST_F(NetworkScreen, NothingToShow) {
 }
 
 TEST_F(NetworkScreen, FilesAreLeftUntouched) {
-  ASSERT_EQ(std::system((std::string(make_board_binary()) + " " + board.dir() +
-                         " --networks 3 --dead-all --now 1799841600 >/dev/null")
-                            .c_str()),
-            0);
-  auto snapshot = [&] {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(board.dir())) {
-      if (!e.is_regular_file()) continue;
-      std::string name = std::filesystem::relative(e.path(), board.dir()).string();
-      if (name != "gfiles/SYSOP.LOG") files[name] = board.read(name);  // the log is appended to
-    }
-    return files;
-  };
-  const auto before = snapshot();
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--networks 3 --dead-all"));
+  const Snapshot before = snapshot(board.dir());
   ASSERT_TRUE(before.count("net/wwivnet/CALLOUT.NET") && before.count("net/icenet/CONTACT.NET"));
 
   DoorRun r = run("Y44Q");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(snapshot() == before);
+  EXPECT_EQ(changed_files(before, snapshot(board.dir()), "gfiles/SYSOP.LOG"), "");
   // Shown twice from the same tables, the screens are the same.
   std::size_t first = r.output.find("Network Statistics for");
   std::size_t second = r.output.find("Network Statistics for", first + 1);

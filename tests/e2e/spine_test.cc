@@ -16,7 +16,7 @@ const std::string kBannerPlain =
 
 // Greeting of the minimal board at 10:30 UTC on 22 December 2026, whose
 // clock-seeded draw picks the "loud scream" entrance message.
-const std::string kFrozenTime = "2026-12-22 10:30:00";
+const std::string kMinimalBoardTime = "2026-12-22 10:30:00";
 const std::string kGreetingPlain =
     "\r\n"
     "A loud scream eminates from within Test BBS...\r\n"
@@ -46,7 +46,7 @@ DoorRun run(const TestBoard& board, const std::string& keys) {
   DoorOptions o;
   o.dir = board.dir();
   o.input = keys;
-  o.frozen_time = kFrozenTime;
+  o.frozen_time = kMinimalBoardTime;
   return run_door_binary(o);
 }
 
@@ -230,7 +230,7 @@ TEST_F(Spine, OnAPseudoTerminal) {
   DoorOptions o;
   o.dir = board.dir();
   o.pty = true;
-  o.frozen_time = kFrozenTime;
+  o.frozen_time = kMinimalBoardTime;
   // Enter must reach the door as CR (13), which the menu refuses.
   o.steps = {{kInvitation, "y"}, {kPrompt3, "\r"}, {kPrompt3 + "\r\r\n" + kPrompt3, "q"}};
   // The shell prints the terminal's settings after the door ends.
@@ -260,7 +260,7 @@ TEST_F(Spine, HangUpOnAPseudoTerminal) {
   DoorOptions o;
   o.dir = board.dir();
   o.pty = true;
-  o.frozen_time = kFrozenTime;
+  o.frozen_time = kMinimalBoardTime;
   o.steps = {{kInvitation, "y"}, {kPrompt3, "1"}, {"Max. User Slots", ""}};
   o.hang_up_at_end = true;
   DoorRun r = run_door_binary(o);

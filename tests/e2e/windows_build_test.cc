@@ -14,7 +14,6 @@ namespace {
 
 // Wednesday 13 January 2027, 12:00:00 UTC: the sample board's "now", so the
 // network screen's ages and call-out marks are fixed too.
-const std::string kFrozenTime = "2027-01-13 12:00:00";
 // Every screen: the top ten's four pages each take a key, the network
 // screen, a refused key, the menu again, and out.
 const std::string kKeys = "y123abcd4x_q";
@@ -22,9 +21,7 @@ const std::string kKeys = "y123abcd4x_q";
 // The sample board, with a DEAD.NET past 4 GiB (sparse) whose length a
 // 32-bit file size would cut short.
 void make_sample_board(const TestBoard& board, const char* ansi) {
-  std::string command = std::string(make_board_binary()) + " " + board.dir() +
-                        " --seed 7 --now 1799841600 --ansi " + ansi + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, std::string("--ansi ") + ansi));
   ASSERT_EQ(truncate(board.path("net/wwivnet/DEAD.NET").c_str(), off_t{5} << 30), 0);
 }
 

@@ -17,27 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFrozenTime = "2027-01-13 12:00:00";
 // Every screen: the top ten's four pages each take a key, the network
 // screen, a refused key, the menu again, and out.
 const std::string kKeys = "y123abcd4x_q";
-
-void make_board(const TestBoard& board, const std::string& options) {
-  std::string command = std::string(make_board_binary()) + " " + board.dir() +
-                        " --seed 7 --now 1799841600 " + options + " >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-// Every file of the board but the sysop log, by its path in the board.
-std::map<std::string, std::string> snapshot(const TestBoard& board, const std::string& log) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(board.dir())) {
-    if (!e.is_regular_file()) continue;
-    std::string name = fs::relative(e.path(), board.dir()).generic_string();
-    if (name != log) files[name] = board.read(name);
-  }
-  return files;
-}
 
 // text without its lines that hold word; those lines go to removed.
 // The lines that hold word go to removed, and with each the rest of a
@@ -93,8 +75,8 @@ TEST(Wwiv5Layout, SameScreensAndLogAsTheClassicLayout) {
     config.u16(954, 0).u16(986, 0).u16(4702, 0).u16(4704, 0);
     classic.write("CONFIG.DAT", config);
 
-    const auto classic_before = snapshot(classic, "gfiles/SYSOP.LOG");
-    const auto wwiv5_before = snapshot(wwiv5, "gfiles/inst-001.log");
+    const Snapshot classic_before = snapshot(classic.dir());
+    const Snapshot wwiv5_before = snapshot(wwiv5.dir());
     const std::string classic_log = classic.read("gfiles/SYSOP.LOG");
     const std::string wwiv5_log = wwiv5.read("gfiles/inst-001.log");
 
@@ -125,8 +107,8 @@ TEST(Wwiv5Layout, SameScreensAndLogAsTheClassicLayout) {
     const std::string added = classic.read("gfiles/SYSOP.LOG").substr(classic_log.size());
     EXPECT_NE(added.find("viewed Today's Statistics"), std::string::npos);
     EXPECT_EQ(wwiv5.read("gfiles/inst-001.log"), wwiv5_log + added);
-    EXPECT_TRUE(snapshot(classic, "gfiles/SYSOP.LOG") == classic_before);
-    EXPECT_TRUE(snapshot(wwiv5, "gfiles/inst-001.log") == wwiv5_before);
+    EXPECT_EQ(changed_files(classic_before, snapshot(classic.dir()), "gfiles/SYSOP.LOG"), "");
+    EXPECT_EQ(changed_files(wwiv5_before, snapshot(wwiv5.dir()), "gfiles/inst-001.log"), "");
   }
 }
 
@@ -255,7 +237,7 @@ TEST_F(RealBoard, EveryScreenWithConfigJsonAloneOrWithConfigDat) {
       fs::copy_file(fs::path(WWIV5_BOARD_DIR) / "config.dat", board.path("config.dat"));
     }
     board.remove("gfiles/inst-001.log");
-    const auto before = snapshot(board, "gfiles/inst-001.log");
+    const Snapshot before = snapshot(board.dir());
 
     DoorRun r = run(board, board.path("e/1/temp/chain.txt"));
     EXPECT_EQ(r.exit_status, 0);
@@ -274,7 +256,7 @@ TEST_F(RealBoard, EveryScreenWithConfigJsonAloneOrWithConfigDat) {
         << log;
     EXPECT_NE(log.find("viewed Network Statistics"), std::string::npos);
     EXPECT_FALSE(board.exists("gfilesinst-001.log"));
-    EXPECT_TRUE(snapshot(board, "gfiles/inst-001.log") == before);
+    EXPECT_EQ(changed_files(before, snapshot(board.dir()), "gfiles/inst-001.log"), "");
   }
 }
 
@@ -407,7 +389,7 @@ class RealFtnBoard : public ::testing::Test {
 };
 
 TEST_F(RealFtnBoard, AddressAndMailWaitingFromNetworksJson) {
-  const auto before = snapshot(board, "gfiles/inst-001.log");
+  const Snapshot before = snapshot(board.dir());
   const std::string screen = network_screen();
   const std::string c10 = "\x1b[0;1;32;40m";
   const auto node_line = [&c10](const char* label, const char* node) {
@@ -433,7 +415,7 @@ TEST_F(RealFtnBoard, AddressAndMailWaitingFromNetworksJson) {
   }
   // 21:1/100's mail is held: no row.
   EXPECT_EQ(screen.find("21:1/100"), std::string::npos) << screen;
-  EXPECT_TRUE(snapshot(board, "gfiles/inst-001.log") == before);
+  EXPECT_EQ(changed_files(before, snapshot(board.dir()), "gfiles/inst-001.log"), "");
 }
 
 TEST_F(RealFtnBoard, NetworksJsonWinsOverNetworksDat) {

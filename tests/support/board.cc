@@ -146,11 +146,14 @@ Snapshot snapshot(const std::string& dir) {
   Snapshot files;
   std::error_code ec;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[std::filesystem::relative(entry.path(), dir).string()] = bytes.str();
+    const std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
+    // Only a regular file is read: a FIFO or /dev/zero behind a name would
+    // hold the test up.
+    if (entry.is_regular_file()) {
+      files[name] = read_path(entry.path().string());
+    } else {
+      files[name] = entry.is_directory() ? "(folder)" : "(special file)";
+    }
   }
   return files;
 }

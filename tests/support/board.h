@@ -68,8 +68,9 @@ class TestBoard {
   std::string dir_;
 };
 
-// Every regular file under dir, by path relative to dir, with its bytes:
-// proof that a run changed no file.
+// Everything under dir, by path relative to dir: each regular file's
+// bytes, "(folder)" or "(special file)" for the rest, so that a folder or a
+// FIFO made by a run shows too: proof that a run changed no file.
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::string& dir);
 

@@ -2,6 +2,8 @@
 
 #include "support/board.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -46,6 +48,12 @@ const std::vector<std::string>& door_command() {
 
 const char* door_binary() { return door_command().back().c_str(); }
 const char* make_board_binary() { return MAKE_BOARD_BIN; }
+
+void make_board(const TestBoard& board, const std::string& options) {
+  const std::string command = std::string(make_board_binary()) + " " + board.dir() + " --seed 7 --now " +
+                              std::to_string(kFrozenSeconds) + " " + options + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
 const char* native_door_binary() { return VETHRASK_BIN; }
 
 bool door_is_windows() {

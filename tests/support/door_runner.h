@@ -6,9 +6,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+class TestBoard;
+
+// The present of the sample boards and of the runs that show them: the
+// generator's --now, and the clock that faketime pins for the door
+// (DoorOptions::frozen_time), in UTC; one instant, two spellings.
+constexpr int64_t kFrozenSeconds = 1799841600;
+inline const std::string kFrozenTime = "2027-01-13 12:00:00";
 
 struct DoorStep {
   std::string wait_for;  // sent only once the output so far contains this ("" at once)
@@ -117,6 +126,11 @@ bool have_faketime();
 // and door_binary() is then its last word.
 const char* door_binary();
 const char* make_board_binary();
+
+// tools/make_board's sample board in board's folder: seed 7, its present
+// kFrozenSeconds, further options after those ("--wwiv5", "--networks 3").
+// A failure fails the test (ASSERT_NO_FATAL_FAILURE at the call).
+void make_board(const TestBoard& board, const std::string& options = "");
 
 // True when the door under test is a Windows program (VETHRASK_DOOR ends in
 // ".exe"). Tests of POSIX-only behaviour (ptys, signals, stty, RLIMIT_AS)

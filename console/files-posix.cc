@@ -1,0 +1,205 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/files.h"
+
+namespace {
+
+PathFacts facts_of(const struct stat& st) {
+  PathFacts facts;
+  if (S_ISREG(st.st_mode)) {
+    facts.kind = PathKind::regular;
+  } else if (S_ISDIR(st.st_mode)) {
+    facts.kind = PathKind::folder;
+  } else if (S_ISFIFO(st.st_mode)) {
+    facts.kind = PathKind::fifo;
+  } else if (S_ISSOCK(st.st_mode)) {
+    facts.kind = PathKind::socket;
+  } else if (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode)) {
+    facts.kind = PathKind::device;
+  }
+  facts.size = static_cast<int64_t>(st.st_size);
+  facts.mtime = static_cast<int64_t>(st.st_mtime);
+  return facts;
+}
+
+}  // namespace
+
+std::optional<PathFacts> platform_path_facts(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return facts_of(st);
+}
+
+std::optional<PathFacts> platform_file_facts(std::FILE* f) {
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0) return std::nullopt;
+  return facts_of(st);
+}
+
+FilePtr platform_open_regular_file(const std::string& path, const char* mode) {
+  // One open and one fstat: O_NONBLOCK keeps a pipe from blocking the open.
+  const int flags =
+      (std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  FilePtr f(fdopen(fd, mode));
+  if (!f) ::close(fd);
+  return f;
+}
+
+FilePtr platform_open_stream(const std::string& path) {
+  // Opened non-blocking, so a FIFO without a writer cannot hold the door at
+  // its open (it reads as empty); then blocking again, so a writer that is
+  // there is read to the end.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FilePtr f(fdopen(fd, "rb"));
+  if (!f) ::close(fd);
+  return f;
+}
+
+std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
+  std::size_t got = 0;
+  const int fd = fileno(f);
+  while (got < dest.size()) {
+    const auto at = static_cast<off_t>(offset) + static_cast<off_t>(got);
+    const ssize_t n = pread(fd, dest.data() + got, dest.size() - got, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+int64_t platform_data_from(std::FILE* f, int64_t offset) {
+#ifdef SEEK_DATA
+  // lseek moves the descriptor's offset, under the stream's buffer: put
+  // back, so that the stream reads on where it was.
+  const int fd = fileno(f);
+  const off_t was = lseek(fd, 0, SEEK_CUR);
+  off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  // No data left (ENXIO): the rest of the file is one hole.
+  if (data < 0 && errno == ENXIO) data = lseek(fd, 0, SEEK_END);
+  if (was >= 0) lseek(fd, was, SEEK_SET);
+  return data > offset ? static_cast<int64_t>(data) : offset;
+#else
+  (void)f;
+  return offset;
+#endif
+}
+
+int64_t platform_stream_offset(std::FILE* f) { return static_cast<int64_t>(ftello(f)); }
+
+bool platform_seek_stream(std::FILE* f, int64_t offset) {
+  return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+bool platform_may_write(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+
+bool platform_may_run(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+std::vector<std::string> platform_folder_entries(const std::string& path) {
+  // The OS's own listing: std::filesystem would bring the C++ locale
+  // machinery into the door, and with it a larger start-up for every run.
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path.c_str())) {
+    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+std::string platform_current_directory() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+}
+
+bool platform_append_to_file(const std::string& path, std::string_view bytes) {
+  // Non-blocking, so a FIFO in the file's place never holds the door: with
+  // a reader the bytes go through, without one (or with a full pipe) they
+  // are dropped like those for a file that cannot be written.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  return written;
+}
+
+bool platform_names_own_stream(const std::string& path) {
+  // /dev/stdout and its kin lead into /proc: a stream of this process,
+  // whatever it is connected to.
+  return path.starts_with("/proc/") || path.starts_with("/dev/fd/") || path == "/dev/stdout" ||
+         path == "/dev/stderr" || path == "/dev/stdin";
+}
+
+PathLink platform_read_link(const std::string& path) {
+  PathLink link;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    link.error_number = errno;
+    return link;
+  }
+  if (!S_ISLNK(st.st_mode)) return link;
+  link.is_link = true;
+  link.target.assign(4096, '\0');
+  const ssize_t n = readlink(path.c_str(), link.target.data(), link.target.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= link.target.size()) {
+    link.error_number = n < 0 ? errno : ENAMETOOLONG;
+    link.target.clear();
+    return link;
+  }
+  link.target.resize(static_cast<std::size_t>(n));
+  return link;
+}
+
+std::size_t platform_name_max(const std::string& folder) {
+  const long n = pathconf(folder.c_str(), _PC_NAME_MAX);
+  return n > 16 ? static_cast<std::size_t>(n) : 255;
+}
+
+uint64_t platform_process_id() { return static_cast<uint64_t>(getpid()); }
+
+FilePtr platform_create_new_file(const std::string& path, int& error_number) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    error_number = errno;
+    return nullptr;
+  }
+  FilePtr f(fdopen(fd, "wb"));
+  if (!f) {
+    // Made by this call, so removed by it: nothing is left half made.
+    ::close(fd);
+    ::unlink(path.c_str());
+    error_number = ENOMEM;
+  }
+  return f;
+}
+
+int platform_flush_to_disk(std::FILE* f) { return fsync(fileno(f)) == 0 ? 0 : errno; }
+
+int platform_replace_file(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool platform_owned_by_another_in_sticky_folder(const std::string& path,
+                                                const std::string& folder) {
+  struct stat file {};
+  struct stat dir {};
+  return lstat(path.c_str(), &file) == 0 && stat(folder.c_str(), &dir) == 0 &&
+         (dir.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid() && dir.st_uid != geteuid() &&
+         geteuid() != 0;
+}

@@ -1,0 +1,177 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/files.h"
+
+namespace {
+
+// The plain struct stat holds a 32-bit size; its 64-bit twin sees the
+// whole length of files past 2 GiB, as fstat does on Linux.
+using FileStat = struct _stat64;
+
+PathFacts facts_of(const FileStat& st) {
+  PathFacts facts;
+  if (S_ISREG(st.st_mode)) {
+    facts.kind = PathKind::regular;
+  } else if (S_ISDIR(st.st_mode)) {
+    facts.kind = PathKind::folder;
+  } else if (S_ISCHR(st.st_mode)) {
+    facts.kind = PathKind::device;
+  }
+  facts.size = static_cast<int64_t>(st.st_size);
+  facts.mtime = static_cast<int64_t>(st.st_mtime);
+  return facts;
+}
+
+}  // namespace
+
+std::optional<PathFacts> platform_path_facts(const std::string& path) {
+  FileStat st{};
+  if (_stat64(path.c_str(), &st) != 0) return std::nullopt;
+  return facts_of(st);
+}
+
+std::optional<PathFacts> platform_file_facts(std::FILE* f) {
+  FileStat st{};
+  if (_fstat64(_fileno(f), &st) != 0) return std::nullopt;
+  return facts_of(st);
+}
+
+FilePtr platform_open_regular_file(const std::string& path, const char* mode) {
+  // Asked before the open too, so that a device's name is never opened.
+  const std::optional<PathFacts> named = platform_path_facts(path);
+  if (named && named->kind != PathKind::regular) return nullptr;
+  FilePtr f(std::fopen(path.c_str(), mode));
+  if (f) {
+    const std::optional<PathFacts> opened = platform_file_facts(f.get());
+    if (opened && opened->kind != PathKind::regular) f.reset();
+  }
+  return f;
+}
+
+FilePtr platform_open_stream(const std::string& path) {
+  return FilePtr(std::fopen(path.c_str(), "rb"));
+}
+
+std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
+  std::size_t got = 0;
+  // The C runtime hands the file's handle out as an integer.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  while (got < dest.size()) {
+    const auto at = static_cast<uint64_t>(offset) + got;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD n = 0;
+    const DWORD ask =
+        static_cast<DWORD>(std::min<std::size_t>(dest.size() - got, std::size_t{1} << 30));
+    if (!ReadFile(handle, dest.data() + got, ask, &n, &where) || n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// Sparse files are not asked about: every byte is read.
+int64_t platform_data_from(std::FILE* /*f*/, int64_t offset) { return offset; }
+
+int64_t platform_stream_offset(std::FILE* f) { return _ftelli64(f); }
+
+bool platform_seek_stream(std::FILE* f, int64_t offset) {
+  return _fseeki64(f, offset, SEEK_SET) == 0;
+}
+
+bool platform_may_write(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+
+bool platform_may_run(const std::string& /*path*/) { return true; }
+
+std::vector<std::string> platform_folder_entries(const std::string& path) {
+  std::vector<std::string> names;
+  // Every name in the folder: "*" after a separator, none after "C:" (the
+  // drive's current folder) or one already there.
+  std::string pattern = path;
+  const bool bare_drive = path.size() == 2 && path[1] == ':';
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && !bare_drive) pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      names.emplace_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+  }
+  return names;
+}
+
+std::string platform_current_directory() {
+  char buf[4096];
+  return _getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+}
+
+bool platform_append_to_file(const std::string& path, std::string_view bytes) {
+  const int fd =
+      _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return false;
+  const bool written = _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                       static_cast<int>(bytes.size());
+  _close(fd);
+  return written;
+}
+
+// Windows names no stream of a process by a path a sysop would give.
+bool platform_names_own_stream(const std::string& /*path*/) { return false; }
+
+// The door follows no link on Windows: the named file is the one replaced.
+PathLink platform_read_link(const std::string& /*path*/) { return {}; }
+
+std::size_t platform_name_max(const std::string& /*folder*/) { return 255; }
+
+uint64_t platform_process_id() { return static_cast<uint64_t>(_getpid()); }
+
+FilePtr platform_create_new_file(const std::string& path, int& error_number) {
+  const int fd =
+      _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    error_number = errno;
+    return nullptr;
+  }
+  FilePtr f(_fdopen(fd, "wb"));
+  if (!f) {
+    // Made by this call, so removed by it: nothing is left half made.
+    _close(fd);
+    _unlink(path.c_str());
+    error_number = ENOMEM;
+  }
+  return f;
+}
+
+int platform_flush_to_disk(std::FILE* f) { return _commit(_fileno(f)) == 0 ? 0 : errno; }
+
+int platform_replace_file(const std::string& from, const std::string& to) {
+  // std::rename refuses to replace a file that exists on Windows.
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
+             ? 0
+             : EACCES;
+}
+
+// Windows has no sticky folders.
+bool platform_owned_by_another_in_sticky_folder(const std::string& /*path*/,
+                                                const std::string& /*folder*/) {
+  return false;
+}

@@ -1,0 +1,91 @@
+// The file system's calls whose spelling differs between the platforms,
+// once per platform (files-posix.cc, files-win32.cc), as the console's are.
+// bbsdata/file_io.h builds the door's file access on them; the floors above
+// read and write files through it, never through these.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FileCloser {
+  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// What stands at a path. Windows knows no FIFO or socket by name.
+enum class PathKind { regular, folder, fifo, socket, device, other };
+struct PathFacts {
+  PathKind kind = PathKind::other;
+  int64_t size = 0;   // bytes, past 2 GiB too
+  int64_t mtime = 0;  // the last change, seconds since 1970
+};
+// Of the path, links followed; nothing when there is no such path.
+std::optional<PathFacts> platform_path_facts(const std::string& path);
+// Of an open file; nothing when the system cannot tell.
+std::optional<PathFacts> platform_file_facts(std::FILE* f);
+
+// Opens a regular file in binary mode ("rb" or "r+b"); null for anything
+// else, and a pipe in its place never blocks the open.
+FilePtr platform_open_regular_file(const std::string& path, const char* mode);
+// Opens for reading what may also be a pipe: a FIFO without a writer reads
+// as empty instead of holding the open, one with a writer is read to its end.
+FilePtr platform_open_stream(const std::string& path);
+
+// Reads into dest from the file at offset, never moving the stream; fewer
+// bytes than asked only at the end of the file or on a read error.
+std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest);
+// Where data resumes in a sparse file at or after offset: offset itself
+// when there is data there or the system cannot tell, the file's length
+// when only a hole follows. Leaves the stream's position as it was.
+int64_t platform_data_from(std::FILE* f, int64_t offset);
+// The stream's position, or -1; and a move to offset (true when done).
+int64_t platform_stream_offset(std::FILE* f);
+bool platform_seek_stream(std::FILE* f, int64_t offset);
+
+// Whether this process may write to the file or folder at path.
+bool platform_may_write(const std::string& path);
+// Whether this process may run the file at path (on Windows, where no file
+// has a permission to run, always).
+bool platform_may_run(const std::string& path);
+// The names in the folder at path as the system lists them, "." and ".."
+// among them where it lists those; none when it cannot be read.
+std::vector<std::string> platform_folder_entries(const std::string& path);
+// The working directory, or "" when it cannot be told.
+std::string platform_current_directory();
+// Appends bytes to the file at path (created if need be) in one write;
+// false when they could not all go, at once, without waiting for a reader.
+bool platform_append_to_file(const std::string& path, std::string_view bytes);
+
+// Whether path names a stream of this process (/dev/stdout and its kin),
+// which is never a file to replace.
+bool platform_names_own_stream(const std::string& path);
+// A symbolic link at path, not followed. error_number is ENOENT when there
+// is no such path, another errno when it cannot be told or read (is_link
+// then says whether it is a link); target is what the link names.
+struct PathLink {
+  bool is_link = false;
+  int error_number = 0;
+  std::string target;
+};
+PathLink platform_read_link(const std::string& path);
+// The longest name the folder takes.
+std::size_t platform_name_max(const std::string& folder);
+// This process's id, to mix into random names.
+uint64_t platform_process_id();
+// Creates a file at path that did not exist (mode 0644 less the umask, set
+// as it is made) and opens it to write; null with the errno in
+// error_number when it cannot (EEXIST: the name is taken).
+FilePtr platform_create_new_file(const std::string& path, int& error_number);
+// Flushes an open file's written bytes to the disk: 0, or the errno.
+int platform_flush_to_disk(std::FILE* f);
+// Renames from over to in one step: 0, or the errno.
+int platform_replace_file(const std::string& from, const std::string& to);
+// Whether the file at path belongs to another user in a sticky folder
+// (such as /tmp), where only its owner may replace it.
+bool platform_owned_by_another_in_sticky_folder(const std::string& path, const std::string& folder);
