@@ -3,6 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+RELEASE_BUILD ?= build-release
 PACKAGE_BUILD ?= build-package
 WINDOWS_BUILD ?= build-windows
 
@@ -19,7 +20,7 @@ FUZZ_DOOR_MINUTES ?= 1
 FUZZ_DOOR_SECONDS ?= $(shell echo $$(( $(FUZZ_DOOR_MINUTES) * 60 )))
 FUZZ_DOOR_WORKERS ?= $(JOBS)
 
-.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package windows test-windows
+.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package test-package windows test-windows
 
 build:
 	cmake -S . -B $(BUILD) $(werror) $(CMAKE_FLAGS) >/dev/null
@@ -37,15 +38,18 @@ demo-wwiv5: build
 	$(BUILD)/make_board $(BUILD)/demo-wwiv5 --wwiv5
 	cd $(BUILD)/demo-wwiv5 && ../vethrask chain.txt
 
+# Ends by naming each test that skipped itself and why; the status is ctest's.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && { ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  bash $(CURDIR)/tests/skipped.sh .; exit $$status; }
 
 # Every test with AddressSanitizer and UBSan, in a folder of its own. The
 # clock-pinned runs preload faketime ahead of the sanitizer's runtime.
 test-sanitize:
 	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON $(werror) >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ASAN_OPTIONS=verify_asan_link_order=0 ctest --output-on-failure -j $(JOBS)
+	cd build-sanitize && { ASAN_OPTIONS=verify_asan_link_order=0 ctest --output-on-failure -j $(JOBS); \
+	  status=$$?; bash $(CURDIR)/tests/skipped.sh .; exit $$status; }
 
 # Every reader's fuzz harness for FUZZ_SECONDS each, all at once (clang++),
 # FUZZ_WORKERS processes each.
@@ -79,21 +83,37 @@ bench:
 	cmake --build build-bench -j $(JOBS) --target bench_tools
 	bash bench/run.sh build-bench
 
-# The release build that install and package ship, in a folder of its own:
-# optimised, the C++ runtime linked in, no tests.
+# The release build that install ships, in a folder of its own: optimised,
+# the C++ runtime linked in (it runs on a Linux whose libstdc++ is older), no
+# tests.
 release:
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DVETHRASK_WERROR=$(or $(WERROR),OFF) >/dev/null
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVETHRASK_STATIC_RUNTIME=ON -DVETHRASK_WERROR=$(or $(WERROR),OFF) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-# The door into PREFIX/bin, stripped as the package has it, its manual page
-# into PREFIX/share/man/man1 (DESTDIR=... stages the tree elsewhere).
+# The door into PREFIX/bin, stripped, its manual page into
+# PREFIX/share/man/man1 and the timer's examples into PREFIX/share/doc/vethrask
+# (DESTDIR=... stages the tree elsewhere).
 install: release
-	cmake --install $(PACKAGE_BUILD) --prefix $(PREFIX) --strip
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
 
-# The Debian package: $(PACKAGE_BUILD)/vethrask_2.01_amd64.deb.
-package: release
-	cd $(PACKAGE_BUILD) && cpack -G DEB
+# The Debian package, built by dpkg-buildpackage from a copy of the source
+# tree in $(PACKAGE_BUILD)/, where the .deb lands, so that the build leaves
+# nothing in the tree itself. CMAKE_FLAGS reach its CMake configure step.
+package:
+	rm -rf $(PACKAGE_BUILD)
+	mkdir -p $(PACKAGE_BUILD)/vethrask
+	tar -cf - --exclude-vcs --exclude='./build' --exclude='./build-*' . | tar -xf - -C $(PACKAGE_BUILD)/vethrask
+	cd $(PACKAGE_BUILD)/vethrask && VETHRASK_CMAKE_FLAGS="$(werror) $(CMAKE_FLAGS)" \
+	  DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
+	@ls $(PACKAGE_BUILD)/*.deb
+
+# The end-to-end tests against the door that the package ships, unpacked
+# into $(PACKAGE_BUILD)/root (run make package first).
+test-package: build
+	rm -rf $(PACKAGE_BUILD)/root
+	dpkg-deb -x $(firstword $(wildcard $(PACKAGE_BUILD)/vethrask_*.deb)) $(PACKAGE_BUILD)/root
+	VETHRASK_DOOR=$(abspath $(PACKAGE_BUILD))/root/usr/bin/vethrask $(BUILD)/e2e_tests
 
 # The Windows door, cross-built with mingw-w64: $(WINDOWS_BUILD)/vethrask.exe,
 # static and stripped, so it needs no DLL beyond Windows' own.
@@ -106,5 +126,6 @@ windows:
 test-windows: build windows
 	bash tests/test-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
 
+# Every build folder the targets above make.
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD) build-sanitize build-fuzz build-bench

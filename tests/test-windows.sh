@@ -30,4 +30,8 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wine "$exe" </dev/null >/dev/null 2>&1 || true
 
 export VETHRASK_DOOR="wine $exe"
-ctest --test-dir "$host_build" -L e2e --output-on-failure -j "$jobs"
+status=0
+ctest --test-dir "$host_build" -L e2e --output-on-failure -j "$jobs" || status=$?
+# Those a Windows door cannot run (ptys, signals) are named with their reason.
+bash "$(dirname "$0")/skipped.sh" "$host_build"
+exit "$status"

@@ -62,6 +62,13 @@ std::string shell_quote(const std::string& s) {
   return q + "'";
 }
 
+// Every folder and file of a board made readable and writable again, so that
+// it can be removed. A board whose modes were never changed needs nothing,
+// so a failure here is left to the removal after it.
+bool open_modes(const std::string& board) {
+  return std::system(("chmod -R u+rwx " + shell_quote(board) + " 2>/dev/null").c_str()) == 0;
+}
+
 std::string read_whole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -542,7 +549,7 @@ int work(const Settings& s, int worker, Clock::time_point until) {
         static_cast<unsigned long long>(runs);
     Random r(run_seed);
     // Modes first: a folder of mode 000 would stop the removal.
-    std::system(("chmod -R u+rwx " + shell_quote(board) + " 2>/dev/null").c_str());
+    open_modes(board);
     fs::remove_all(board, ec);
     std::string options = board_options(r);
     std::string command =
@@ -575,9 +582,11 @@ int work(const Settings& s, int worker, Clock::time_point until) {
       ++findings;
       std::string dir = s.out + "/findings/" + o.kind + "-" + std::to_string(run_seed);
       fs::create_directories(dir, ec);
-      std::system(
-          ("cp -a " + shell_quote(board) + " " + shell_quote(dir + "/board") + " 2>/dev/null")
-              .c_str());
+      if (std::system(("cp -a " + shell_quote(board) + " " + shell_quote(dir + "/board") +
+                       " 2>/dev/null")
+                          .c_str()) != 0) {
+        std::fprintf(stderr, "could not keep the board of %s\n", dir.c_str());
+      }
       write_whole(dir + "/keys", keys);
       std::string text = o.kind + ": " + o.detail + "\n";
       for (const std::string& line : report) text += line + "\n";
@@ -589,7 +598,7 @@ int work(const Settings& s, int worker, Clock::time_point until) {
     }
     write_whole(tally, std::to_string(runs) + " " + std::to_string(findings) + "\n");
   }
-  std::system(("chmod -R u+rwx " + shell_quote(board) + " 2>/dev/null").c_str());
+  open_modes(board);
   fs::remove_all(board, ec);
   return 0;
 }

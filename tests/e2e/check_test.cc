@@ -274,7 +274,8 @@ TEST(Check, SysopLogFolderNotWritable) {
     bool root;
     ~Restore() {
       if (root) {
-        std::system(("chattr -i " + dir + " 2>/dev/null").c_str());
+        // Where chattr +i was refused there is no flag to clear.
+        if (std::system(("chattr -i " + dir + " 2>/dev/null").c_str()) != 0) return;
       } else {
         fs::permissions(dir, fs::perms::owner_all);
       }
