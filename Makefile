@@ -20,7 +20,7 @@ FUZZ_DOOR_MINUTES ?= 1
 FUZZ_DOOR_SECONDS ?= $(shell echo $$(( $(FUZZ_DOOR_MINUTES) * 60 )))
 FUZZ_DOOR_WORKERS ?= $(JOBS)
 
-.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package test-package windows test-windows
+.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package test-package windows test-windows tidy format format-check
 
 build:
 	cmake -S . -B $(BUILD) $(werror) $(CMAKE_FLAGS) >/dev/null
@@ -125,6 +125,21 @@ windows:
 # The end-to-end tests against the Windows door, under Wine.
 test-windows: build windows
 	bash tests/test-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+
+# clang-tidy over the door's own sources (.clang-tidy says which checks),
+# from the build's compile commands; any finding fails.
+TIDY_SOURCES = $(CURDIR)/(door|text|bbsdata|screens|netstatus|console|web)/.*\.cc
+tidy: build
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(TIDY_SOURCES)' >$(BUILD)/tidy.log 2>&1 \
+	  || { grep -E 'warning:|error:' $(BUILD)/tidy.log; exit 1; }
+
+# The tree's layout is .clang-format's: format-check fails on any file that
+# differs, format rewrites them. The real boards' files are data, not code.
+FORMAT_FILES = git ls-files -- '*.cc' '*.h' ':!tests/fixtures'
+format-check:
+	$(FORMAT_FILES) | xargs clang-format --dry-run --Werror
+format:
+	$(FORMAT_FILES) | xargs clang-format -i
 
 # Every build folder the targets above make.
 clean:
