@@ -42,7 +42,8 @@ WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
     return file;
   }
   file.text.resize(static_cast<std::size_t>(length));
-  file.text.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(file.text.data()), file.text.size()}));
+  file.text.resize(
+      read_fully(f.get(), {reinterpret_cast<uint8_t*>(file.text.data()), file.text.size()}));
   file.status = WholeFileStatus::read;
   return file;
 }
@@ -151,19 +152,24 @@ std::string write_failure(const std::string& target, int error_number) {
 // What kind of thing stands where a page should go, when it is no file.
 const char* special_kind(PathKind kind) {
   switch (kind) {
-    case PathKind::regular: return nullptr;
-    case PathKind::folder: return "a folder";
-    case PathKind::fifo: return "a named pipe (FIFO)";
-    case PathKind::socket: return "a socket";
-    case PathKind::device: return "a device";
-    case PathKind::other: break;
+    case PathKind::regular:
+      return nullptr;
+    case PathKind::folder:
+      return "a folder";
+    case PathKind::fifo:
+      return "a named pipe (FIFO)";
+    case PathKind::socket:
+      return "a socket";
+    case PathKind::device:
+      return "a device";
+    case PathKind::other:
+      break;
   }
   return "a special file";
 }
 
 std::string refused(const std::string& target, const char* kind) {
-  return "cannot write " + target + ": it is " + kind +
-         ", not a regular file; nothing was changed";
+  return "cannot write " + target + ": it is " + kind + ", not a regular file; nothing was changed";
 }
 
 // The file that a write to target lands in: target itself, or the file its
@@ -212,10 +218,10 @@ std::string random_letters(std::size_t count) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device device;
   const uint64_t pid = platform_process_id();
-  std::mt19937_64 mix((static_cast<uint64_t>(device()) << 32) ^ device() ^
-                      static_cast<uint64_t>(
-                          std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                      (pid << 17));
+  std::mt19937_64 mix(
+      (static_cast<uint64_t>(device()) << 32) ^ device() ^
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (pid << 17));
   std::string letters;
   for (std::size_t i = 0; i < count; ++i) letters += kLetters[mix() % (sizeof kLetters - 1)];
   return letters;
@@ -332,7 +338,7 @@ std::string_view get_text(std::span<const uint8_t> b, std::size_t off, std::size
   std::size_t limit = std::min(max_len, b.size() - off);
   const char* start = reinterpret_cast<const char*>(b.data() + off);
   const void* nul = std::memchr(start, 0, limit);
-  std::size_t len = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - start)
-                                   : limit;
+  std::size_t len =
+      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : limit;
   return std::string_view(start, len);
 }

@@ -52,7 +52,7 @@ struct HostPaths {
   HostFile status;          // STATUS.DAT, ZLOG.DAT, USER.LST in the drop file's data dir
   HostFile zlog;
   HostFile user_list;
-  HostFile networks;        // NETWORKS.DAT in the configuration's data dir
+  HostFile networks;          // NETWORKS.DAT in the configuration's data dir
   std::string networks_json;  // beside it; read in its place when it parses
 };
 

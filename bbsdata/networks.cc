@@ -52,10 +52,14 @@ std::vector<NetworkEntry> load_network_table(const std::string& path, std::strin
 
 const char* network_type_name(NetworkType type) {
   switch (type) {
-    case NetworkType::ftn: return "ftn";
-    case NetworkType::internet: return "internet";
-    case NetworkType::news: return "news";
-    case NetworkType::wwivnet: break;
+    case NetworkType::ftn:
+      return "ftn";
+    case NetworkType::internet:
+      return "internet";
+    case NetworkType::news:
+      return "news";
+    case NetworkType::wwivnet:
+      break;
   }
   return "wwivnet";
 }

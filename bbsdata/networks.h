@@ -34,9 +34,9 @@ constexpr CallOutRules call_out_rules_for(uint16_t bbs_version) {
 }
 
 struct NetworkEntry {
-  std::string net_name;     // record offset 1, 16 bytes, cut at its first blank
-  std::string net_dir;      // offset 17, 69 bytes; the network's files are in it
-  uint16_t node_number = 0; // offset 86; 0: this system has no node here
+  std::string net_name;      // record offset 1, 16 bytes, cut at its first blank
+  std::string net_dir;       // offset 17, 69 bytes; the network's files are in it
+  uint16_t node_number = 0;  // offset 86; 0: this system has no node here
   NetworkType type = NetworkType::wwivnet;
   CallOutRules call_out_rules = CallOutRules::classic;  // the board's, set as it is loaded
   // An FTN network's, from networks.json only: this system's address as
@@ -53,8 +53,7 @@ std::string network_node_text(const NetworkEntry& net);
 // whole record, the single default network "WWIVnet" in default_dir, with
 // this system's node default_node (CONFIG.DAT's data dir and node number).
 std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,
-                                               std::string_view default_dir,
-                                               uint16_t default_node);
+                                               std::string_view default_dir, uint16_t default_node);
 // Reads NETWORKS.DAT at path and decodes it; a file that cannot be opened
 // gives the default network.
 std::vector<NetworkEntry> load_network_table(const std::string& path, std::string_view default_dir,

@@ -125,7 +125,8 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
 
   if (board.status.net_version != 0) {
     board.networks = load_network_list(board.paths, board.config).networks;
-    for (NetworkEntry& net : board.networks) net.call_out_rules = call_out_rules_for(board.status.bbs_version);
+    for (NetworkEntry& net : board.networks)
+      net.call_out_rules = call_out_rules_for(board.status.bbs_version);
   }
   return LoadStatus::loaded;
 }

@@ -28,7 +28,8 @@ constexpr std::size_t kTimeOnline = 876;
 // buffer and ranked in place: few system calls, no second copy, and memory
 // that stays the same however long the file is.
 constexpr std::size_t kReadBlockSize = 128 * kUserRecordSize;
-alignas(64) uint8_t read_block[kReadBlockSize];  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+alignas(64) uint8_t
+    read_block[kReadBlockSize];  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Takes the records of USER.LST in file order, record 0 first.
 struct UserScan {

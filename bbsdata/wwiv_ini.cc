@@ -24,7 +24,8 @@ int64_t strtol_value(std::string_view text) {
   const CLeadingNumber n = c_leading_number(text);
   if (n.digits.empty()) return 0;
   uint64_t value = 0;
-  const auto [end, error] = std::from_chars(n.digits.data(), n.digits.data() + n.digits.size(), value);
+  const auto [end, error] =
+      std::from_chars(n.digits.data(), n.digits.data() + n.digits.size(), value);
   constexpr uint64_t kMost = uint64_t{1} << 63;  // -LONG_MIN
   if (error != std::errc{} || value > kMost || (!n.negative && value == kMost)) return 0;
   return n.negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
@@ -97,7 +98,8 @@ KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_vi
     if (equals == std::string_view::npos) continue;
     const std::string_view key = trim(line.substr(0, equals));
     const std::string_view value = unquoted(trim(line.substr(equals + 1)));
-    for (auto [name, found] : {std::pair{"USER_KEY_TIMEOUT", &user}, std::pair{"SYSOP_KEY_TIMEOUT", &sysop}}) {
+    for (auto [name, found] :
+         {std::pair{"USER_KEY_TIMEOUT", &user}, std::pair{"SYSOP_KEY_TIMEOUT", &sysop}}) {
       if (key != name) continue;
       (section == Section::instance ? found->in_instance : found->in_common) = value;
     }

@@ -6,8 +6,8 @@
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,9 +47,9 @@ int socket_fd = -1;
 TelnetFilter telnet;
 
 // Signals whose default is to end the process; the terminal goes back first.
-constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT, SIGABRT,   SIGSEGV, SIGBUS,  SIGFPE,
-                                 SIGILL,  SIGTRAP, SIGSYS,    SIGALRM, SIGVTALRM, SIGPROF,
-                                 SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ};
+constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,    SIGFPE,
+                                 SIGILL,  SIGTRAP, SIGSYS,  SIGALRM, SIGVTALRM, SIGPROF,
+                                 SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ};
 struct sigaction previous_actions[std::size(kFatalSignals)];
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 alignas(16) char alternate_stack[64 * 1024];
@@ -97,8 +97,8 @@ void enter_raw_mode() {
   struct termios raw = saved_termios;
   // No line editing, no echo (the door echoes), 8-bit clean input, Enter as
   // CR, and no output processing: every byte written reaches the caller.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -118,9 +118,9 @@ void install_handler(int sig, void (*handler)(int)) {
 }
 
 void install_fatal_handlers() {
-  stack_t current {};
+  stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
-    stack_t ours {};
+    stack_t ours{};
     ours.ss_sp = alternate_stack;
     ours.ss_size = sizeof alternate_stack;
     sigaltstack(&ours, nullptr);
@@ -338,10 +338,9 @@ void console_close_inherited(int64_t keep) {
   const bool keeps = keep >= first && keep <= 65535;
   const auto k = static_cast<unsigned>(keep);
 #ifdef SYS_close_range
-  const bool closed_all =
-      keeps ? (k == first || syscall(SYS_close_range, first, k - 1, 0) == 0) &&
-                  syscall(SYS_close_range, k + 1, ~0U, 0) == 0
-            : syscall(SYS_close_range, first, ~0U, 0) == 0;
+  const bool closed_all = keeps ? (k == first || syscall(SYS_close_range, first, k - 1, 0) == 0) &&
+                                      syscall(SYS_close_range, k + 1, ~0U, 0) == 0
+                                : syscall(SYS_close_range, first, ~0U, 0) == 0;
   if (closed_all) return;
 #endif
   // An older kernel: one by one, up to the descriptor limit.
@@ -417,7 +416,8 @@ void platform_guard_temp_file(const char* path) {
 void platform_hold_guard_signals(bool hold) {
   // The mask as it was before the hold comes back after it, so that what
   // was blocked before (a caller's run blocks SIGHUP and SIGTERM) stays so.
-  static sigset_t before;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): one hold at a time
+  static sigset_t
+      before;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): one hold at a time
   if (!hold) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return;

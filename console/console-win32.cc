@@ -6,14 +6,13 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <winsock2.h>
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <windows.h>
+#include <winsock2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -108,8 +107,8 @@ void enter_raw_mode() {
   saved_input_mode = mode;
   // Single keystrokes, no echo (the door echoes), and Ctrl+C as key 3, as
   // on a raw POSIX terminal.
-  DWORD raw = mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                         ENABLE_PROCESSED_INPUT);
+  DWORD raw =
+      mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
   if (SetConsoleMode(in, raw)) InterlockedExchange(&input_mode_changed, 1);
 }
 
@@ -140,7 +139,8 @@ int read_console_key(HANDLE in, int64_t timeout_ms) {
     --repeat_left;
     return repeat_key;
   }
-  const ULONGLONG until = timeout_ms >= 0 ? GetTickCount64() + static_cast<ULONGLONG>(timeout_ms) : 0;
+  const ULONGLONG until =
+      timeout_ms >= 0 ? GetTickCount64() + static_cast<ULONGLONG>(timeout_ms) : 0;
   for (;;) {
     if (timeout_ms >= 0) {
       const DWORD waited = WaitForSingleObject(in, ms_left(until));
@@ -205,8 +205,8 @@ int read_stream_key(HANDLE in, int64_t timeout_ms) {
     DWORD got = 0;
     return ReadFile(in, &key, 1, &got, nullptr) && got == 1 ? key : kNoKey;
   }
-  const DWORD wait = timeout_ms < 0 ? INFINITE
-                                    : static_cast<DWORD>(std::min<int64_t>(timeout_ms, INFINITE - 1));
+  const DWORD wait =
+      timeout_ms < 0 ? INFINITE : static_cast<DWORD>(std::min<int64_t>(timeout_ms, INFINITE - 1));
   if (WaitForSingleObject(reader.ready, wait) == WAIT_TIMEOUT) return kKeyTimeout;
   EnterCriticalSection(&reader.lock);
   int key = kNoKey;
@@ -255,7 +255,8 @@ timeval* select_wait(int64_t ms, timeval& tv) {
 }
 
 int read_socket_key(int64_t timeout_ms) {
-  const ULONGLONG until = timeout_ms >= 0 ? GetTickCount64() + static_cast<ULONGLONG>(timeout_ms) : 0;
+  const ULONGLONG until =
+      timeout_ms >= 0 ? GetTickCount64() + static_cast<ULONGLONG>(timeout_ms) : 0;
   for (;;) {
     fd_set readable;
     FD_ZERO(&readable);
@@ -281,12 +282,14 @@ WriteResult write_socket(const char* data, std::size_t size, int64_t deadline_ms
     FD_ZERO(&writable);
     FD_SET(caller_socket, &writable);
     timeval tv{};
-    const int64_t left = deadline_ms < 0 ? -1 : std::max<int64_t>(deadline_ms - platform_monotonic_ms(), 0);
+    const int64_t left =
+        deadline_ms < 0 ? -1 : std::max<int64_t>(deadline_ms - platform_monotonic_ms(), 0);
     const int ready = select(0, nullptr, &writable, nullptr, select_wait(left, tv));
     if (ready == 0) return {result.written, WriteEnd::deadline};
     if (ready != 1) return {result.written, WriteEnd::gone};
     char safe[4096];
-    const std::size_t n = telnet_safe_copy(data + result.written, size - result.written, safe, sizeof safe);
+    const std::size_t n =
+        telnet_safe_copy(data + result.written, size - result.written, safe, sizeof safe);
     const int sent = send(caller_socket, safe, static_cast<int>(n), 0);
     if (sent <= 0) return {result.written, WriteEnd::gone};  // closed or reset: hung up
     result.written += static_cast<std::size_t>(sent);

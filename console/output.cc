@@ -142,8 +142,8 @@ void out_message(const char* format, ...) {
   const int n = vsnprintf(line, sizeof line, format, args);
   va_end(args);
   if (n < 0) return;
-  const std::size_t size = static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n)
-                                                                      : sizeof line - 1;
+  const std::size_t size =
+      static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1;
   if (!sysop_messages) {
     out_write(line, size);
     return;

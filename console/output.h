@@ -22,7 +22,6 @@ bool output_lost();
 // formatted and dropped, as after a hang-up.
 void out_close();
 
-
 // Redirects all output into a string (tests, fuzz harnesses); nullptr puts it
 // back on standard output. The capture string is appended to on every flush.
 // Output closed by out_close opens again.

@@ -14,8 +14,8 @@
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
 #include "bbsdata/user_list.h"
-#include "bbsdata/zlog.h"
 #include "bbsdata/wwiv_ini.h"
+#include "bbsdata/zlog.h"
 #include "console/console.h"
 #include "console/output.h"
 #include "door/activity_log.h"
@@ -123,19 +123,23 @@ std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths)
          "configuration: no CONFIG.DAT, config.dat or config.json in %s; start the door in the "
          "BBS root (WWIV 5 chain: Launch From \"BBS Root Directory\")",
          where.c_str());
-    say_error("no CONFIG.DAT, config.dat or config.json in %s: run the command in the BBS root "
-              "(cd to it first)",
-              shown_utf8_text(where).c_str());
+    say_error(
+        "no CONFIG.DAT, config.dat or config.json in %s: run the command in the BBS root "
+        "(cd to it first)",
+        shown_utf8_text(where).c_str());
     return std::nullopt;
   }
   const ConfigSource source = read->source;
-  const std::string& file = source == ConfigSource::config_dat ? paths.config.path : paths.config_json;
+  const std::string& file =
+      source == ConfigSource::config_dat ? paths.config.path : paths.config_json;
   fact(report, Verdict::ok, "configuration: %s, %" PRId64 " bytes", file.c_str(),
        host_file_size(file));
   if (source == ConfigSource::config_json) {
     if (const std::optional<std::string> problem = json_file_problem(file)) {
-      fact(report, Verdict::warn, "configuration: %s is %s: read as empty, the screens show no "
-           "names", file.c_str(), problem->c_str());
+      fact(report, Verdict::warn,
+           "configuration: %s is %s: read as empty, the screens show no "
+           "names",
+           file.c_str(), problem->c_str());
     }
     raw_bytes(report, file);
   }
@@ -167,7 +171,8 @@ std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths)
     // The clock texts are padded for the screens' columns.
     const char* start = format_clock(from, c.chat_start, true);
     const char* end = format_clock(to, c.chat_end, true);
-    fact(report, Verdict::ok, "chat window: %s to %s", start + (*start == ' '), end + (*end == ' '));
+    fact(report, Verdict::ok, "chat window: %s to %s", start + (*start == ' '),
+         end + (*end == ' '));
   }
   return std::move(read->config);
 }
@@ -214,7 +219,8 @@ void check_log(Report& report, const DropInfo& drop) {
     return;
   }
   if (log.empty()) {
-    fact(report, Verdict::warn, "sysop log: the drop file names none (lines 16 and 18): no log "
+    fact(report, Verdict::warn,
+         "sysop log: the drop file names none (lines 16 and 18): no log "
          "entries");
     return;
   }
@@ -230,11 +236,15 @@ void check_log(Report& report, const DropInfo& drop) {
   }
   const std::string folder = parent_folder(log);
   if (!path_exists(folder)) {
-    fact(report, Verdict::warn, "sysop log: folder %s does not exist: no log entries (check the "
-         "GFILES line)", folder.c_str());
+    fact(report, Verdict::warn,
+         "sysop log: folder %s does not exist: no log entries (check the "
+         "GFILES line)",
+         folder.c_str());
   } else if (!path_writable(folder)) {
-    fact(report, Verdict::warn, "sysop log: %s cannot be created, folder %s is not writable: no "
-         "log entries", log.c_str(), folder.c_str());
+    fact(report, Verdict::warn,
+         "sysop log: %s cannot be created, folder %s is not writable: no "
+         "log entries",
+         log.c_str(), folder.c_str());
   } else {
     fact(report, Verdict::ok, "sysop log: %s, created at the first entry", log.c_str());
   }
@@ -264,16 +274,20 @@ std::optional<DropInfo> check_drop_file(Report& report, const char* argument,
   const bool sysop = d.sysop_flag == 1;
   const int idle = sysop ? timeouts.sysop_seconds : timeouts.user_seconds;
   if (d.seconds_left <= 0) {
-    fact(report, Verdict::ok, "drop file: no time limit (line 15), sysop flag %d: the %s idle "
-         "limit, %d s", int{d.sysop_flag}, sysop ? "sysop's" : "caller's", idle);
+    fact(report, Verdict::ok,
+         "drop file: no time limit (line 15), sysop flag %d: the %s idle "
+         "limit, %d s",
+         int{d.sysop_flag}, sysop ? "sysop's" : "caller's", idle);
   } else if (d.seconds_left < 60) {
-    fact(report, Verdict::warn, "drop file: time left %.2f s (line 15), under a minute: a run "
-         "with it ends at once with \"Time expired.\"; sysop flag %d", d.seconds_left,
-         int{d.sysop_flag});
+    fact(report, Verdict::warn,
+         "drop file: time left %.2f s (line 15), under a minute: a run "
+         "with it ends at once with \"Time expired.\"; sysop flag %d",
+         d.seconds_left, int{d.sysop_flag});
   } else {
-    fact(report, Verdict::ok, "drop file: time left %.2f s (line 15), sysop flag %d: the %s "
-         "idle limit, %d s", d.seconds_left, int{d.sysop_flag}, sysop ? "sysop's" : "caller's",
-         idle);
+    fact(report, Verdict::ok,
+         "drop file: time left %.2f s (line 15), sysop flag %d: the %s "
+         "idle limit, %d s",
+         d.seconds_left, int{d.sysop_flag}, sysop ? "sysop's" : "caller's", idle);
   }
   fact(report, Verdict::ok, "GFILES line: %s", describe_dir(d.gfiles_dir).c_str());
   fact(report, Verdict::ok, "DATA line: %s", describe_dir(d.data_dir).c_str());
@@ -371,7 +385,8 @@ bool check_network(Report& report, const NetworkEntry& net) {
     }
     const int64_t size = host_file_size(files.contacts.path);
     fact(report, Verdict::ok,
-         "%s: %" PRId64 " bytes, %" PRId64 " records, %d with %" PRId64 " bytes pending, report "
+         "%s: %" PRId64 " bytes, %" PRId64 " records, %d with %" PRId64
+         " bytes pending, report "
          "rows: %d",
          files.contacts.path.c_str(), size, size / static_cast<int64_t>(kContactRecordSize),
          static_cast<int>(tables.contacts.count), pending, rows);
@@ -386,7 +401,8 @@ bool check_network(Report& report, const NetworkEntry& net) {
 bool check_ftn_network(Report& report, const NetworkEntry& net) {
   const bool addressed = !net.fido_address.empty();
   fact(report, addressed ? Verdict::ok : Verdict::warn, "network %s: FTN, address %s, directory %s",
-       net.net_name.c_str(), addressed ? net.fido_address.c_str() : "unknown (not in networks.json)",
+       net.net_name.c_str(),
+       addressed ? net.fido_address.c_str() : "unknown (not in networks.json)",
        describe_dir(net.net_dir).c_str());
   const std::string file = join_path(net.net_dir, kFidoCalloutName);
   int32_t listed = -1;
@@ -430,8 +446,10 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
     fact(report, Verdict::warn, "%s is %s: %s is read instead", paths.networks_json.c_str(),
          problem->c_str(), paths.networks.path.c_str());
   } else if (list.json_rejected) {
-    fact(report, Verdict::warn, "%s does not parse (or has no \"networks\" list): %s is read "
-         "instead", paths.networks_json.c_str(), paths.networks.path.c_str());
+    fact(report, Verdict::warn,
+         "%s does not parse (or has no \"networks\" list): %s is read "
+         "instead",
+         paths.networks_json.c_str(), paths.networks.path.c_str());
   }
   const int64_t size = host_file_size(paths.networks.path);
   if (list.source == NetworkSource::networks_json) {
@@ -440,8 +458,8 @@ uint16_t check_networks(Report& report, const HostPaths& paths, const SystemConf
          static_cast<int>(networks.size()), paths.networks.path.c_str());
     raw_bytes(report, paths.networks_json);
   } else if (size < static_cast<int64_t>(kNetworkRecordSize)) {
-    const std::string file = size < 0 ? not_found(paths.networks)
-                                      : paths.networks.path + " holds no whole record";
+    const std::string file =
+        size < 0 ? not_found(paths.networks) : paths.networks.path + " holds no whole record";
     fact(report, Verdict::warn, "%s: one default network, %s, node @%u", file.c_str(),
          networks[0].net_name.c_str(), unsigned{networks[0].node_number});
   } else {
@@ -521,8 +539,8 @@ int run_check(const char* drop_path) {
   check_stream(report, 1, "standard output");
 
   if (report.failures > 0) {
-    fact(report, Verdict::fail, "a caller's run would not work: %d fault%s above",
-         report.failures, report.failures == 1 ? "" : "s");
+    fact(report, Verdict::fail, "a caller's run would not work: %d fault%s above", report.failures,
+         report.failures == 1 ? "" : "s");
   } else {
     const char* screens = node != 0 ? "1, 2, 3 and 4" : "1, 2 and 3";
     fact(report, Verdict::ok, "a caller's run would work%s: screens %s offered%s",

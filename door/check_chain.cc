@@ -10,8 +10,8 @@
 #include "bbsdata/chains.h"
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
-#include "console/console.h"
 #include "bbsdata/json_file.h"
+#include "console/console.h"
 #include "door/check_json.h"
 #include "door/drop_file.h"
 #include "text/shown_text.h"
@@ -101,7 +101,8 @@ ProgramLookup find_program(const std::string& name) {
     if (!lower_case(name).ends_with(".exe")) names.push_back(name + ".exe");
 #endif
     for (const std::string& candidate_name : names) {
-      const std::string candidate = folder.empty() ? candidate_name : join_path(folder, candidate_name);
+      const std::string candidate =
+          folder.empty() ? candidate_name : join_path(folder, candidate_name);
       const ProgramState state = program_state(candidate);
       if (state == ProgramState::runnable) {
         found.state = state;
@@ -144,13 +145,15 @@ void check_chain(std::vector<CheckFact>& facts, int number, const Chain& chain,
   const std::string at = shown_utf8_text(found.path);
   if (found.state == ProgramState::runnable) {
     if (found.in_root) {
-      facts.push_back(make_fact(Verdict::ok, "%s: program %s found in the BBS root as %s, executable",
-                                head, program.c_str(), at.c_str()));
-    } else if (found.on_path) {
       facts.push_back(make_fact(Verdict::ok,
-                                "%s: program %s found on PATH as %s, executable (this shell's PATH; "
-                                "WWIV's is the one it was started with)",
-                                head, program.c_str(), at.c_str()));
+                                "%s: program %s found in the BBS root as %s, executable", head,
+                                program.c_str(), at.c_str()));
+    } else if (found.on_path) {
+      facts.push_back(
+          make_fact(Verdict::ok,
+                    "%s: program %s found on PATH as %s, executable (this shell's PATH; "
+                    "WWIV's is the one it was started with)",
+                    head, program.c_str(), at.c_str()));
     } else {
       facts.push_back(
           make_fact(Verdict::ok, "%s: program %s exists and is executable", head, at.c_str()));
@@ -378,7 +381,8 @@ std::vector<CheckFact> check_door32(const DropPaths& paths) {
     facts.push_back(make_fact(Verdict::ok,
                               "door32.sys: %s not found (nor %s) beside the drop file (WWIV 5 "
                               "writes one for every chain run)",
-                              shown_utf8_text(lower_case_spelling(missing)).c_str(), shown.c_str()));
+                              shown_utf8_text(lower_case_spelling(missing)).c_str(),
+                              shown.c_str()));
   } else if (!handle) {
     facts.push_back(make_fact(Verdict::ok, "door32.sys: %s names no connection", shown.c_str()));
   } else {

@@ -84,8 +84,7 @@ void print_banner(int screen_width) {
     char buffer[kBannerMax + 1];
     std::snprintf(buffer, sizeof buffer, "%s", line.text);
     ColorBuffer color;
-    out_printf("%s%s\r\n", color_sequence(line.color, color),
-               center_text(buffer, screen_width));
+    out_printf("%s%s\r\n", color_sequence(line.color, color), center_text(buffer, screen_width));
   }
 }
 
@@ -112,24 +111,36 @@ struct MenuItem {
 
 constexpr MenuItem kMenu[] = {
     {"Today's Statistics",
-     "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics",
+     "   \x03"
+     "1Vethrask\x03"
+     "2: \x03"
+     "5viewed Today's Statistics",
      [](const MenuRun& run) -> ScreenResult {
        show_today_stats(run.board);
        return std::nullopt;
      },
      '1', false},
     {"Past 30 Day's Statistics",
-     "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Past 30 Days Statistics",
+     "   \x03"
+     "1Vethrask\x03"
+     "2: \x03"
+     "5viewed Past 30 Days Statistics",
      [](const MenuRun& run) -> ScreenResult {
        show_history(run.board);
        return std::nullopt;
      },
      '2', false},
     {"Top Ten Users Statistics",
-     "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics",
+     "   \x03"
+     "1Vethrask\x03"
+     "2: \x03"
+     "5viewed Top Ten Statistics",
      [](const MenuRun& run) { return show_top_ten(run.board); }, '3', false},
     {"Network Statistics",
-     "   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics",
+     "   \x03"
+     "1Vethrask\x03"
+     "2: \x03"
+     "5viewed Network Statistics",
      [](const MenuRun& run) { return show_network_stats(run.board, run.network_tables); }, '4',
      true},
 };
@@ -210,13 +221,14 @@ ScreenResult run_menu(const Board& board, NetworkTableCache& network_tables,
 // names it, and its section wins.
 KeyTimeouts host_key_timeouts() {
   const char* instance = std::getenv("WWIV_INSTANCE");
-  return read_key_timeouts(find_host_file("", "WWIV.INI").path, instance != nullptr ? instance : "");
+  return read_key_timeouts(find_host_file("", "WWIV.INI").path,
+                           instance != nullptr ? instance : "");
 }
 
 // A limit ends the run as a hang-up does, with the host's own words first.
 void say_limit_reached(KeyWaitOutcome why) {
   out_printf("%s", why == KeyWaitOutcome::idle ? "\r\nCall back later when you are there.\r\n"
-                                         : "\r\nTime expired.\r\n");
+                                               : "\r\nTime expired.\r\n");
   out_close();
   // As the host's own rule does; on a terminal the host keeps the caller.
   console_hang_up_caller();
@@ -230,9 +242,11 @@ int end_early(int status) {
 
 }  // namespace
 
-KeyWaitLimits key_wait_limits(const DropInfo& drop, const KeyTimeouts& timeouts, int64_t started_ms) {
+KeyWaitLimits key_wait_limits(const DropInfo& drop, const KeyTimeouts& timeouts,
+                              int64_t started_ms) {
   KeyWaitLimits limits;
-  limits.idle_ms = int64_t{1000} * (drop.sysop_flag == 1 ? timeouts.sysop_seconds : timeouts.user_seconds);
+  limits.idle_ms =
+      int64_t{1000} * (drop.sysop_flag == 1 ? timeouts.sysop_seconds : timeouts.user_seconds);
   // A minute before the end, but never sooner than 10 seconds after a key.
   limits.beep_ms = std::max<int64_t>(limits.idle_ms - 60000, 10000);
   if (drop.seconds_left > 0) {
@@ -274,8 +288,7 @@ int run_door(int argc, char** argv) {
   if (!console_input_is_stdio_chain() && handle) console_use_socket(*handle);
   // Named door32.sys, the door says which of the two files it lacks.
   const bool door32_missing = paths.door32_given && !path_exists(paths.door32);
-  const std::optional<DropInfo> drop =
-      door32_missing ? std::nullopt : read_drop_file(paths.chain);
+  const std::optional<DropInfo> drop = door32_missing ? std::nullopt : read_drop_file(paths.chain);
   if (!drop) {
     // The name is the chain's, from the BBS's files: shown, never obeyed.
     out_printf("Can't open %s\n", shown_text(door32_missing ? paths.door32 : paths.chain).c_str());

@@ -17,7 +17,8 @@ int run_door(int argc, char** argv);
 // sysop's own when the drop file says the caller is the sysop), the beep a
 // minute before it but at least 10 seconds after a key, and the end of the
 // time the caller has left, counted from started_ms.
-KeyWaitLimits key_wait_limits(const DropInfo& drop, const KeyTimeouts& timeouts, int64_t started_ms);
+KeyWaitLimits key_wait_limits(const DropInfo& drop, const KeyTimeouts& timeouts,
+                              int64_t started_ms);
 
 // Whether the first argument asks for one of the sysop's own runs (--check,
 // --html, --json, --help, --version), whose messages go to standard error.

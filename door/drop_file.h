@@ -20,9 +20,9 @@ struct DropInfo {
   // Line 15, the caller's time left in seconds ("     562.00"); 0 when it is
   // 0, negative, empty or not a number: no limit.
   double seconds_left = 0;
-  std::string gfiles_dir;    // line 16
-  std::string data_dir;      // line 17
-  std::string log_path;      // gfiles_dir and line 18, joined by a separator if needed
+  std::string gfiles_dir;  // line 16
+  std::string data_dir;    // line 17
+  std::string log_path;    // gfiles_dir and line 18, joined by a separator if needed
 };
 
 // Only the first this many bytes of a drop file are read.

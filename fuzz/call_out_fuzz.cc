@@ -215,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(show_connection_status(networks, tables) == LoadStatus::loaded, "the report ends");
     std::string report = take_output();
     std::size_t lines = 0, marked = 0;
-    for (std::size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at + 2)) {
+    for (std::size_t at = report.find("\r\n"); at != std::string::npos;
+         at = report.find("\r\n", at + 2)) {
       ++lines;
       // The plain row begins with its mark right after the previous line.
       std::size_t row_start = at + 2;

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // And one naming a raw CP437 byte, in a list that parses.
-  const bool raw = decoded && first_raw_high_byte(std::string_view(reinterpret_cast<const char*>(data), size));
+  const bool raw =
+      decoded && first_raw_high_byte(std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz_check(facts.size() == (door_chains > 0 ? 6 * door_chains : 1) + (raw ? 1 : 0),
              "six lines a chain of the door");
   for (const CheckFact& fact : facts) {

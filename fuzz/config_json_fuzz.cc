@@ -66,13 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              "what config.json does not hold stays 0");
   for (const std::string* t :
        {&system_config.cfg_data_dir, &system_config.system_name, &system_config.sysop_name}) {
-    fuzz_check(t->find('\0') == std::string::npos && t->size() <= size, "a text is a C text of the file");
+    fuzz_check(t->find('\0') == std::string::npos && t->size() <= size,
+               "a text is a C text of the file");
   }
   if (!may_name(in, "config")) {
     fuzz_check(system_config.system_name.empty() && system_config.max_users == 0,
                "without a \"config\" object nothing is read");
   }
-  if (!may_name(in, "systemname")) fuzz_check(system_config.system_name.empty(), "no systemname, no name");
+  if (!may_name(in, "systemname"))
+    fuzz_check(system_config.system_name.empty(), "no systemname, no name");
   if (!may_name(in, "maxusers")) fuzz_check(system_config.max_users == 0, "no maxusers, no count");
   fuzz_check(board.networks.empty(), "no network table while the BBS runs none");
 

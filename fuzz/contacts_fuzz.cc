@@ -11,12 +11,12 @@
 
 #include "bbsdata/networks.h"
 #include "console/clock.h"
-#include "text/color.h"
 #include "fuzz/harness.h"
 #include "netstatus/call_out.h"
 #include "netstatus/connection_report.h"
-#include "netstatus/network_tables.h"
 #include "netstatus/contacts.h"
+#include "netstatus/network_tables.h"
+#include "text/color.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ std::vector<uint8_t> network_record(const char* name, const std::string& dir, ui
 
 std::size_t count_lines(const std::string& text) {
   std::size_t n = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++n;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    ++n;
   return n;
 }
 
@@ -90,14 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(kept == loaded.contacts.count, "only records with bytes pending are kept");
   }
   const std::size_t dead_lines = dead ? networks.size() : 0;
-  fuzz_check(count_lines(report) == 3 + rows + dead_lines, "a row per pending contact with an entry");
+  fuzz_check(count_lines(report) == 3 + rows + dead_lines,
+             "a row per pending contact with an entry");
   fuzz_check((report.find("--NONE--") != std::string::npos) == (rows + dead_lines == 0),
              "--NONE-- exactly when nothing was shown");
 
   // Shown again, the report uses the tables it holds, files or no files.
   remove_scratch("CALLOUT.NET");
   remove_scratch("CONTACT.NET");
-  fuzz_check(show_connection_status(networks, tables) == LoadStatus::loaded, "the report ends again");
+  fuzz_check(show_connection_status(networks, tables) == LoadStatus::loaded,
+             "the report ends again");
   fuzz_check(strip_colors(take_output()) == report, "the tables are kept for the run");
   return 0;
 }

@@ -21,8 +21,8 @@ bool same(const DropInfo& a, const DropInfo& b) {
 
 // A text taken from one line: no line end and no terminator inside it.
 bool clean_line(const std::string& text) {
-  return text.size() <= kDropFileMaxBytes && text.find_first_of(std::string("\r\n\0", 3)) ==
-                                                  std::string::npos;
+  return text.size() <= kDropFileMaxBytes &&
+         text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
 std::string screens(const Board& board, const DropInfo& drop, unsigned draw) {
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DropInfo drop = *read;
   fuzz_check(same(drop, decoded), "the file read and its bytes decoded agree");
   set_color_flag(drop.ansi_flag);
-  for (const std::string* text : {&drop.user_name, &drop.gfiles_dir,
-                                  &drop.data_dir, &drop.log_path}) {
+  for (const std::string* text :
+       {&drop.user_name, &drop.gfiles_dir, &drop.data_dir, &drop.log_path}) {
     fuzz_check(clean_line(*text) || text == &drop.log_path, "a text holds one line");
   }
   fuzz_check(drop.log_path.compare(0, drop.gfiles_dir.size(), drop.gfiles_dir) == 0,

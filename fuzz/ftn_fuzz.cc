@@ -82,15 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HostPaths paths = make_host_paths("");
   add_config_paths(paths, config);
   NetworkList list = load_network_list(paths, config);
-  const std::optional<std::vector<NetworkEntry>> decoded = decode_networks_json(as_text(networks_json));
+  const std::optional<std::vector<NetworkEntry>> decoded =
+      decode_networks_json(as_text(networks_json));
   fuzz_check(list.networks.size() >= 1 && list.networks.size() <= 127, "one to 127 networks");
   if (decoded) {
     fuzz_check(list.source == NetworkSource::networks_json && !list.json_rejected,
                "a networks.json that parses is the list");
     if (!decoded->empty()) {
-      fuzz_check(decoded->size() == list.networks.size(), "the file read and its text decoded agree");
+      fuzz_check(decoded->size() == list.networks.size(),
+                 "the file read and its text decoded agree");
       for (std::size_t i = 0; i < decoded->size(); ++i) {
-        fuzz_check(same_entry((*decoded)[i], list.networks[i]), "the file read and its text decoded agree");
+        fuzz_check(same_entry((*decoded)[i], list.networks[i]),
+                   "the file read and its text decoded agree");
       }
     }
   } else {
@@ -101,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const NetworkEntry& net : list.networks) {
     fuzz_check(net.net_name.find_first_of(std::string(" \0", 2)) == std::string::npos,
                "a name is one word without a NUL");
-    fuzz_check(net.type == NetworkType::ftn || (net.fido_address.empty() && net.outbound_dir.empty()),
-               "only an FTN network has an address and an outbound directory");
+    fuzz_check(
+        net.type == NetworkType::ftn || (net.fido_address.empty() && net.outbound_dir.empty()),
+        "only an FTN network has an address and an outbound directory");
   }
 
   // fido_callout.json's nodes.
@@ -112,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check(nodes->size() <= kFtnMaxNodes, "at most 65535 nodes");
     for (const FidoCallout& node : *nodes) {
       fuzz_check(node.key.find('\0') == std::string::npos, "a key is a C text");
-      if (parse_ftn_address(node.key)) fuzz_check(node.key.size() <= kFtnAddressMax, "an address fits");
+      if (parse_ftn_address(node.key))
+        fuzz_check(node.key.size() <= kFtnAddressMax, "an address fits");
     }
   }
 

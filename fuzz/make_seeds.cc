@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     if (!read(dir / "CONTACT.NET", contacts)) continue;
     if (call_out.size() > 0xFFFF) call_out.resize(0xFFFF);
     Bytes s;
-    uint8_t flags = static_cast<uint8_t>((networks > 1 ? 1 : 0) | (fs::exists(dir / "DEAD.NET") ? 2 : 0) | 4);
+    uint8_t flags =
+        static_cast<uint8_t>((networks > 1 ? 1 : 0) | (fs::exists(dir / "DEAD.NET") ? 2 : 0) | 4);
     s.push_back(flags);
     put_le(s, now, 4);
     put_le(s, call_out.size(), 2);

@@ -27,7 +27,8 @@ std::vector<Saved> saved_table(const std::vector<NetworkEntry>& table) {
 // records with traffic pending, and a DEAD.NET.
 void write_network_files() {
   static const char kCallOut[] = "@1 (8)17 @2 + @3";
-  write_scratch("net/CALLOUT.NET", {reinterpret_cast<const uint8_t*>(kCallOut), sizeof kCallOut - 1});
+  write_scratch("net/CALLOUT.NET",
+                {reinterpret_cast<const uint8_t*>(kCallOut), sizeof kCallOut - 1});
   std::array<uint8_t, 3 * 34> contacts{};
   for (int r = 0; r < 3; ++r) {
     contacts[r * 34] = static_cast<uint8_t>(r + 1);
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   board.config.system_name = "Fuzz BBS";
   board.status.net_version = 38;
   write_scratch("NETWORKS.DAT", in);
-  std::vector<Saved> loaded = saved_table(
-      load_network_table(scratch_dir() + "NETWORKS.DAT", scratch_dir(), 7));
+  std::vector<Saved> loaded =
+      saved_table(load_network_table(scratch_dir() + "NETWORKS.DAT", scratch_dir(), 7));
 
   board.networks = decode_network_table(in, scratch_dir(), 7);
   std::vector<Saved> decoded = saved_table(board.networks);
@@ -72,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              "one network per whole record");
   for (const Saved& s : decoded) {
     // A field without its terminator ends with the field.
-    fuzz_check(s.name.size() <= 16 && s.name.find_first_of(std::string(" \0", 2)) == std::string::npos,
-               "a name is one word within its 16 bytes");
+    fuzz_check(
+        s.name.size() <= 16 && s.name.find_first_of(std::string(" \0", 2)) == std::string::npos,
+        "a name is one word within its 16 bytes");
     fuzz_check(s.dir.size() <= 69 || (records == 0 && s.dir == board.config.cfg_data_dir),
                "a directory stays in its field");
     fuzz_check(s.dir.find('\0') == std::string::npos, "a directory holds no terminator");

@@ -39,7 +39,8 @@ class Replay : public ::testing::TestWithParam<std::string> {
 TEST_P(Replay, PassesTheHarness) {
   std::ifstream in(std::string(VETHRASK_REGRESSIONS) + "/" + GetParam(), std::ios::binary);
   ASSERT_TRUE(in) << GetParam();
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
 }
 

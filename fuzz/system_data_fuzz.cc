@@ -7,8 +7,8 @@
 
 #include "bbsdata/board.h"
 #include "fuzz/harness.h"
-#include "screens/greeting.h"
 #include "netstatus/network_tables.h"
+#include "screens/greeting.h"
 #include "screens/network_stats.h"
 #include "screens/today_stats.h"
 #include "text/color.h"
@@ -27,9 +27,9 @@ bool same(const SystemStatus& a, const SystemStatus& b) {
          a.gfiles_date == b.gfiles_date && a.total_users == b.total_users &&
          a.calls_today == b.calls_today && a.posts_today == b.posts_today &&
          a.email_today == b.email_today && a.feedback_today == b.feedback_today &&
-         a.uploads_today == b.uploads_today &&
-         a.active_minutes_today == b.active_minutes_today && a.total_calls == b.total_calls &&
-         a.bbs_version == b.bbs_version && a.net_version == b.net_version;
+         a.uploads_today == b.uploads_today && a.active_minutes_today == b.active_minutes_today &&
+         a.total_calls == b.total_calls && a.bbs_version == b.bbs_version &&
+         a.net_version == b.net_version;
 }
 
 // A text of a record: no terminator inside, never past the record.
@@ -71,10 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              "both records exist, so loading goes on");
   const SystemConfig& system_config = board.config;
   const SystemStatus& system_status = board.status;
-  fuzz_check(same(system_config, decode_system_config(config)), "CONFIG.DAT read and decoded agree");
-  fuzz_check(same(system_status, decode_system_status(status)), "STATUS.DAT read and decoded agree");
-  for (const std::string* text : {&system_config.cfg_data_dir, &system_config.system_name,
-                                  &system_config.sysop_name}) {
+  fuzz_check(same(system_config, decode_system_config(config)),
+             "CONFIG.DAT read and decoded agree");
+  fuzz_check(same(system_status, decode_system_status(status)),
+             "STATUS.DAT read and decoded agree");
+  for (const std::string* text :
+       {&system_config.cfg_data_dir, &system_config.system_name, &system_config.sysop_name}) {
     fuzz_check(clean_text(*text, kConfigRecordSize), "a CONFIG.DAT text stays in its record");
   }
   fuzz_check(clean_text(system_status.today_date, 9), "today's date stays in its 9 bytes");

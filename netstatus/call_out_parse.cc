@@ -28,8 +28,8 @@ constexpr MarkerTable make_marker_table() {
   t.kind['('] = kOpenHour;
   t.kind[')'] = kCloseHour;
   const char flags[] = "&-=+~!;^";
-  const uint16_t bits[] = {kCallOutAmpersand, kCallOutMinus,  kCallOutEquals,     kCallOutPlus,
-                           kCallOutTilde,     kCallOutBang,   kCallOutSemicolon, kCallOutCaret};
+  const uint16_t bits[] = {kCallOutAmpersand, kCallOutMinus, kCallOutEquals,    kCallOutPlus,
+                           kCallOutTilde,     kCallOutBang,  kCallOutSemicolon, kCallOutCaret};
   for (int i = 0; i < 8; ++i) {
     t.kind[static_cast<uint8_t>(flags[i])] = kFlag;
     t.flag_bit[static_cast<uint8_t>(flags[i])] = bits[i];

@@ -9,14 +9,14 @@
 #include <span>
 
 // The option bits of a node, one per letter, as the parser sets them.
-constexpr uint16_t kCallOutAmpersand = 1;  // '&'
-constexpr uint16_t kCallOutMinus = 2;      // '-' (WWIV 4: no calls weekdays 7-22, Sundays 16-22)
-constexpr uint16_t kCallOutEquals = 4;     // '=' (WWIV 4: no calls weekdays 7-17; WWIV 5: hidden)
-constexpr uint16_t kCallOutPlus = 8;       // '+': never call
-constexpr uint16_t kCallOutTilde = 16;     // '~' (WWIV 4: never call)
-constexpr uint16_t kCallOutBang = 32;      // '!'
-constexpr uint16_t kCallOutSemicolon = 64; // ';'
-constexpr uint16_t kCallOutCaret = 128;    // '^'
+constexpr uint16_t kCallOutAmpersand = 1;   // '&'
+constexpr uint16_t kCallOutMinus = 2;       // '-' (WWIV 4: no calls weekdays 7-22, Sundays 16-22)
+constexpr uint16_t kCallOutEquals = 4;      // '=' (WWIV 4: no calls weekdays 7-17; WWIV 5: hidden)
+constexpr uint16_t kCallOutPlus = 8;        // '+': never call
+constexpr uint16_t kCallOutTilde = 16;      // '~' (WWIV 4: never call)
+constexpr uint16_t kCallOutBang = 32;       // '!'
+constexpr uint16_t kCallOutSemicolon = 64;  // ';'
+constexpr uint16_t kCallOutCaret = 128;     // '^'
 
 // What the report and the window test read of a node: its last entry in
 // the file decides, so one state per node is all a network keeps.

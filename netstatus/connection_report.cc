@@ -58,7 +58,8 @@ LoadStatus all_rows(std::span<const NetworkEntry> networks, NetworkTableCache& c
                     LocalClock local, Sink&& sink) {
   for (const NetworkEntry& net : networks) {
     if (net.node_number == 0) continue;
-    if (!network_rows(net, network_tables(cache, net), local, sink)) return LoadStatus::out_of_memory;
+    if (!network_rows(net, network_tables(cache, net), local, sink))
+      return LoadStatus::out_of_memory;
   }
   return LoadStatus::loaded;
 }
@@ -244,7 +245,8 @@ std::optional<int64_t> dead_net_size(const NetworkEntry& net) {
   return file_length(f.get());
 }
 
-LoadStatus show_connection_status(std::span<const NetworkEntry> networks, NetworkTableCache& cache) {
+LoadStatus show_connection_status(std::span<const NetworkEntry> networks,
+                                  NetworkTableCache& cache) {
   if (networks.size() == 1 && networks[0].node_number == 0) return LoadStatus::loaded;
   const bool several = networks.size() > 1;
   out_printf("\n\r");

@@ -66,7 +66,8 @@ void flow_feed(FlowScan& scan, std::span<const uint8_t> piece, const FlowPathSin
         continue;
       }
     }
-    const auto* lf = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const auto* lf =
+        static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const uint8_t* const stop = lf != nullptr ? lf : end;
     if (scan.naming) take_path(scan, p, static_cast<std::size_t>(stop - p));
     p = stop;
@@ -96,7 +97,8 @@ int64_t flow_file_bytes(const std::string& path) {
   int64_t left = kFlowMaxBytes;
   for (;;) {
     if (console_hang_up_pending()) break;  // the report will not be seen
-    const auto want = static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+    const auto want =
+        static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
     const std::size_t got = read_fully(f.get(), buffer.first(want));
     flow_feed(scan, buffer.first(got), add);
     left -= static_cast<int64_t>(got);

@@ -24,11 +24,11 @@ constexpr std::size_t kFlowPathMax = 32767;
 constexpr int64_t kFlowMaxBytes = int64_t{kFlowMaxNamed} * int64_t{kFlowPathMax + 2};
 
 struct FlowScan {
-  std::string path;        // the naming line being read, without its prefix
-  bool at_start = true;    // the next byte begins a line
-  bool naming = false;     // the line being read names a file
-  bool usable = false;     // ... and is a path so far (no NUL, not too long)
-  int named = 0;           // lines that named a file, the one being read too
+  std::string path;      // the naming line being read, without its prefix
+  bool at_start = true;  // the next byte begins a line
+  bool naming = false;   // the line being read names a file
+  bool usable = false;   // ... and is a path so far (no NUL, not too long)
+  int named = 0;         // lines that named a file, the one being read too
 };
 
 // Called with each named path that could be a file's, in file order.

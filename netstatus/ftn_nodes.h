@@ -32,8 +32,8 @@ std::optional<FtnAddress> parse_ftn_address(std::string_view key);
 
 // One entry of fido_callout.json's "callout" array, as far as it is read.
 struct FidoCallout {
-  std::string key;              // "" when missing or not a text
-  bool auto_callouts = false;   // value.callout_config.auto_callouts
+  std::string key;             // "" when missing or not a text
+  bool auto_callouts = false;  // value.callout_config.auto_callouts
 };
 // fido_callout.json's text: its entries in file order (at most
 // kFtnMaxNodes), or nothing when it does not parse or has no "callout" array.

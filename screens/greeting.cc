@@ -23,10 +23,14 @@ const char* ordinal_suffix(unsigned long x) {
   unsigned long hundreds = x % 100;
   if (hundreds == 11 || hundreds == 12 || hundreds == 13) return "th";
   switch (x % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
+    case 1:
+      return "st";
+    case 2:
+      return "nd";
+    case 3:
+      return "rd";
+    default:
+      return "th";
   }
 }
 
@@ -54,8 +58,8 @@ void print_entrance_message(int n, const std::string& system_name) {
                  name);
       break;
     case 5:
-      out_printf("%sThe entrance to %s seems to radiate with %sevil!\r\n", color_sequence(10, a), name,
-                 color_sequence(129, b));
+      out_printf("%sThe entrance to %s seems to radiate with %sevil!\r\n", color_sequence(10, a),
+                 name, color_sequence(129, b));
       break;
     case 6:
       out_printf("%sThe entrance to %s is dark and dank....\r\n", color_sequence(13, a), name);
@@ -65,19 +69,20 @@ void print_entrance_message(int n, const std::string& system_name) {
                  color_sequence(14, b), a.data(), name);
       break;
     case 8:
-      out_printf("%sAs you enter %s you see another adventurer ... %sDEAD!\r\n", color_sequence(2, a),
-                 name, color_sequence(129, b));
+      out_printf("%sAs you enter %s you see another adventurer ... %sDEAD!\r\n",
+                 color_sequence(2, a), name, color_sequence(129, b));
       break;
     case 9:
-      out_printf("%sYou are led by two men in black robes down to %s!\r\n", color_sequence(6, a), name);
+      out_printf("%sYou are led by two men in black robes down to %s!\r\n", color_sequence(6, a),
+                 name);
       break;
     case 10:
       out_printf("%sThe presence of a %spowerful%s entity can be felt everywhere within %s...\r\n",
                  color_sequence(3, a), color_sequence(11, b), a.data(), name);
       break;
     case 11:
-      out_printf("%sFrom deep within %s a loud, torturous scream is heard!\r\n", color_sequence(1, a),
-                 name);
+      out_printf("%sFrom deep within %s a loud, torturous scream is heard!\r\n",
+                 color_sequence(1, a), name);
       break;
     case 12:
       out_printf("%sYou find your way down deep into %s...\r\n", color_sequence(11, a), name);
@@ -107,7 +112,9 @@ void show_greeting_for(const Board& board, const std::string& user_name, unsigne
   if (calls_today <= 50) {
     print_entrance_message(n, board.config.system_name);
     out_printf("\r\n");
-    const char* greeting = hour < 12 ? "Good morning, " : hour < 17 ? "Good afternoon, " : "Good evening, ";
+    const char* greeting = hour < 12   ? "Good morning, "
+                           : hour < 17 ? "Good afternoon, "
+                                       : "Good evening, ";
     ClockBuffer clock;
     out_printf("%s%s%s, it's %s.\r\n", color_sequence(10, a), greeting, user_name.c_str(),
                format_clock(clock, static_cast<uint16_t>(hour * 60 + minute), true));

@@ -26,10 +26,9 @@ void print_row(const DayRow& day) {
   ColorBuffer color;
   ClockBuffer active;
   out_printf("%s%s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", color_sequence(14, color),
-             day.date.c_str(), unsigned{day.calls},
-             format_clock(active, day.active_minutes, false), active_percentage(day.active_minutes),
-             unsigned{day.posts}, unsigned{day.email}, unsigned{day.feedback},
-             unsigned{day.uploads});
+             day.date.c_str(), unsigned{day.calls}, format_clock(active, day.active_minutes, false),
+             active_percentage(day.active_minutes), unsigned{day.posts}, unsigned{day.email},
+             unsigned{day.feedback}, unsigned{day.uploads});
 }
 
 }  // namespace

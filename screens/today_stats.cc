@@ -28,8 +28,8 @@ void show_today_stats(const Board& board) {
   color_sequence(10, value);
 
   out_printf("\r\n");
-  out_printf("%s  -[ %s Statistics for %s ]-\r\n", color_sequence(14, bright), c.system_name.c_str(),
-             s.today_date.c_str());
+  out_printf("%s  -[ %s Statistics for %s ]-\r\n", color_sequence(14, bright),
+             c.system_name.c_str(), s.today_date.c_str());
   out_printf("\r\n");
   TwoPlacesBuffer version, percentage;
   out_printf("%sWWIV version    :%s %s\r\n", label.data(), value.data(),
@@ -40,10 +40,12 @@ void show_today_stats(const Board& board) {
              two_places(percentage, active_percentage(s.active_minutes_today)));
   out_printf("%sMessages Today  :%s %u\r\n", label.data(), value.data(), unsigned{s.posts_today});
   out_printf("%sE-Mail Today    :%s %u\r\n", label.data(), value.data(), unsigned{s.email_today});
-  out_printf("%sFeedback Today  :%s %u\r\n", label.data(), value.data(), unsigned{s.feedback_today});
+  out_printf("%sFeedback Today  :%s %u\r\n", label.data(), value.data(),
+             unsigned{s.feedback_today});
   out_printf("%sUploads Today   :%s %u\r\n", label.data(), value.data(), unsigned{s.uploads_today});
   out_printf("%sCalls Today     :%s %u\r\n", label.data(), value.data(), unsigned{s.calls_today});
-  out_printf("%sLast Date Active:%s %s\r\n", label.data(), value.data(), s.last_active_date.c_str());
+  out_printf("%sLast Date Active:%s %s\r\n", label.data(), value.data(),
+             s.last_active_date.c_str());
   out_printf("%sGFiles Updated  :%s %s\r\n", label.data(), value.data(), s.gfiles_date.c_str());
   out_printf("%sCalls to Date   :%s %lu\r\n", label.data(), value.data(),
              static_cast<unsigned long>(s.total_calls));

@@ -32,8 +32,8 @@ void print_page(const Page& page, const TopTenList& left, const TopTenList& righ
     const TopTenEntry& l = left.entries[i];
     const TopTenEntry& r = right.entries[i];
     out_printf("%s%-31s %s%7ld %s%-31s %s%7ld\r\n", label.data(), l.entry_label.data(),
-               value.data(), static_cast<long>(l.entry_value), label.data(),
-               r.entry_label.data(), value.data(), static_cast<long>(r.entry_value));
+               value.data(), static_cast<long>(l.entry_value), label.data(), r.entry_label.data(),
+               value.data(), static_cast<long>(r.entry_value));
   }
   out_printf("\r\n");
   out_printf("%sHit a key to continue", color_sequence(6, prompt));

@@ -136,8 +136,8 @@ TEST(CallOutParse, PiecesCutAnywhereGiveTheSameNodes) {
 }
 
 TEST(CallOutParse, ReusedRecordForgetsThePreviousText) {
-  EXPECT_EQ(describe(parse("@1 + @2 (3")), describe(std::vector<Expected>{
-                                                  {.node = 1, .bits = 8}, {.node = 2, .min_hour = 3}}));
+  EXPECT_EQ(describe(parse("@1 + @2 (3")),
+            describe(std::vector<Expected>{{.node = 1, .bits = 8}, {.node = 2, .min_hour = 3}}));
   // An open quote or number of the last text does not run into this one.
   EXPECT_EQ(describe(parse("@7 \"open")), describe(std::vector<Expected>{{.node = 7}}));
   EXPECT_EQ(describe(parse("@2")), describe(std::vector<Expected>{{.node = 2}}));
@@ -222,8 +222,7 @@ TEST_F(CallOutLoad, EntriesAcrossTheEndsOfReads) {
   std::vector<Expected> want;
   want.reserve(last.size());
   for (const auto& [node, x] : last) want.push_back(x);
-  EXPECT_EQ(describe(std::vector<CallOutNode>(table.records().begin(),
-                                              table.records().end())),
+  EXPECT_EQ(describe(std::vector<CallOutNode>(table.records().begin(), table.records().end())),
             describe(want));
 }
 

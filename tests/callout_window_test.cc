@@ -28,8 +28,9 @@ struct Case {
 template <std::size_t N>
 void check(const Case (&cases)[N], CallOutRules rules = CallOutRules::classic) {
   for (const Case& c : cases) {
-    EXPECT_EQ(is_callable_now(entry(c.bits, c.start, c.end), LocalClock{c.day, c.hour, c.minute}, rules),
-              c.callable)
+    EXPECT_EQ(
+        is_callable_now(entry(c.bits, c.start, c.end), LocalClock{c.day, c.hour, c.minute}, rules),
+        c.callable)
         << "day " << c.day << " " << c.hour << ":" << c.minute << " bits " << c.bits << " hours "
         << int{c.start} << "-" << int{c.end};
   }
@@ -136,7 +137,8 @@ TEST(CallOutWindow, Wwiv5Rules) {
       {kTue, 12, 0, kCallOutMinus, 255, 255, 1},
       {kSun, 18, 0, kCallOutMinus, 255, 255, 1},
       {kSun, 3, 0, kCallOutTilde, 255, 255, 1},
-      {kMon, 12, 0, kCallOutAmpersand | kCallOutBang | kCallOutSemicolon | kCallOutCaret, 255, 255, 1},
+      {kMon, 12, 0, kCallOutAmpersand | kCallOutBang | kCallOutSemicolon | kCallOutCaret, 255, 255,
+       1},
       // (8 )20: 08:00 to 19:59 (live: the door once said no at 08:03 and 19:41).
       {kSat, 7, 59, 0, 8, 20, 0},
       {kSat, 8, 0, 0, 8, 20, 1},

@@ -1,11 +1,12 @@
 // data/chains.json as the setup check reads it: member by member, with the
 // chain editor's defaults, each chain keeping its place in the list.
+#include "bbsdata/chains.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "bbsdata/chains.h"
 #include "bbsdata/system_data.h"
 #include "support/board.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
 #include "console/clock.h"
 #include "netstatus/call_out.h"
 #include "netstatus/contacts.h"
 #include "netstatus/network_tables.h"
 #include "netstatus/pending_list.h"
-#include "bbsdata/load_status.h"
 #include "support/board.h"
 #include "support/capture.h"
 #include "text/color.h"
@@ -183,9 +183,14 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
   const int32_t pendings[] = {INT32_MIN, -1234567, -1, 1, 9999999, 99999999, 100000000, INT32_MAX};
   for (int64_t now : {int64_t{1'800'000'000}, int64_t{4'000'000'000}}) {
     const std::vector<uint32_t> stamps = {
-        0,           1,           static_cast<uint32_t>(now - 1), static_cast<uint32_t>(now),
-        UINT32_MAX,  static_cast<uint32_t>(now - 90061),
-        static_cast<uint32_t>(now - int64_t{86400} * 9999 - 35999), static_cast<uint32_t>(now - 86399),
+        0,
+        1,
+        static_cast<uint32_t>(now - 1),
+        static_cast<uint32_t>(now),
+        UINT32_MAX,
+        static_cast<uint32_t>(now - 90061),
+        static_cast<uint32_t>(now - int64_t{86400} * 9999 - 35999),
+        static_cast<uint32_t>(now - 86399),
         static_cast<uint32_t>(now - 36000)};
     Bytes contacts;
     std::vector<ContactEntry> want;
@@ -203,7 +208,8 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
     }
     dir.write("CONTACT.NET", contacts);
     std::string call_out;
-    for (uint16_t node : nodes) call_out += "@" + std::to_string(node) + (node % 2 ? " +" : "") + "\r\n";
+    for (uint16_t node : nodes)
+      call_out += "@" + std::to_string(node) + (node % 2 ? " +" : "") + "\r\n";
     dir.write("CALLOUT.NET", call_out);
     set_clock_for_testing(now, LocalClock{6, 12, 0});
 
@@ -260,8 +266,8 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
           const std::size_t start = text.find(heading_end);
           ASSERT_NE(start, std::string::npos);
           // The rows, up to the report's last line end (no DEAD.NET here).
-          const std::string got = text.substr(start + heading_end.size(),
-                                              text.size() - 2 - start - heading_end.size());
+          const std::string got =
+              text.substr(start + heading_end.size(), text.size() - 2 - start - heading_end.size());
           EXPECT_EQ(got, rows) << name << " networks " << networks << " ansi " << ansi << " now "
                                << now;
         }
@@ -291,13 +297,16 @@ TEST_F(OneNetwork, CallOutLettersByTheBoardsRules) {
     cache = {};
     net().call_out_rules = c.rules;
     std::string rows;
-    ASSERT_EQ(visit_report_rows(networks, cache, clock_local(), [&](const ReportRow& row) {
-                rows += std::to_string(row.node) + (row.callable ? "* " : "  ");
-              }), LoadStatus::loaded);
+    ASSERT_EQ(visit_report_rows(networks, cache, clock_local(),
+                                [&](const ReportRow& row) {
+                                  rows += std::to_string(row.node) + (row.callable ? "* " : "  ");
+                                }),
+              LoadStatus::loaded);
     EXPECT_EQ(rows, c.rows);
     const std::string text = report();
     // The screen's rows are the same ones.
-    EXPECT_EQ(text.find("    1      100") != std::string::npos, c.rules == CallOutRules::classic) << text;
+    EXPECT_EQ(text.find("    1      100") != std::string::npos, c.rules == CallOutRules::classic)
+        << text;
     EXPECT_NE(text.find("    2      200"), std::string::npos) << text;
   }
 }
@@ -308,17 +317,17 @@ TEST_F(OneNetwork, CallOutLettersByTheBoardsRules) {
 TEST_F(OneNetwork, PendingListAsWwivShowsIt) {
   const auto record = [](uint16_t node, uint32_t transfer, int32_t pending) {
     return contact(node, 1000, static_cast<int32_t>(transfer), 2000, pending)
-        .u16(4, static_cast<uint16_t>(node + 1))   // failed calls
-        .u32(22, 100u * node)                      // bytes received
-        .u32(26, 200u * node);                     // bytes sent
+        .u16(4, static_cast<uint16_t>(node + 1))  // failed calls
+        .u32(22, 100u * node)                     // bytes received
+        .u32(26, 200u * node);                    // bytes sent
   };
   Bytes contacts;
-  contacts.append(record(1, 0, 0));      // nothing waiting, no session: not listed
-  contacts.append(record(2, 1500, 0));   // just reached: listed with nothing waiting
-  contacts.append(record(3, 0, 300));    // waiting
-  contacts.append(record(4, 1500, 300)); // hidden on WWIV 5
-  contacts.append(record(5, 1500, 300)); // no call-out entry
-  contacts.append(record(6, 0, 300));    // '+': listed, never callable
+  contacts.append(record(1, 0, 0));       // nothing waiting, no session: not listed
+  contacts.append(record(2, 1500, 0));    // just reached: listed with nothing waiting
+  contacts.append(record(3, 0, 300));     // waiting
+  contacts.append(record(4, 1500, 300));  // hidden on WWIV 5
+  contacts.append(record(5, 1500, 300));  // no call-out entry
+  contacts.append(record(6, 0, 300));     // '+': listed, never callable
   dir.write("CONTACT.NET", contacts);
   dir.write("CALLOUT.NET", "@1\n@2 (8 )20\n@3 -\n@4 =\n@6 +\n");
   struct Case {

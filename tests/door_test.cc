@@ -1,10 +1,11 @@
+#include "door/door.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "bbsdata/wwiv_ini.h"
-#include "door/door.h"
 #include "door/drop_file.h"
 #include "support/capture.h"
 #include "text/color.h"
@@ -23,9 +24,17 @@ TEST(CenterText, LeadingSpaces) {
     int width;
     std::size_t spaces;
   } cases[] = {
-      {80, 30}, {81, 31}, {20, 0}, {19, 0}, {10, 0}, {0, 0}, {-5, 0}, {21, 1},
+      {80, 30},
+      {81, 31},
+      {20, 0},
+      {19, 0},
+      {10, 0},
+      {0, 0},
+      {-5, 0},
+      {21, 1},
       // Never longer than 82 characters: min((width - n) / 2, 82 - n).
-      {200, 63}, {32767, 63},
+      {200, 63},
+      {32767, 63},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(centered(title, c.width), std::string(c.spaces, ' ') + title) << c.width;
@@ -45,7 +54,8 @@ TEST(KeyWaitLimits, FromTheHostsValues) {
   } cases[] = {
       {"a caller, the least limit: the beep 10 s after a key", 0, 0, 30000, 10000, -1},
       {"the sysop's own limit, the beep a minute before it", 1, 0, 75000, 15000, -1},
-      {"time left, counted from the start, the fraction dropped", 0, 562.0015, 30000, 10000, 1000 + 562001},
+      {"time left, counted from the start, the fraction dropped", 0, 562.0015, 30000, 10000,
+       1000 + 562001},
       {"no time left given: never", 0, -1, 30000, 10000, -1},
   };
   KeyTimeouts timeouts;
@@ -69,7 +79,7 @@ TEST(FoldKey, Table) {
   struct Case {
     int key, folded;
   } cases[] = {{'y', 'Y'}, {'q', 'Q'}, {'_', '?'}, {'[', ';'}, {127, 95}, {'Y', 'Y'},
-               {'1', '1'}, {'Z', 'Z'}, {128, 128},  {255, 255}, {13, 13}};
+               {'1', '1'}, {'Z', 'Z'}, {128, 128}, {255, 255}, {13, 13}};
   for (const Case& c : cases) EXPECT_EQ(fold_key(c.key), c.folded) << c.key;
 }
 
@@ -84,7 +94,7 @@ TEST(AskYesNo, AnswersAndRepeats) {
       {"N", false, "Q? N\bNo\r\n"},
       {"\r", false, "Q? \r\r\n"},
       {"x5Y", true, "Q? x\r\nQ? 5\r\nQ? Y\bYes\r\n"},
-      {"", false, "Q? \r\n"},     // end of input counts as No
+      {"", false, "Q? \r\n"},  // end of input counts as No
       {"zz", false, "Q? z\r\nQ? z\r\nQ? \r\n"},
   };
   for (const Case& c : cases) {

@@ -1,22 +1,23 @@
+#include "door/drop_file.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "door/activity_log.h"
-#include "door/drop_file.h"
 
 namespace {
 
 DropInfo parse(const std::string& text) {
-  return parse_drop_file(std::span<const uint8_t>(
-      reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return parse_drop_file(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 // Lines 0..19 with the used ones filled, joined by the given line end.
 std::string drop(const std::string& end, const std::string& width = "80") {
-  std::string lines[20] = {"3",  "Wanderer", "x", "x", "x", "x", "x", "x", width, "x",
-                           "x",  "0",        "1", "1", "1", "x", "g/", "d/", "SYSOP.LOG", "x"};
+  std::string lines[20] = {"3", "Wanderer", "x", "x", "x", "x", "x",  "x",  width,       "x",
+                           "x", "0",        "1", "1", "1", "x", "g/", "d/", "SYSOP.LOG", "x"};
   std::string out;
   for (const std::string& l : lines) out += l + end;
   return out;
@@ -65,8 +66,8 @@ TEST(DropFile, Numbers) {
     const char* line;
     int16_t value;
   } cases[] = {
-      {" 80", 80},   {"80 wide", 80}, {"-1", -1},        {"+12", 12},       {"abc", 0},
-      {"", 0},       {"\t 7", 7},     {"65536", 0},      {"65537", 1},      {"40000", -25536},
+      {" 80", 80}, {"80 wide", 80}, {"-1", -1},   {"+12", 12},  {"abc", 0},
+      {"", 0},     {"\t 7", 7},     {"65536", 0}, {"65537", 1}, {"40000", -25536},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse(drop("\r\n", c.line)).screen_width, c.value) << c.line;
@@ -83,9 +84,18 @@ TEST(DropFile, SecondsLeft) {
     const char* line;
     double seconds;
   } cases[] = {
-      {"     562.00", 562},  {"8", 8},      {"   15276.00 ", 15276}, {"0.25", 0.25},
-      {"      0.00", 0},     {"-30.00", 0}, {"", 0},                {"abc", 0},
-      {"12 minutes", 0},     {"1e3", 0},    {".", 0},               {"1.2.3", 0},
+      {"     562.00", 562},
+      {"8", 8},
+      {"   15276.00 ", 15276},
+      {"0.25", 0.25},
+      {"      0.00", 0},
+      {"-30.00", 0},
+      {"", 0},
+      {"abc", 0},
+      {"12 minutes", 0},
+      {"1e3", 0},
+      {".", 0},
+      {"1.2.3", 0},
       // Past a year: a year, the same as no limit for any run.
       {"99999999999999999999", 366.0 * 24 * 60 * 60},
   };
@@ -158,7 +168,8 @@ TEST(ActivityLog, PathAndWhenItIsWritten) {
   struct Case {
     int16_t cosysop, remote;
     bool enabled;
-  } cases[] = {{0, 0, true}, {0, 1, true}, {1, 1, true}, {1, 0, false}, {-1, 0, false}, {2, 3, true}};
+  } cases[] = {{0, 0, true},  {0, 1, true},   {1, 1, true},
+               {1, 0, false}, {-1, 0, false}, {2, 3, true}};
   for (const Case& c : cases) {
     DropInfo d;
     d.log_path = "gfiles/inst-001.log";

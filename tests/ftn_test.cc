@@ -36,7 +36,7 @@ TEST(FtnAddress, WhatAKeySpells) {
       {"00021:00004/00100", true, {21, 4, 100, 0}},
       {"", false, {}},
       {"21:4/65536", false, {}},
-      {"21:000004/100", false, {}},  // six digits
+      {"21:000004/100", false, {}},    // six digits
       {"21:4/100@fsxnet", false, {}},  // keys carry no domain
       {"21:4/100.", false, {}},
       {"21:4", false, {}},
@@ -79,8 +79,8 @@ TEST(FidoCallout, KeysInFileOrderWithTheirAutoCallouts) {
   ]})");
   ASSERT_TRUE(nodes);
   const std::vector<std::pair<std::string, bool>> want = {
-      {"21:1/100", false}, {"21:4/100", true}, {"1:2/3", false}, {"", true}, {"", false},
-      {"", false}, {"1:2/4", false}};
+      {"21:1/100", false}, {"21:4/100", true}, {"1:2/3", false}, {"", true},
+      {"", false},         {"", false},        {"1:2/4", false}};
   ASSERT_EQ(nodes->size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ((*nodes)[i].key, want[i].first) << i;
@@ -110,23 +110,23 @@ std::vector<std::string> named(const std::string& text, std::size_t piece) {
 }
 
 TEST(FlowScan, LinesThatNameAFileInPiecesOfAnySize) {
-  const std::string text = (
-      "^/out/a.su0\n"
-      "#/out/b.pkt\r\n"
-      "~/out/c.tic \t\n"
-      "-/out/not-a-prefix\n"
-      "!/out/nor-this\n"
-      "/out/plain\n"
-      " \t^/out/indented\r\n"
-      "  \n"
-      "\n"
-      "^\n"
-      "^/out/nul\0here\n"
-      "^^/out/d\n"
-      "#/out/last"s);
+  const std::string text =
+      ("^/out/a.su0\n"
+       "#/out/b.pkt\r\n"
+       "~/out/c.tic \t\n"
+       "-/out/not-a-prefix\n"
+       "!/out/nor-this\n"
+       "/out/plain\n"
+       " \t^/out/indented\r\n"
+       "  \n"
+       "\n"
+       "^\n"
+       "^/out/nul\0here\n"
+       "^^/out/d\n"
+       "#/out/last"s);
   // Each line trimmed at both ends first, as WWIV's reader does.
   const std::vector<std::string> want = {"/out/a.su0", "/out/b.pkt", "/out/c.tic", "/out/indented",
-                                         "", "^/out/d", "/out/last"};
+                                         "",           "^/out/d",    "/out/last"};
   for (std::size_t piece = 1; piece <= text.size(); ++piece) {
     ASSERT_EQ(named(text, piece), want) << "pieces of " << piece;
   }
@@ -187,10 +187,10 @@ TEST_F(FtnBoard, BytesWaitingAreWhatTheCrashNormalDirectAndImmediateFilesName) {
   const std::string out = dir.path("fsx/out");
   const FtnAddress node{21, 4, 100, 0};
   const auto files = ftn_flow_files(out, node);
-  dir.write("fsx/out/00040064.flo", "^" + a + "\n#" + b + "\r\n~" + a + "\n" +
-                                        "^" + dir.path("fsx/out/missing.su0") + "\n" +
-                                        "^" + dir.path("fsx/out/folder.su0") + "\n" +
-                                        "^" + dir.path("fsx/out/pipe.su0") + "\n" + c);
+  dir.write("fsx/out/00040064.flo", "^" + a + "\n#" + b + "\r\n~" + a + "\n" + "^" +
+                                        dir.path("fsx/out/missing.su0") + "\n" + "^" +
+                                        dir.path("fsx/out/folder.su0") + "\n" + "^" +
+                                        dir.path("fsx/out/pipe.su0") + "\n" + c);
   dir.write("fsx/out/00040064.clo", "#" + c + "\n");
   dir.write("fsx/out/00040064.dlo", "^" + d);
   dir.write("fsx/out/00040064.hlo", "^" + held + "\n");
@@ -301,8 +301,12 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
   EXPECT_EQ(report(one), headings_one +
                              // Wider than the node column: on a line of its own.
                              "*21:4/100\r\n"
-                             "         15000  " + na + " " + na + "       n/a\r\n"
-                             " 1:2/3        7  " + na + " " + na + "       n/a\r\n"
+                             "         15000  " +
+                             na + " " + na +
+                             "       n/a\r\n"
+                             " 1:2/3        7  " +
+                             na + " " + na +
+                             "       n/a\r\n"
                              "  DEAD       64\r\n"
                              "\r\n");
   // Read once, like every network's tables: later changes are not seen.
@@ -312,7 +316,8 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
   std::vector<NetworkEntry> several = networks(fsx_entry("Sixteen_Letters_") + "," + fsx_entry());
   const std::string text = report(several);
   EXPECT_NE(text.find("  fsxNet     1:2/3        7  " + na + " " + na + "       n/a\r\n"),
-            std::string::npos) << text;
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("  Sixteen_Letters_ 1:2/3        7  "), std::string::npos) << text;
   EXPECT_EQ(text.find(" 999 "), std::string::npos) << text;
   EXPECT_NE(text.find("  fsxNet      DEAD       64\r\n"), std::string::npos) << text;
@@ -333,8 +338,8 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
   set_color_flag(1);
   cache = {};
   EXPECT_NE(report(one).find("\x1b[0;1;34;40m \x1b[0;32;40m1:2/3 \x1b[0;1;32;40m       7  "
-                             "\x1b[0;1;33;40m" + na + " \x1b[0;1;36;40m" + na +
-                             " \x1b[0;1;35;40m      n/a\r\n"),
+                             "\x1b[0;1;33;40m" +
+                             na + " \x1b[0;1;36;40m" + na + " \x1b[0;1;35;40m      n/a\r\n"),
             std::string::npos);
   set_color_flag(0);
 }
@@ -344,8 +349,9 @@ TEST_F(FtnBoard, NodeLineShowsTheAddressOrFtn) {
   board.config.system_name = "Test BBS";
   board.status.today_date = "12/22/26";
   board.status.net_version = 53;
-  board.networks = networks(fsx_entry() +
-                            R"(, {"type": "fido", "name": "NoAddress", "dir": "/nonexistent/", "sysnum": 1},
+  board.networks =
+      networks(fsx_entry() +
+               R"(, {"type": "fido", "name": "NoAddress", "dir": "/nonexistent/", "sysnum": 1},
                                  {"type": "internet", "name": "Internet", "sysnum": 0},
                                  {"name": "A_Network_Named_At_Length", "dir": "/nonexistent/", "sysnum": 9})");
   // NETWORKS.DAT's FTN record has no address.

@@ -26,7 +26,11 @@ TEST(JsonText, HighBytesAreKeptAsStored) {
     std::string in_file, read;
   } cases[] = {
       {"a CP437 letter", "J\x81rgen", "J\x81rgen"},
-      {"at both ends", "\x82" "Caf\x82", "\x82" "Caf\x82"},
+      {"at both ends",
+       "\x82"
+       "Caf\x82",
+       "\x82"
+       "Caf\x82"},
       {"bytes that would be UTF-8", "J\xC3\xBCrgen", "J\xC3\xBCrgen"},
       {"the top byte and a lone lead byte", "\xFF\xC3", "\xFF\xC3"},
       {"beside an escaped quote", "\x81\\\"\x81", "\x81\"\x81"},
@@ -65,7 +69,8 @@ TEST(JsonText, TheFirstOfTwoMembersWins) {
        R"("systemname": 5, "systemname": "B", "datadir": "d")", "", "d"},
       {"a later object and array passed over whole",
        R"("systemname": "A", "systemname": {"systemname": "C", "x": [1, {"datadir": "e"}]},
-          "datadir": "d", "datadir": ["f"])", "A", "d"},
+          "datadir": "d", "datadir": ["f"])",
+       "A", "d"},
       {"names in an inner object are its own",
        R"("x": {"systemname": "C", "datadir": "e"}, "systemname": "A", "datadir": "d")", "A", "d"},
   };
@@ -76,9 +81,10 @@ TEST(JsonText, TheFirstOfTwoMembersWins) {
   }
   // A whole second "config" passed over; the first chain list is the one.
   EXPECT_EQ(decode_config_json(R"({"config": {"systemname": "A"}, "config": {"systemname": "B"}})")
-                .system_name, "A");
-  const std::optional<std::vector<Chain>> chains = decode_chains_json(
-      R"({"chains": [{"filename": "one", "filename": "two"}], "chains": []})");
+                .system_name,
+            "A");
+  const std::optional<std::vector<Chain>> chains =
+      decode_chains_json(R"({"chains": [{"filename": "one", "filename": "two"}], "chains": []})");
   ASSERT_TRUE(chains);
   ASSERT_EQ(chains->size(), 1u);
   EXPECT_EQ((*chains)[0].command, "one");
@@ -86,7 +92,8 @@ TEST(JsonText, TheFirstOfTwoMembersWins) {
 
 TEST(JsonText, FirstRawHighByte) {
   EXPECT_FALSE(first_raw_high_byte(R"({"a": "plain \"\u00fc\""})"));
-  const std::optional<RawHighByte> raw = first_raw_high_byte("{\n\"a\": \"x\\\"\x81\",\n\"b\": \"\x82\"}");
+  const std::optional<RawHighByte> raw =
+      first_raw_high_byte("{\n\"a\": \"x\\\"\x81\",\n\"b\": \"\x82\"}");
   ASSERT_TRUE(raw);
   EXPECT_EQ(raw->byte, 0x81);
   EXPECT_EQ(raw->line, 2);
@@ -124,7 +131,8 @@ TEST(JsonFile, TheLargestFilesWwivWrites) {
                 }
             }
         }%s
-)", i / 1000, i % 1000, i, i % 2 == 0 ? "true" : "false", i + 1 < 20000 ? "," : "");
+)",
+                  i / 1000, i % 1000, i, i % 2 == 0 ? "true" : "false", i + 1 < 20000 ? "," : "");
     callout += entry;
   }
   callout += "    ]\n}";

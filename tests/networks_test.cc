@@ -104,8 +104,8 @@ TEST_F(NetworkTable, TypeByteOfEachRecord) {
   const uint8_t types[] = {0, 1, 2, 3, 4, 255};
   for (uint8_t type : types) file.append(network_record("n", "d/", 1).u8(0, type));
   const std::vector<NetworkEntry> table = decode_network_table(file, "", 0);
-  const NetworkType want[] = {NetworkType::wwivnet,  NetworkType::ftn,     NetworkType::internet,
-                              NetworkType::news,     NetworkType::wwivnet, NetworkType::wwivnet};
+  const NetworkType want[] = {NetworkType::wwivnet, NetworkType::ftn,     NetworkType::internet,
+                              NetworkType::news,    NetworkType::wwivnet, NetworkType::wwivnet};
   ASSERT_EQ(table.size(), std::size(want));
   for (std::size_t i = 0; i < table.size(); ++i) {
     EXPECT_EQ(table[i].type, want[i]) << i;
@@ -183,7 +183,8 @@ TEST_F(NetworkListRead, NetworksJsonWhenItParses) {
        R"({"networks": [{"type": "fido", "name": "Ev\u001b[2Jil", "dir": "d\u0007/", "sysnum": 1,
            "fido": {"fido_address": "21:4/1\u009b\u007f", "outbound_dir": "o\u0001/"}}]})",
        {{"Ev?[2Jil", "d\a/", 1, NetworkType::ftn, "21:4/1\xc2\x9b?", "o\x01/"}}},
-      {"an empty list: the default network", R"({"networks": []})",
+      {"an empty list: the default network",
+       R"({"networks": []})",
        {{"WWIVnet", "", 42, NetworkType::wwivnet, "", ""}}},
   };
   cases[5].want[0].dir = dir.bbs_dir();
@@ -224,7 +225,8 @@ TEST_F(NetworkListRead, NetworksDatWhenNetworksJsonDoesNotParse) {
       {"no networks array", R"({"nets": []})"},
       {"networks not an array", R"({"networks": {"name": "A"}})"},
       {"a list at the top", R"([{"name": "A"}])"},
-      {"deeply nested", R"({"networks": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}"},
+      {"deeply nested",
+       R"({"networks": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}"},
       {"past the size read", std::string(kJsonMaxBytes, ' ') + R"({"networks": []})"},
       {"many objects, cut short", many_objects},
       {"more values than are built", too_many_values},

@@ -35,8 +35,8 @@ TEST(Output, LinesAcrossBufferBoundsArriveWholeAndInOrder) {
 // empty buffer, so the write is as long as the whole buffer), through both
 // ways of writing. Every byte must arrive, in order.
 TEST(Output, WritesAtTheBufferBoundary) {
-  for (std::size_t waiting : {std::size_t{0}, std::size_t{1}, std::size_t{100},
-                              kOutputBufferSize - 2}) {
+  for (std::size_t waiting :
+       {std::size_t{0}, std::size_t{1}, std::size_t{100}, kOutputBufferSize - 2}) {
     for (int over : {-1, 0, 1}) {
       for (bool formatted : {false, true}) {
         const std::size_t size = kOutputBufferSize - waiting + static_cast<std::size_t>(over);
@@ -67,11 +67,8 @@ TEST(ReadKey, TelnetEnterIsOneKey) {
     std::string keys;
     std::vector<int> read;
   } cases[] = {
-      {"\r\na", {'\r', 'a'}},
-      {std::string("\r\0a", 3), {'\r', 'a'}},
-      {"\r\r\n", {'\r', '\r'}},
-      {"\r\n\n", {'\r', '\n'}},
-      {std::string("\n\0x", 3), {'\n', 0, 'x'}},
+      {"\r\na", {'\r', 'a'}},   {std::string("\r\0a", 3), {'\r', 'a'}},    {"\r\r\n", {'\r', '\r'}},
+      {"\r\n\n", {'\r', '\n'}}, {std::string("\n\0x", 3), {'\n', 0, 'x'}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
@@ -131,7 +128,8 @@ TEST(KeyWait, LimitReachedEndsTheWaits) {
   static int told = 0;
   told = 0;
   Capture capture("ab");
-  set_key_wait_limits(KeyWaitLimits{0, 0, platform_monotonic_ms() + 60000}, [](KeyWaitOutcome) { ++told; });
+  set_key_wait_limits(KeyWaitLimits{0, 0, platform_monotonic_ms() + 60000},
+                      [](KeyWaitOutcome) { ++told; });
   EXPECT_EQ(read_key(), 'a');
   EXPECT_FALSE(key_limit_reached());
   set_key_wait_limits(KeyWaitLimits{0, 0, platform_monotonic_ms()}, [](KeyWaitOutcome why) {

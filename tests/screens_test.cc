@@ -54,15 +54,16 @@ TEST_F(ScreenTest, GreetingColours) {
   board.status.total_calls = 7;
   Capture capture;
   greet_at(draw_for_message(4), 9, 5);
-  EXPECT_EQ(capture.text(),
-            "\r\n"
-            "\x1b[0;1;33;40mUnspeakable \x1b[0;5;31;40mHORRORS\x1b[0;1;33;40m await you within the "
-            "confines of \x1b[0;1;36;40mCrypt.\r\n"
-            "\r\n"
-            "\x1b[0;1;32;40mGood morning, Wanderer, it's  9:05 am.\r\n"
-            "\x1b[0;36;40mYou are the \x1b[0;1;31;40m1st\x1b[0;36;40m to dare enter today!\r\n"
-            "\x1b[0;1;32;40mYou are the \x1b[0;1;37;40m7th\x1b[0;1;32;40m person to visit to date.\r\n"
-            "\r\n");
+  EXPECT_EQ(
+      capture.text(),
+      "\r\n"
+      "\x1b[0;1;33;40mUnspeakable \x1b[0;5;31;40mHORRORS\x1b[0;1;33;40m await you within the "
+      "confines of \x1b[0;1;36;40mCrypt.\r\n"
+      "\r\n"
+      "\x1b[0;1;32;40mGood morning, Wanderer, it's  9:05 am.\r\n"
+      "\x1b[0;36;40mYou are the \x1b[0;1;31;40m1st\x1b[0;36;40m to dare enter today!\r\n"
+      "\x1b[0;1;32;40mYou are the \x1b[0;1;37;40m7th\x1b[0;1;32;40m person to visit to date.\r\n"
+      "\r\n");
 }
 
 TEST_F(ScreenTest, EveryEntranceMessageIsReachable) {
@@ -86,8 +87,8 @@ TEST_F(ScreenTest, GreetingWordByHour) {
   struct Case {
     int hour;
     const char* word;
-  } cases[] = {{0, "Good morning, "},    {11, "Good morning, "},  {12, "Good afternoon, "},
-               {16, "Good afternoon, "}, {17, "Good evening, "},  {23, "Good evening, "}};
+  } cases[] = {{0, "Good morning, "},    {11, "Good morning, "}, {12, "Good afternoon, "},
+               {16, "Good afternoon, "}, {17, "Good evening, "}, {23, "Good evening, "}};
   for (const Case& c : cases) {
     Capture capture;
     greet_at(0, c.hour, 0);
@@ -117,9 +118,10 @@ TEST(OrdinalSuffix, Table) {
   struct Case {
     unsigned long x;
     const char* suffix;
-  } cases[] = {{0, "th"},   {1, "st"},   {2, "nd"},   {3, "rd"},   {4, "th"},    {11, "th"},
-               {12, "th"},  {13, "th"},  {21, "st"},  {22, "nd"},  {23, "rd"},   {101, "st"},
-               {111, "th"}, {112, "th"}, {113, "th"}, {1000, "th"}, {4294967291UL, "st"}};
+  } cases[] = {{0, "th"},    {1, "st"},           {2, "nd"},   {3, "rd"},   {4, "th"},
+               {11, "th"},   {12, "th"},          {13, "th"},  {21, "st"},  {22, "nd"},
+               {23, "rd"},   {101, "st"},         {111, "th"}, {112, "th"}, {113, "th"},
+               {1000, "th"}, {4294967291UL, "st"}};
   for (const Case& c : cases) EXPECT_STREQ(ordinal_suffix(c.x), c.suffix) << c.x;
 }
 

@@ -1,9 +1,10 @@
+#include "bbsdata/system_data.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "bbsdata/system_data.h"
 #include "support/bytes.h"
 
 namespace {
@@ -116,8 +117,8 @@ TEST(ConfigJson, AWrongMemberLeavesOnlyItsField) {
       "maxusers": 9, "sysoplowtime": 10, "sysophightime": 65535)";
   for (const Case& c : cases) {
     // The first of two members with one name wins, as in WWIV's reader.
-    SystemConfig d = decode_config_json(std::string(R"({"config": {)") + c.members + ", " +
-                                        good + "}}");
+    SystemConfig d =
+        decode_config_json(std::string(R"({"config": {)") + c.members + ", " + good + "}}");
     SystemConfig want;
     want.system_name = "S";
     want.sysop_name = "O";

@@ -26,19 +26,33 @@ TEST(TelnetFilter, CommandsAreNoKeysAndEnterIsOneKey) {
   };
   const Case cases[] = {
       {"plain keys", "y1q", {'y', '1', 'q'}},
-      {"DO SGA, WILL, WONT, DONT", std::string("\xff\xfd\x03y\xff\xfb\x01\xff\xfc\x22\xff\xfe\x01n", 14),
+      {"DO SGA, WILL, WONT, DONT",
+       std::string("\xff\xfd\x03y\xff\xfb\x01\xff\xfc\x22\xff\xfe\x01n", 14),
        {'y', 'n'}},
-      {"NAWS 80x25", std::string("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0" "1", 10), {'1'}},
+      {"NAWS 80x25",
+       std::string("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"
+                   "1",
+                   10),
+       {'1'}},
       // A width of 255 is sent doubled inside the subnegotiation.
-      {"NAWS with IAC IAC inside", std::string("\xff\xfa\x1f\x00\xff\xff\x00\x19\xff\xf0" "2", 11), {'2'}},
-      {"IAC IAC is the key 0xFF", std::string("\xff\xff" "a", 3), {0xff, 'a'}},
+      {"NAWS with IAC IAC inside",
+       std::string("\xff\xfa\x1f\x00\xff\xff\x00\x19\xff\xf0"
+                   "2",
+                   11),
+       {'2'}},
+      {"IAC IAC is the key 0xFF",
+       std::string("\xff\xff"
+                   "a",
+                   3),
+       {0xff, 'a'}},
       {"other commands (NOP, AYT, GA) dropped", std::string("\xff\xf1\xff\xf6\xff\xf9x", 7), {'x'}},
       {"CR NUL", std::string("\r\0q", 3), {'\r', 'q'}},
       {"CR LF", "\r\nq", {'\r', 'q'}},
       {"CR CR is two Enters", std::string("\r\r\0", 3), {'\r', '\r'}},
       {"lone NUL dropped, lone LF kept", std::string("\0\n", 2), {'\n'}},
       {"CR, a command, then NUL: still one Enter",
-       std::string("\r\xff\xfd\x03\0z", 6), {'\r', 'z'}},
+       std::string("\r\xff\xfd\x03\0z", 6),
+       {'\r', 'z'}},
   };
   for (const Case& c : cases) EXPECT_EQ(keys_of(c.bytes), c.keys) << c.what;
 }
@@ -55,7 +69,10 @@ TEST(TelnetFilter, ACommandSplitAcrossReadsStaysACommand) {
 }
 
 TEST(TelnetSafeCopy, NoLoneIacGoesOut) {
-  const std::string text("a\xff" "b\xfe\xff", 5);
+  const std::string text(
+      "a\xff"
+      "b\xfe\xff",
+      5);
   char out[8] = {};
   ASSERT_EQ(telnet_safe_copy(text.data(), text.size(), out, sizeof out), 5u);
   EXPECT_EQ(std::string(out, 5), std::string("a b\xfe ", 5));

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "text/clock_text.h"
-#include "text/decimal.h"
 #include "text/color.h"
+#include "text/decimal.h"
 #include "text/shown_text.h"
 
 namespace {
@@ -23,9 +23,15 @@ TEST(ColorSequence, Attributes) {
     unsigned attr;
     const char* sequence;
   } cases[] = {
-      {2, "\x1b[0;32;40m"},        {14, "\x1b[0;1;36;40m"},    {137, "\x1b[0;5;1;31;40m"},
-      {255, "\x1b[0;5;1;37;47m"},  {8, "\x1b[0;1;30;40m"},     {16, "\x1b[0;30;41m"},
-      {129, "\x1b[0;5;31;40m"},    {7, "\x1b[0;37;40m"},       {0, ""},
+      {2, "\x1b[0;32;40m"},
+      {14, "\x1b[0;1;36;40m"},
+      {137, "\x1b[0;5;1;31;40m"},
+      {255, "\x1b[0;5;1;37;47m"},
+      {8, "\x1b[0;1;30;40m"},
+      {16, "\x1b[0;30;41m"},
+      {129, "\x1b[0;5;31;40m"},
+      {7, "\x1b[0;37;40m"},
+      {0, ""},
       {128, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(color(c.attr), c.sequence) << c.attr;
@@ -37,9 +43,7 @@ TEST(ColorSequence, ColourOffGivesEmptyText) {
   EXPECT_EQ(color(2, -1), "\x1b[0;32;40m");
 }
 
-TEST(ColorSequence, LongestFitsWithTerminator) {
-  EXPECT_EQ(color(255).size(), 14u);
-}
+TEST(ColorSequence, LongestFitsWithTerminator) { EXPECT_EQ(color(255).size(), 14u); }
 
 TEST(FormatClock, WithAndWithoutSuffix) {
   struct Case {
@@ -47,9 +51,9 @@ TEST(FormatClock, WithAndWithoutSuffix) {
     const char* with_suffix;
     const char* without;
   } cases[] = {
-      {0, "12:00 am", " 0:00 "},    {59, "12:59 am", " 0:59 "},   {65, " 1:05 am", " 1:05 "},
-      {719, "11:59 am", "11:59 "},  {720, "12:00 pm", "12:00 "},  {750, "12:30 pm", "12:30 "},
-      {780, " 1:00 pm", "13:00 "},  {1439, "11:59 pm", "23:59 "}, {3660, nullptr, " 1:00 "},
+      {0, "12:00 am", " 0:00 "},   {59, "12:59 am", " 0:59 "},   {65, " 1:05 am", " 1:05 "},
+      {719, "11:59 am", "11:59 "}, {720, "12:00 pm", "12:00 "},  {750, "12:30 pm", "12:30 "},
+      {780, " 1:00 pm", "13:00 "}, {1439, "11:59 pm", "23:59 "}, {3660, nullptr, " 1:00 "},
   };
   for (const Case& c : cases) {
     ClockBuffer buf;
@@ -66,8 +70,12 @@ TEST(WriteDecimal, SignedValuesToTheirEnds) {
   const struct {
     int64_t value;
     const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {-1, "-1"}, {-32768, "-32768"},
-               {INT64_MAX, "9223372036854775807"}, {INT64_MIN, "-9223372036854775808"}};
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {-1, "-1"},
+               {-32768, "-32768"},
+               {INT64_MAX, "9223372036854775807"},
+               {INT64_MIN, "-9223372036854775808"}};
   for (const auto& c : cases) {
     char out[20];
     EXPECT_EQ(std::string(out, write_signed_decimal(out, c.value)), c.text);
@@ -108,17 +116,18 @@ TEST(FormatElapsed, StaysRightAfter2038) {
 // Written by hand, the texts must be those of "%lld days %2d:%02d:%02d",
 // whatever the age: each field at its widths' edges, ages of 64 bits.
 TEST(FormatElapsed, TheBytesOfTheFormat) {
-  const int64_t ages[] = {1,     59,        60,         3599,        3600,        35999,
-                          36000, 86399,     86400,      86401,       863999999,   4294967295,
-                          90061, 864000000, INT64_MAX - 5000000000LL};
+  const int64_t ages[] = {1,         59,         60,    3599,      3600,
+                          35999,     36000,      86399, 86400,     86401,
+                          863999999, 4294967295, 90061, 864000000, INT64_MAX - 5000000000LL};
   for (int64_t age : ages) {
-    for (uint32_t stamp : {uint32_t{1}, uint32_t{5000000}, uint32_t{0x7FFFFFFF}, uint32_t{0xFFFFFFFF}}) {
+    for (uint32_t stamp :
+         {uint32_t{1}, uint32_t{5000000}, uint32_t{0x7FFFFFFF}, uint32_t{0xFFFFFFFF}}) {
       if (age > INT64_MAX - stamp) continue;
       const int64_t now = stamp + age;
       char want[64];
-      std::snprintf(want, sizeof want, "%lld days %2d:%02d:%02d", static_cast<long long>(age / 86400),
-                    static_cast<int>(age % 86400 / 3600), static_cast<int>(age % 3600 / 60),
-                    static_cast<int>(age % 60));
+      std::snprintf(want, sizeof want, "%lld days %2d:%02d:%02d",
+                    static_cast<long long>(age / 86400), static_cast<int>(age % 86400 / 3600),
+                    static_cast<int>(age % 3600 / 60), static_cast<int>(age % 60));
       ElapsedBuffer buf;
       EXPECT_STREQ(format_elapsed(buf, stamp, now), want) << age << " " << stamp;
     }
@@ -144,10 +153,12 @@ TEST(ShownText, Utf8ControlsForTheSysopsTerminal) {
   const struct {
     std::string raw, shown;
   } cases[] = {
-      {"A\xc2\x9b" "2JB", "A?2JB"},             // CSI
-      {"\xc2\x80\xc2\x9f", "??"},               // the first and last C1
+      {"A\xc2\x9b"
+       "2JB",
+       "A?2JB"},                                         // CSI
+      {"\xc2\x80\xc2\x9f", "??"},                        // the first and last C1
       {"\xc2\xa0\xc3\xa9\xc2", "\xc2\xa0\xc3\xa9\xc2"},  // letters, a cut pair at the end
-      {"\x9b\x1b[2J\x7f", "\x9b?[2J?"},          // CP437's byte alone, C0, DEL
+      {"\x9b\x1b[2J\x7f", "\x9b?[2J?"},                  // CP437's byte alone, C0, DEL
   };
   for (const auto& c : cases) EXPECT_EQ(shown_utf8_text(c.raw), c.shown) << c.raw;
 }

@@ -1,3 +1,5 @@
+#include "bbsdata/user_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,8 +9,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "bbsdata/user_list.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ TEST(OfferValue, FullListDropsTheBottomAndRefusesTiesWithIt) {
 
   offer_value(list, 1000, "TOP", 13);
   std::vector<std::string> want = {"TOP #13=1000"};
-  for (int i = 1; i <= 9; ++i) want.push_back("U #" + std::to_string(i) + "=" + std::to_string(100 - i));
+  for (int i = 1; i <= 9; ++i)
+    want.push_back("U #" + std::to_string(i) + "=" + std::to_string(100 - i));
   EXPECT_EQ(places(list), want);
 
   offer_value(list, 95, "MIDDLE", 14);  // below the 95 already there, above 94
@@ -131,8 +132,8 @@ void put_seconds(Record& r, float seconds) {
 TEST(RankUser, EachListTakesItsField) {
   Record r{};
   std::memcpy(r.data(), "ALL", 3);
-  put16(r, 694, 11);          // posts
-  put16(r, 696, 40000);       // the three e-mail counts, summed without wrapping
+  put16(r, 694, 11);     // posts
+  put16(r, 696, 40000);  // the three e-mail counts, summed without wrapping
   put16(r, 698, 40000);
   put16(r, 722, 40000);
   put16(r, 720, 65535);       // calls: widened without sign

@@ -27,7 +27,10 @@ TEST(Cp437, BytesAsUtf8AndEscaped) {
       {"\xB0\xC4\xDB\xE0\xE1\xFB\xFE\xFF", "\u2591\u2500\u2588\u03b1\u00df\u221a\u25a0\u00a0",
        "\u2591\u2500\u2588\u03b1\u00df\u221a\u25a0\u00a0"},
       // Control bytes show as '?', as on the caller's screen.
-      {"a\x01" "b\x1b[2Jc\x7f" "d\x1f", "a?b?[2Jc?d?", "a?b?[2Jc?d?"},
+      {"a\x01"
+       "b\x1b[2Jc\x7f"
+       "d\x1f",
+       "a?b?[2Jc?d?", "a?b?[2Jc?d?"},
       {"<script>alert('x' & \"y\")</script>", "<script>alert('x' & \"y\")</script>",
        "&lt;script&gt;alert(&#39;x&#39; &amp; &quot;y&quot;)&lt;/script&gt;"},
   };
@@ -46,21 +49,28 @@ TEST(Cp437, BytesAsUtf8AndEscaped) {
 }
 
 TEST(IsoTime, DatesOfTheBbs) {
-  const int64_t jan_2027 = 1799841600;   // 2027-01-13 12:00 UTC
-  const int64_t dec_2026 = 1798675200;   // 2026-12-31 00:00 UTC
+  const int64_t jan_2027 = 1799841600;  // 2027-01-13 12:00 UTC
+  const int64_t dec_2026 = 1798675200;  // 2026-12-31 00:00 UTC
   struct Case {
     const char* text;
     int64_t now;
     const char* iso;  // nullptr: no date
   } cases[] = {
-      {"01/13/27", jan_2027, "2027-01-13"}, {"12/31/98", jan_2027, "1998-12-31"},
-      {"02/29/24", jan_2027, "2024-02-29"}, {"02/29/00", jan_2027, "2000-02-29"},
-      {"02/29/23", jan_2027, nullptr},      {"00/00/00", jan_2027, nullptr},
-      {"13/01/27", jan_2027, nullptr},      {"04/31/26", jan_2027, nullptr},
-      {"1/2/27", jan_2027, nullptr},        {"01-13-27", jan_2027, nullptr},
-      {"ab/cd/ef", jan_2027, nullptr},      {"", jan_2027, nullptr},
+      {"01/13/27", jan_2027, "2027-01-13"},
+      {"12/31/98", jan_2027, "1998-12-31"},
+      {"02/29/24", jan_2027, "2024-02-29"},
+      {"02/29/00", jan_2027, "2000-02-29"},
+      {"02/29/23", jan_2027, nullptr},
+      {"00/00/00", jan_2027, nullptr},
+      {"13/01/27", jan_2027, nullptr},
+      {"04/31/26", jan_2027, nullptr},
+      {"1/2/27", jan_2027, nullptr},
+      {"01-13-27", jan_2027, nullptr},
+      {"ab/cd/ef", jan_2027, nullptr},
+      {"", jan_2027, nullptr},
       // A year ahead is still this century; two years ahead is the last.
-      {"01/01/27", dec_2026, "2027-01-01"}, {"01/01/28", dec_2026, "1928-01-01"},
+      {"01/01/27", dec_2026, "2027-01-01"},
+      {"01/01/28", dec_2026, "1928-01-01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,3 +1,5 @@
+#include "bbsdata/wwiv_ini.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "bbsdata/wwiv_ini.h"
 #include "support/board.h"
 
 namespace {
@@ -23,19 +24,28 @@ TEST(WwivIni, KeyTimeouts) {
        "; USER_KEY_TIMEOUT = 40\r\n[WWIV]\r\n;USER_KEY_TIMEOUT = 50\r\n"
        "USER_KEY_TIMEOUT       = 120          ; Timeout in seconds for non-sysops.\r\n",
        "", 120, 600},
-      {"under 30 counts as 30", "[WWIV]\nUSER_KEY_TIMEOUT = 29\nSYSOP_KEY_TIMEOUT = -5\n", "", 30, 30},
+      {"under 30 counts as 30", "[WWIV]\nUSER_KEY_TIMEOUT = 29\nSYSOP_KEY_TIMEOUT = -5\n", "", 30,
+       30},
       // Numbers as strtol reads them, then at least 30.
-      {"leading digits count", "[WWIV]\nUSER_KEY_TIMEOUT = 400abc\nSYSOP_KEY_TIMEOUT = 90.5\n", "", 400, 90},
-      {"no digits are 0, so 30", "[WWIV]\nUSER_KEY_TIMEOUT = abc\nSYSOP_KEY_TIMEOUT = 18O\n", "", 30, 30},
-      {"empty and signless values are 0", "[WWIV]\nUSER_KEY_TIMEOUT =\nSYSOP_KEY_TIMEOUT = -\n", "", 30, 30},
+      {"leading digits count", "[WWIV]\nUSER_KEY_TIMEOUT = 400abc\nSYSOP_KEY_TIMEOUT = 90.5\n", "",
+       400, 90},
+      {"no digits are 0, so 30", "[WWIV]\nUSER_KEY_TIMEOUT = abc\nSYSOP_KEY_TIMEOUT = 18O\n", "",
+       30, 30},
+      {"empty and signless values are 0", "[WWIV]\nUSER_KEY_TIMEOUT =\nSYSOP_KEY_TIMEOUT = -\n", "",
+       30, 30},
       {"a signed number", "[WWIV]\nUSER_KEY_TIMEOUT = +45\n", "", 45, 600},
       {"20 digits are out of range: 0, so 30",
-       "[WWIV]\nUSER_KEY_TIMEOUT = 99999999999999999999\nSYSOP_KEY_TIMEOUT = -99999999999999999999\n", "", 30, 30},
-      {"long's largest, held at a billion", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775807\n", "", 1000000000, 600},
+       "[WWIV]\nUSER_KEY_TIMEOUT = 99999999999999999999\nSYSOP_KEY_TIMEOUT = "
+       "-99999999999999999999\n",
+       "", 30, 30},
+      {"long's largest, held at a billion", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775807\n", "",
+       1000000000, 600},
       {"one past long's largest", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775808\n", "", 30, 600},
       // Ten times 2^63 is 0 in 64 bits: the digits after it must not count.
-      {"far past long's largest", "[WWIV]\nUSER_KEY_TIMEOUT = 922337203685477580800045\n", "", 30, 600},
-      {"a value in double quotes loses them", "[WWIV]\nUSER_KEY_TIMEOUT = \"45\"\nSYSOP_KEY_TIMEOUT = \"\"\n", "", 45, 30},
+      {"far past long's largest", "[WWIV]\nUSER_KEY_TIMEOUT = 922337203685477580800045\n", "", 30,
+       600},
+      {"a value in double quotes loses them",
+       "[WWIV]\nUSER_KEY_TIMEOUT = \"45\"\nSYSOP_KEY_TIMEOUT = \"\"\n", "", 45, 30},
       {"before any section, or in another one",
        "USER_KEY_TIMEOUT = 40\n[CTYPES]\nSYSOP_KEY_TIMEOUT = 50\n[WWIV]\n", "", 180, 600},
       {"a later section ends [WWIV]", "[WWIV]\n[CTYPES]\nUSER_KEY_TIMEOUT = 40\n", "", 180, 600},
@@ -56,8 +66,8 @@ TEST(WwivIni, KeyTimeouts) {
        "2", 45, 900},
       {"another instance's section is not this one's",
        "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-2]\nUSER_KEY_TIMEOUT = 45\n", "3", 90, 600},
-      {"no instance: [WWIV] only", "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-]\nUSER_KEY_TIMEOUT = 45\n",
-       "", 90, 600},
+      {"no instance: [WWIV] only",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-]\nUSER_KEY_TIMEOUT = 45\n", "", 90, 600},
       {"a value without digits in the instance's section is 0 there, so 30",
        "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-1]\nUSER_KEY_TIMEOUT = soon\n", "1", 30, 600},
   };
@@ -74,8 +84,9 @@ TEST(WwivIni, TheFileARealBoardHas) {
   std::ifstream in(WWIV5_BOARD_DIR "/wwiv.ini", std::ios::binary);
   if (!in) GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (auto [from, to] : {std::pair{"USER_KEY_TIMEOUT       = 180", "USER_KEY_TIMEOUT       = 240"},
-                          std::pair{"SYSOP_KEY_TIMEOUT      = 600", "SYSOP_KEY_TIMEOUT      = 900"}}) {
+  for (auto [from, to] :
+       {std::pair{"USER_KEY_TIMEOUT       = 180", "USER_KEY_TIMEOUT       = 240"},
+        std::pair{"SYSOP_KEY_TIMEOUT      = 600", "SYSOP_KEY_TIMEOUT      = 900"}}) {
     const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, std::string(from).size(), to);

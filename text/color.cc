@@ -24,7 +24,6 @@ const char* color_sequence(unsigned attr, ColorBuffer& buf) {
   unsigned background = (attr >> 4) & 7u;
   unsigned foreground = attr & 7u;
   const char* bold = (attr & 8u) != 0 ? ";1" : "";
-  std::snprintf(buf.data(), buf.size(), "\x1b[0%s%s;3%u;4%um", blink, bold, foreground,
-                background);
+  std::snprintf(buf.data(), buf.size(), "\x1b[0%s%s;3%u;4%um", blink, bold, foreground, background);
   return buf.data();
 }

@@ -247,7 +247,7 @@ struct Network {
   std::string name;
   std::string dir;  // relative to the board, ends with '/'
   uint16_t node;
-  uint32_t node_base;  // offset of this network's node sequence
+  uint32_t node_base;   // offset of this network's node sequence
   uint32_t node_limit;  // node numbers run from 1 to this
 };
 
@@ -263,10 +263,10 @@ constexpr const char* kSysopName = "Morgrath";
 constexpr const char* kCallerName = "Wanderer";
 
 std::vector<Network> make_networks(const Options& o) {
-  static const char* const names[] = {
-      "WWIVnet", "FidoNet", "IceNET", "WWIVlink", "TerraNet", "DarkNet", "AmigaNet",
-      "NorthStarLinkup", "RelayNet", "ShadowNet", "EchoMesh", "Nightfall", "GlobalLink",
-      "CryptNet", "StormNet", "OrbitNet"};
+  static const char* const names[] = {"WWIVnet",    "FidoNet",   "IceNET",   "WWIVlink",
+                                      "TerraNet",   "DarkNet",   "AmigaNet", "NorthStarLinkup",
+                                      "RelayNet",   "ShadowNet", "EchoMesh", "Nightfall",
+                                      "GlobalLink", "CryptNet",  "StormNet", "OrbitNet"};
   constexpr int kNames = sizeof names / sizeof names[0];
   Rng rng(o.seed, 3);
   std::vector<Network> nets;
@@ -301,7 +301,8 @@ uint16_t node_at(const Network& n, long i) {
     return x;
   };
   uint32_t x = 1 + static_cast<uint32_t>((n.node_base + static_cast<uint64_t>(i)) % n.node_limit);
-  do x = scramble(x); while (x == 0 || x > n.node_limit);  // cycle-walk back into the range
+  do x = scramble(x);
+  while (x == 0 || x > n.node_limit);  // cycle-walk back into the range
   return static_cast<uint16_t>(x);
 }
 
@@ -408,12 +409,12 @@ void write_status(const Options& o, const fs::path& data, uint32_t active_users,
 // ---- USER.LST ----
 
 std::string handle(Rng& rng, long k) {
-  static const char* const first[] = {
-      "DARK", "SILENT", "IRON", "CRIMSON", "HOLLOW", "GRIM", "PALE", "ASHEN", "FERAL",
-      "WICKED", "LOST", "MIDNIGHT", "RUSTY", "BRASS", "GHOST", "COLD", "STATIC", "NEON"};
-  static const char* const second[] = {
-      "RAVEN", "WOLF", "REAPER", "SPECTER", "KNIGHT", "DRUID", "LICH", "HACKER", "PHREAK",
-      "WRAITH", "CODER", "RIDER", "SHADE", "GOLEM", "BARD", "VIPER", "MONK", "ORACLE"};
+  static const char* const first[] = {"DARK",  "SILENT", "IRON",  "CRIMSON", "HOLLOW", "GRIM",
+                                      "PALE",  "ASHEN",  "FERAL", "WICKED",  "LOST",   "MIDNIGHT",
+                                      "RUSTY", "BRASS",  "GHOST", "COLD",    "STATIC", "NEON"};
+  static const char* const second[] = {"RAVEN", "WOLF",   "REAPER", "SPECTER", "KNIGHT", "DRUID",
+                                       "LICH",  "HACKER", "PHREAK", "WRAITH",  "CODER",  "RIDER",
+                                       "SHADE", "GOLEM",  "BARD",   "VIPER",   "MONK",   "ORACLE"};
   if (k == 1) return "MORGRATH";
   if (k == 2) return "WANDERER";
   // A name this long pushes the rest of its top-ten row to the right.
@@ -510,7 +511,8 @@ void write_networks_json(const Options& o, const std::vector<Network>& nets, con
                   "            \"dir\": \"%s\",\n"
                   "            \"sysnum\": %u\n"
                   "        }",
-                  i == 0 ? "" : ",", nets[i].name.c_str(), nets[i].dir.c_str(), unsigned{nets[i].node});
+                  i == 0 ? "" : ",", nets[i].name.c_str(), nets[i].dir.c_str(),
+                  unsigned{nets[i].node});
     text += buf;
   }
   if (has_ftn(o)) {
@@ -583,17 +585,26 @@ void write_callout(const Options& o, const Network& net, size_t index, const fs:
     text.append(buf, static_cast<size_t>(n));
     bool fixed = i < 8;
     switch (i % 8) {
-      case 0: break;
-      case 1: text += " +"; break;
-      case 2: text += " & -"; break;
+      case 0:
+        break;
+      case 1:
+        text += " +";
+        break;
+      case 2:
+        text += " & -";
+        break;
       case 3:
         n = std::snprintf(buf, sizeof buf, " &(%d)%d",
                           fixed ? 22 : static_cast<int>(rng.range(18, 23)),
                           fixed ? 6 : static_cast<int>(rng.range(1, 7)));
         text.append(buf, static_cast<size_t>(n));
         break;
-      case 4: text += " = %60"; break;
-      case 5: text += " ~"; break;
+      case 4:
+        text += " = %60";
+        break;
+      case 5:
+        text += " ~";
+        break;
       case 6:
         n = std::snprintf(buf, sizeof buf, " &(%d)%d",
                           fixed ? 8 : static_cast<int>(rng.range(6, 11)),
@@ -657,8 +668,8 @@ void write_dead(const Options& o, const fs::path& dir) {
   unsigned char chunk[65536];
   for (auto& c : chunk) c = static_cast<unsigned char>(rng.next());
   for (long long left = o.dead_bytes; left > 0;) {
-    size_t n = left < static_cast<long long>(sizeof chunk) ? static_cast<size_t>(left)
-                                                             : sizeof chunk;
+    size_t n =
+        left < static_cast<long long>(sizeof chunk) ? static_cast<size_t>(left) : sizeof chunk;
     if (std::fwrite(chunk, 1, n, f) != n) io_error(path);
     left -= static_cast<long long>(n);
   }
@@ -671,7 +682,8 @@ void write_chain(const Options& o, const fs::path& dir) {
   long secs = static_cast<long>(o.now % 86400);
   // WWIV 5 names its directories absolutely, without a trailing separator.
   const std::string root = fs::absolute(dir).lexically_normal().generic_string();
-  const std::string base = !root.empty() && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
+  const std::string base =
+      !root.empty() && root.back() == '/' ? root.substr(0, root.size() - 1) : root;
   const std::string lines[] = {
       "2",  // user number
       kCallerName,
@@ -679,7 +691,7 @@ void write_chain(const Options& o, const fs::path& dir) {
       "",  // call sign
       "34",
       "M",
-      "120.00",  // gold
+      "120.00",             // gold
       date_text(o.now, 3),  // last on
       std::to_string(o.width),
       "25",  // screen lines
@@ -687,7 +699,7 @@ void write_chain(const Options& o, const fs::path& dir) {
       "0",   // co-sysop
       "0",   // sysop
       std::to_string(o.ansi),
-      "1",  // remote
+      "1",         // remote
       "3540.000",  // seconds left
       o.wwiv5 ? base + "/gfiles" : "gfiles/",
       o.wwiv5 ? base + "/data" : "data/",
@@ -697,7 +709,7 @@ void write_chain(const Options& o, const fs::path& dir) {
       kSystemName,
       kSysopName,
       std::to_string(secs >= 300 ? secs - 300 : 0),  // logon time, seconds after midnight
-      "300",  // seconds on so far
+      "300",                                         // seconds on so far
       "4210",
       "37",
       "18877",
@@ -705,7 +717,11 @@ void write_chain(const Options& o, const fs::path& dir) {
       "8N1",
       "38400",
       "1",  // instance
-      "N", "N", "N", "0", "0",  // WWIV 5's own last five lines
+      "N",
+      "N",
+      "N",
+      "0",
+      "0",  // WWIV 5's own last five lines
   };
   std::string text;
   if (o.wwiv5) {
@@ -729,8 +745,8 @@ void write_sysop_log(const Options& o, const fs::path& gfiles) {
                            "\r\n   Network callout to @7 failed, will retry";
   if (o.wwiv5) {
     // WWIV 5's instance log: each entry three blanks, its text and CR LF.
-    write_file(gfiles / "inst-001.log", std::string("   WANDERER #2 logged on\r\n") +
-                                            "   !Ran \"Vethrask\"\r\n");
+    write_file(gfiles / "inst-001.log",
+               std::string("   WANDERER #2 logged on\r\n") + "   !Ran \"Vethrask\"\r\n");
     return;
   }
   write_file(gfiles / "SYSOP.LOG", text);

@@ -17,9 +17,9 @@
 
 // The board's networks each have one, in the same order.
 struct NetworkSection {
-  bool in_report = false;   // a node here; else the report leaves it out
-  std::vector<ReportRow> rows;  // the network screen's report rows
-  std::optional<int64_t> dead_bytes;   // DEAD.NET's size; nothing: none
+  bool in_report = false;             // a node here; else the report leaves it out
+  std::vector<ReportRow> rows;        // the network screen's report rows
+  std::optional<int64_t> dead_bytes;  // DEAD.NET's size; nothing: none
   // A WWIVnet network with a node here: what WWIV's own pending list shows.
   bool has_pending_list = false;
   std::vector<PendingNode> pending_list;

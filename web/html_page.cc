@@ -12,15 +12,16 @@
 #include "bbsdata/zlog.h"
 #include "text/clock_text.h"
 #include "text/decimal.h"
+#include "vethrask_version.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
-#include "vethrask_version.h"
 
 namespace {
 
 constexpr const char* kGenerator = kNameAndVersion;
 
-constexpr std::string_view kStyle = R"(:root{color-scheme:light dark;--bg:#f6f5f1;--fg:#1f1e1b;--muted:#66645d;--line:#dcd9d0;--card:#fff;--calls:#3867b5;--posts:#2f8a4f;--email:#c4621d;--active:#8a4fc4;--grid:#e6e3da}
+constexpr std::string_view kStyle =
+    R"(:root{color-scheme:light dark;--bg:#f6f5f1;--fg:#1f1e1b;--muted:#66645d;--line:#dcd9d0;--card:#fff;--calls:#3867b5;--posts:#2f8a4f;--email:#c4621d;--active:#8a4fc4;--grid:#e6e3da}
 @media (prefers-color-scheme:dark){:root{--bg:#15171b;--fg:#e7e5df;--muted:#a3a095;--line:#343840;--card:#1d2025;--calls:#6fa3f0;--posts:#63c987;--email:#f0a35e;--active:#c59af0;--grid:#2c3037}}
 *{box-sizing:border-box}
 html{-webkit-text-size-adjust:100%;text-size-adjust:100%}
@@ -105,7 +106,8 @@ void put_date(std::string& out, const std::string& date, int64_t now) {
   if (iso) out += "</time>";
 }
 
-void put_figure(std::string& out, const char* id, const char* label, const std::string& value_html) {
+void put_figure(std::string& out, const char* id, const char* label,
+                const std::string& value_html) {
   out += "<div><span class=\"label\">";
   out += label;
   out += "</span> <span class=\"value\" id=\"";
@@ -132,8 +134,8 @@ void write_header(const BoardStats& stats, std::string& out) {
   TwoPlacesBuffer version;
   out += version_text(version, s.bbs_version);
   const std::string made = iso_instant(stats.made_at);
-  out += "</span> &middot; made <time id=\"made\" datetime=\"" + made + "\">" +
-         made.substr(0, 10) + " " + made.substr(11, 5) + " UTC</time></p>\n</header>\n";
+  out += "</span> &middot; made <time id=\"made\" datetime=\"" + made + "\">" + made.substr(0, 10) +
+         " " + made.substr(11, 5) + " UTC</time></p>\n</header>\n";
 }
 
 void write_today(const BoardStats& stats, std::string& out) {
@@ -203,7 +205,8 @@ void write_chart(const BoardStats& stats, std::string& out) {
   constexpr int kLabelGap = 4;
   const double plot_w = kWidth - kLeft - kRight, plot_h = kHeight - kTop - kBottom;
   const std::string left = number_text(kLeft), right = number_text(kWidth - kRight);
-  const std::string gridline = "<line class=\"gridline\" x1=\"" + left + "\" x2=\"" + right + "\" y1=\"";
+  const std::string gridline =
+      "<line class=\"gridline\" x1=\"" + left + "\" x2=\"" + right + "\" y1=\"";
   int64_t top = 1;
   double top_percent = 100;
   for (const DayRow& d : rows) {
@@ -242,15 +245,14 @@ void write_chart(const BoardStats& stats, std::string& out) {
     out += y;
     out += "\"/>";
     out += "<text x=\"" + number_text(kLeft - kLabelGap) + "\" y=\"" +
-           coordinate(y_of(static_cast<double>(v)) + 4) +
-           "\" text-anchor=\"end\">" + number_text(v) + "</text>\n";
+           coordinate(y_of(static_cast<double>(v)) + 4) + "\" text-anchor=\"end\">" +
+           number_text(v) + "</text>\n";
   }
   for (int p = 0; p <= 4; ++p) {
     const double percent = top_percent * p / 4;
     // The percentages end a unit inside the drawing's right-hand edge.
     out += "<text x=\"" + number_text(kWidth - 1) + "\" y=\"" + coordinate(y_percent(percent) + 4) +
-           "\" text-anchor=\"end\">" +
-           number_text(static_cast<int64_t>(percent)) + "%</text>\n";
+           "\" text-anchor=\"end\">" + number_text(static_cast<int64_t>(percent)) + "%</text>\n";
   }
   std::string posts, email, active;
   for (std::size_t i = 0; i < n; ++i) {
@@ -277,8 +279,7 @@ void write_chart(const BoardStats& stats, std::string& out) {
   out += "<polyline class=\"email\" points=\"" + email + "\"/>\n";
   out += "<polyline class=\"active\" points=\"" + active + "\"/>\n";
   out += "<line class=\"axis\" x1=\"" + left + "\" x2=\"" + right + "\" y1=\"" +
-         coordinate(kTop + plot_h) + "\" y2=\"" +
-         coordinate(kTop + plot_h) + "\"/>\n";
+         coordinate(kTop + plot_h) + "\" y2=\"" + coordinate(kTop + plot_h) + "\"/>\n";
   // Date labels far enough apart not to touch; the newest and the oldest
   // always, so that even two days tell where the chart starts and ends.
   const std::size_t every = std::max<std::size_t>(
@@ -303,14 +304,16 @@ void write_chart(const BoardStats& stats, std::string& out) {
     // never the first or the last.
     const bool minor = !oldest && from_newest != 0 && from_newest / every % 2 == 1;
     out += std::string("<text") + (minor ? " class=\"minor\"" : "") + " x=\"" +
-           coordinate(x_of(i)) + "\" y=\"" + coordinate(kTop + plot_h + 20) +
-           "\" text-anchor=\"" + anchor + "\">";
+           coordinate(x_of(i)) + "\" y=\"" + coordinate(kTop + plot_h + 20) + "\" text-anchor=\"" +
+           anchor + "\">";
     append_html(out, rows[from_newest].date);
     out += "</text>\n";
   }
-  out += "</svg>\n<ul class=\"legend\"><li class=\"k-calls\">Calls</li><li class=\"k-posts\">Posts</li>"
-         "<li class=\"k-email\">E-mail</li><li class=\"k-active\">Active time (right axis)</li></ul>\n"
-         "</figure>\n";
+  out +=
+      "</svg>\n<ul class=\"legend\"><li class=\"k-calls\">Calls</li><li "
+      "class=\"k-posts\">Posts</li>"
+      "<li class=\"k-email\">E-mail</li><li class=\"k-active\">Active time (right axis)</li></ul>\n"
+      "</figure>\n";
 }
 
 // A section the board has no file for yet: a note in place of its figures,
@@ -334,9 +337,10 @@ void write_days(const BoardStats& stats, std::string& out) {
     return;
   }
   write_chart(stats, out);
-  out += "<div class=\"wide\"><table id=\"day-table\">\n<thead><tr><th>Date</th><th>Calls</th>"
-         "<th>Active</th><th>% active</th><th>Posts</th><th>E-mail</th><th>Feedback</th>"
-         "<th>Uploads</th></tr></thead>\n<tbody>\n";
+  out +=
+      "<div class=\"wide\"><table id=\"day-table\">\n<thead><tr><th>Date</th><th>Calls</th>"
+      "<th>Active</th><th>% active</th><th>Posts</th><th>E-mail</th><th>Feedback</th>"
+      "<th>Uploads</th></tr></thead>\n<tbody>\n";
   for (const DayRow& d : stats.days->rows) {
     out += "<tr><td>";
     put_date(out, d.date, stats.made_at);
@@ -411,14 +415,16 @@ void put_age(std::string& out, uint32_t stamp, int64_t now) {
 void write_pending_list(const NetworkSection& section, int64_t now, PageOutput& page) {
   std::string& out = page.text;
   if (section.pending_list.empty()) {
-    out += "<p class=\"note\">Pending list: no node has mail waiting or a session that sent "
-           "mail.</p>\n";
+    out +=
+        "<p class=\"note\">Pending list: no node has mail waiting or a session that sent "
+        "mail.</p>\n";
     return;
   }
-  out += "<div class=\"wide\"><table class=\"pending\">\n<caption>Pending list</caption>\n"
-         "<thead><tr><th>Node</th><th>Bytes waiting</th><th>Bytes sent</th>"
-         "<th>Bytes received</th><th>Failed calls</th><th>Since last mail session</th>"
-         "<th>Since last call</th><th>Callable now</th></tr></thead>\n<tbody>\n";
+  out +=
+      "<div class=\"wide\"><table class=\"pending\">\n<caption>Pending list</caption>\n"
+      "<thead><tr><th>Node</th><th>Bytes waiting</th><th>Bytes sent</th>"
+      "<th>Bytes received</th><th>Failed calls</th><th>Since last mail session</th>"
+      "<th>Since last call</th><th>Callable now</th></tr></thead>\n<tbody>\n";
   for (const PendingNode& p : section.pending_list) {
     out += "<tr><td>";
     put_number(out, p.node);
@@ -480,9 +486,10 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
       std::snprintf(room, sizeof room, "%.1f", 2.2 + 1.9 * static_cast<double>(shown_rows));
       out += "<div class=\"wide lazy\" style=\"contain-intrinsic-size:auto ";
       out += room;
-      out += "rem\"><table class=\"traffic\">\n<thead><tr><th>Node</th>"
-             "<th>Bytes pending</th><th>Callable now</th><th>Since connect</th>"
-             "<th>Since transfer</th><th>Since attempt</th></tr></thead>\n<tbody>\n";
+      out +=
+          "rem\"><table class=\"traffic\">\n<thead><tr><th>Node</th>"
+          "<th>Bytes pending</th><th>Callable now</th><th>Since connect</th>"
+          "<th>Since transfer</th><th>Since attempt</th></tr></thead>\n<tbody>\n";
       for (std::size_t row = 0; row < shown_rows; ++row) {
         const ReportRow& r = section.rows[row];
         out += "<tr><td>";
@@ -523,7 +530,8 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
       out += "</span> bytes</p>\n";
     }
   }
-  if (!shown && !stats.no_report) out += "<p class=\"note\">No traffic waiting and no dead mail.</p>\n";
+  if (!shown && !stats.no_report)
+    out += "<p class=\"note\">No traffic waiting and no dead mail.</p>\n";
   out += "</section>\n";
 }
 
@@ -531,10 +539,11 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
 
 void write_html_page(const BoardStats& stats, PageOutput& page) {
   std::string& out = page.text;
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<meta name=\"color-scheme\" content=\"light dark\">\n<meta name=\"generator\" "
-         "content=\"";
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"color-scheme\" content=\"light dark\">\n<meta name=\"generator\" "
+      "content=\"";
   out += kGenerator;
   out += "\">\n<title>";
   append_html(out, stats.board.config.system_name);

@@ -2,16 +2,15 @@
 
 #include <array>
 #include <cstdlib>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "bbsdata/networks.h"
 #include "bbsdata/zlog.h"
 #include "text/decimal.h"
+#include "vethrask_version.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
-#include "vethrask_version.h"
 
 namespace {
 
@@ -103,7 +102,7 @@ Json days_array(const BoardStats& stats) {
 }
 
 constexpr std::array<const char*, kTopTenListCount> kListKeys = {
-    "posters",      "emailers",        "callers",        "minutes_online",
+    "posters",       "emailers",   "callers",         "minutes_online",
     "uploads_files", "uploads_kb", "downloads_files", "downloads_kb"};
 
 Json top_ten_object(const BoardStats& stats) {
@@ -138,8 +137,8 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
     head["name"] = to_utf8(net.net_name);
     head["type"] = network_type_name(net.type);
     head["node"] = net.node_number;
-    head["address"] = ftn && !net.fido_address.empty() ? Json(to_utf8(net.fido_address))
-                                                        : Json(nullptr);
+    head["address"] =
+        ftn && !net.fido_address.empty() ? Json(to_utf8(net.fido_address)) : Json(nullptr);
     head["in_report"] = section.in_report;
     head["dead_bytes"] = section.dead_bytes ? Json(*section.dead_bytes) : Json(nullptr);
     std::string text = head.dump(-1, ' ', false, Json::error_handler_t::replace);

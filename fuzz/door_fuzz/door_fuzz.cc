@@ -582,9 +582,9 @@ int work(const Settings& s, int worker, Clock::time_point until) {
       ++findings;
       std::string dir = s.out + "/findings/" + o.kind + "-" + std::to_string(run_seed);
       fs::create_directories(dir, ec);
-      if (std::system(("cp -a " + shell_quote(board) + " " + shell_quote(dir + "/board") +
-                       " 2>/dev/null")
-                          .c_str()) != 0) {
+      if (std::system(
+              ("cp -a " + shell_quote(board) + " " + shell_quote(dir + "/board") + " 2>/dev/null")
+                  .c_str()) != 0) {
         std::fprintf(stderr, "could not keep the board of %s\n", dir.c_str());
       }
       write_whole(dir + "/keys", keys);

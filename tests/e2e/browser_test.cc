@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/board.h"
 #include "support/door_runner.h"
@@ -34,9 +33,15 @@ DoorRun browse(const std::string& chromium, const std::string& profile,
                const std::vector<std::string>& extra) {
   DoorOptions o;
   o.dir = fs::path(profile).parent_path().string();
-  o.command = {chromium,        "--headless",          "--disable-gpu",
-               "--disable-quic", "--no-first-run",     "--disable-background-networking",
-               "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+  o.command = {chromium,
+               "--headless",
+               "--disable-gpu",
+               "--disable-quic",
+               "--no-first-run",
+               "--disable-background-networking",
+               "--disable-component-update",
+               "--disable-sync",
+               "--hide-scrollbars",
                "--user-data-dir=" + profile};
   // Chromium's sandbox refuses to start as root.
   if (geteuid() == 0) o.command.push_back("--no-sandbox");
@@ -56,8 +61,12 @@ std::size_t count(const std::string& text, const std::string& part) {
 // against the frame's, and the resources it fetched.
 std::string probe_page(const std::string& page_name) {
   return "<!DOCTYPE html><html><body style=\"margin:0\">"
-         "<iframe id=\"phone\" src=\"" + page_name + "\" style=\"width:390px;height:844px;border:0\"></iframe>"
-         "<iframe id=\"desk\" src=\"" + page_name + "\" style=\"width:1280px;height:900px;border:0\"></iframe>"
+         "<iframe id=\"phone\" src=\"" +
+         page_name +
+         "\" style=\"width:390px;height:844px;border:0\"></iframe>"
+         "<iframe id=\"desk\" src=\"" +
+         page_name +
+         "\" style=\"width:1280px;height:900px;border:0\"></iframe>"
          "<pre id=\"probe\"></pre><script>window.addEventListener('load', function () {"
          "var r = {}; ['phone', 'desk'].forEach(function (id) {"
          "var f = document.getElementById(id), d = f.contentDocument, w = f.contentWindow;"
@@ -118,7 +127,8 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
   EXPECT_EQ(count(dom, "<rect class=\"bar\""), json["days"].size());
   EXPECT_EQ(table_rows_of(dom, "top-posters")[0][1], json["top_ten"]["posters"][0]["label"]);
   for (const char* section : {"today", "days", "top-ten", "networks"}) {
-    EXPECT_NE(dom.find("<section id=\"" + std::string(section) + "\""), std::string::npos) << section;
+    EXPECT_NE(dom.find("<section id=\"" + std::string(section) + "\""), std::string::npos)
+        << section;
   }
   std::size_t with_traffic = 0;
   for (const Json& net : json["networks"]) with_traffic += net["traffic"].empty() ? 0 : 1;

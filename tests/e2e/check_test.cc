@@ -90,28 +90,33 @@ TEST(Check, GoodSampleBoardsInBothLayouts) {
     const char* config;  // the configuration line
     std::vector<std::string> facts;
   } cases[] = {
-      {"--ansi 1", "CHAIN.TXT", "configuration: CONFIG.DAT, 5660 bytes",
+      {"--ansi 1",
+       "CHAIN.TXT",
+       "configuration: CONFIG.DAT, 5660 bytes",
        {"data directory: \"data/\"", "DATA line: \"data/\"",
         std::string("STATUS.DAT: 151 bytes, version 4.51,") + " network version 38",
         "ZLOG.DAT: 840 bytes, 40 days", "USER.LST: 308224 bytes, 300 users",
         "network WWIVnet: node @11465", "CALLOUT.NET: 198 bytes, 8 nodes",
         "CONTACT.NET: 408 bytes, 12 records, 9 with 17817685 bytes pending, report rows: 5",
-        "DEAD.NET: 2048 bytes", "network FidoNet: node @15180", "sysop log: gfiles/SYSOP.LOG exists",
-        "screens 1, 2, 3 and 4 offered"}},
+        "DEAD.NET: 2048 bytes", "network FidoNet: node @15180",
+        "sysop log: gfiles/SYSOP.LOG exists", "screens 1, 2, 3 and 4 offered"}},
       // Directory texts without a separator are fine now, and said to be.
-      {"--ansi 1 --wwiv5", "chain.txt", "configuration: config.json",
+      {"--ansi 1 --wwiv5",
+       "chain.txt",
+       "configuration: config.json",
        {"data directory: \"data\" (no trailing separator: the door adds one)",
         "/data\" (no trailing separator: the door adds one)", "status.dat: 151 bytes",
         "zlog.dat: 840 bytes, 40 days", "user.lst: 308224 bytes, 300 users",
-        "callout.net: 198 bytes, 8 nodes",
-        "networks: " + joined("data", "networks.json") + ",",
+        "callout.net: 198 bytes, 8 nodes", "networks: " + joined("data", "networks.json") + ",",
         "3 networks (" + joined("data", "networks.dat is not read)"),
         "network fsxNet: FTN, address 21:4/158@fsxnet, directory \"net/fsxnet\"",
         "fido_callout.json: 357 bytes, 3 nodes, 2 with mail waiting in \"" +
             joined("net/fsxnet", "out/\""),
         joined("gfiles", "inst-001.log exists and can be appended to"),
         "screens 1, 2, 3 and 4 offered"}},
-      {"--net-version 0 --networks 0", "CHAIN.TXT", "configuration: CONFIG.DAT",
+      {"--net-version 0 --networks 0",
+       "CHAIN.TXT",
+       "configuration: CONFIG.DAT",
        {"networks: none (network version 0)", "screens 1, 2 and 3 offered"}},
   };
   for (const Case& c : cases) {
@@ -156,7 +161,8 @@ TEST(Check, UsualFaultsNamedInOneLine) {
          b.remove("net/fidonet/contact.net");
        },
        "WARN",
-       joined("net/fidonet", "CALLOUT.NET not found (nor ") + joined("net/fidonet", "callout.net): no rows for FidoNet"),
+       joined("net/fidonet", "CALLOUT.NET not found (nor ") +
+           joined("net/fidonet", "callout.net): no rows for FidoNet"),
        0},
       {"no daily log yet", [](TestBoard& b) { b.remove("data/zlog.dat"); }, "WARN",
        joined("/data", "ZLOG.DAT not found"), 0},
@@ -254,8 +260,10 @@ TEST(Check, StaleConfigDatBesideANewerConfigJson) {
   fs::last_write_time(board.path("config.json"), stamp + std::chrono::hours(1));
   r = check(board.dir(), {"chain.txt"});
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(has_line(r.output, "WARN", "config.json is newer than config.dat, but the door "
-                                         "reads config.dat")) << r.output;
+  EXPECT_TRUE(has_line(r.output, "WARN",
+                       "config.json is newer than config.dat, but the door "
+                       "reads config.dat"))
+      << r.output;
   EXPECT_EQ(count_tag(r.output, "WARN"), 1);
 }
 
@@ -290,8 +298,10 @@ TEST(Check, SysopLogFolderNotWritable) {
   }
   DoorRun r = check(board.dir(), {"chain.txt"});
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(has_line(r.output, "WARN", "gfiles/inst-001.log cannot be created, folder " + gfiles +
-                                             " is not writable")) << r.output;
+  EXPECT_TRUE(
+      has_line(r.output, "WARN",
+               "gfiles/inst-001.log cannot be created, folder " + gfiles + " is not writable"))
+      << r.output;
   EXPECT_FALSE(board.exists("gfiles/inst-001.log"));
 }
 
@@ -325,7 +335,8 @@ TEST(Check, StandardInputAndOutput) {
   // The sysop's own redirection into a file.
   o.pty = false;
   o.command = {"sh", "-c", "exec \"$@\" >check.out", "sh"};
-  for (const std::string& word : door_command_line({"--check", "chain.txt"})) o.command.push_back(word);
+  for (const std::string& word : door_command_line({"--check", "chain.txt"}))
+    o.command.push_back(word);
   r = run_door_binary(o);
   EXPECT_EQ(r.exit_status, 0);
   const std::string written = board.read("check.out");
@@ -348,7 +359,9 @@ TEST(Check, ArgumentLists) {
       {{"--version"}, std::string(kNameAndVersion) + "\n", false, 0},
       {{"--help"}, "Usage: " + door_argument_zero() + " DROPFILE\n", true, 0},
       {{"--check", "chain.txt", "x"},
-       "vethrask: usage: " + door_argument_zero() + " --check [DROPFILE]\n", false, 2},
+       "vethrask: usage: " + door_argument_zero() + " --check [DROPFILE]\n",
+       false,
+       2},
       {{"--help", "x"}, usage, false, 1},
       {{"--version", "chain.txt"}, usage, false, 1},
       {{"chain.txt", "--check"}, usage, false, 1},
@@ -377,7 +390,8 @@ TEST(Check, HelpNamesTheOptionsAndTheDocumentation) {
   o.dir = board.dir();
   o.args = {"--help"};
   DoorRun r = run_door_binary(o);
-  for (const char* text : {"--check [DROPFILE]", "--help", "--version", "man vethrask", "README.md"}) {
+  for (const char* text :
+       {"--check [DROPFILE]", "--help", "--version", "man vethrask", "README.md"}) {
     EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
   }
 }
@@ -401,26 +415,32 @@ TEST(Check, RealWwiv5Board) {
     DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
     EXPECT_EQ(r.exit_status, 0) << r.output;
     for (const std::string& fact :
-         {"configuration: " + std::string(config), std::string("system name: \"Vethrask Test BBS\""),
+         {"configuration: " + std::string(config),
+          std::string("system name: \"Vethrask Test BBS\""),
           std::string("sysop name: \"Mara Voss\""), std::string("chat window: 8:30 pm to 11:15 pm"),
           std::string("caller: \"ROOK\""), std::string("version 5.20, network version 53"),
           std::string("network TestNet: node @1"), std::string("network OtherNet: node @7"),
           std::string("1 with 504 bytes pending, report rows: 1"),
-          "sysop log: " + joined(board.dir() + "/gfiles", "inst-001.log, created at the first entry"),
+          "sysop log: " +
+              joined(board.dir() + "/gfiles", "inst-001.log, created at the first entry"),
           std::string("screens 1, 2, 3 and 4 offered")}) {
       EXPECT_TRUE(has_line(r.output, "OK  ", fact)) << fact << "\n" << r.output;
     }
-    EXPECT_TRUE(has_line(r.output, "WARN", "othernet/CALLOUT.NET not found (nor "
-                                           "othernet/callout.net): no rows for OtherNet"));
+    EXPECT_TRUE(has_line(r.output, "WARN",
+                         "othernet/CALLOUT.NET not found (nor "
+                         "othernet/callout.net): no rows for OtherNet"));
     // The door's chain as WWIV wrote it, moved to the copy: every line OK but
     // the one for L) Pause after, which the board has at No.
     for (const char* fact : {"B) Filename passes the drop file (%C) alone", "E) Exec Mode STDIO",
                              "F) Launch From BBS Root Directory"}) {
-      EXPECT_TRUE(has_line(r.output, "OK  ", std::string("chain 1 \"Vethrask Statistics\": ") + fact))
-          << fact << "\n" << r.output;
+      EXPECT_TRUE(
+          has_line(r.output, "OK  ", std::string("chain 1 \"Vethrask Statistics\": ") + fact))
+          << fact << "\n"
+          << r.output;
     }
-    EXPECT_TRUE(has_line(r.output, "OK  ", "chain 1 \"Vethrask Statistics\": program " +
-                                               board.path("vethrask") + " exists and is executable"));
+    EXPECT_TRUE(has_line(r.output, "OK  ",
+                         "chain 1 \"Vethrask Statistics\": program " + board.path("vethrask") +
+                             " exists and is executable"));
     EXPECT_TRUE(has_line(r.output, "WARN", "chain 1 \"Vethrask Statistics\": L) Pause after No"));
     EXPECT_TRUE(has_line(r.output, "WARN",
                          "chain 1 \"Vethrask Statistics\": H) Multi user No: a second caller at "
@@ -484,10 +504,14 @@ TEST(Check, JsonFilesThatCannotBeReadAtAll) {
        "data/networks.json is not a regular file: data/networks.dat is read instead"},
       {"data/networks.json", false, "WARN",
        "data/networks.json is larger than 25165824 bytes: data/networks.dat is read instead"},
-      {"fsxnet/fido_callout.json", true, "WARN", "fsxnet/fido_callout.json is not a regular file: no rows for fsxNet"},
-      {"fsxnet/fido_callout.json", false, "WARN", "fsxnet/fido_callout.json is larger than 25165824 bytes"},
-      {"config.json", false, "WARN", "configuration: config.json is larger than 25165824 bytes: read as empty"},
-      {"config.json", true, "FAIL", "configuration: no CONFIG.DAT or config.dat here, and config.json is not a regular file"},
+      {"fsxnet/fido_callout.json", true, "WARN",
+       "fsxnet/fido_callout.json is not a regular file: no rows for fsxNet"},
+      {"fsxnet/fido_callout.json", false, "WARN",
+       "fsxnet/fido_callout.json is larger than 25165824 bytes"},
+      {"config.json", false, "WARN",
+       "configuration: config.json is larger than 25165824 bytes: read as empty"},
+      {"config.json", true, "FAIL",
+       "configuration: no CONFIG.DAT or config.dat here, and config.json is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.fifo ? " FIFO" : " too large"));
@@ -531,31 +555,42 @@ TEST(Check, ChainMistakesNamedInOneLine) {
        chain + "E) Exec Mode DOOR32 (Socket)", 0},
       {"exec mode Listen Socket Port", "\"STDIO\"", "\"SOCK_PORT\"", "FAIL",
        chain + "E) Exec Mode SOCK_PORT: WWIV relays the door slowly, drops the end of its output "
-               "and kills it on a hang-up; set E) Exec Mode to DOOR32 (Socket) or STDIO", 1},
+               "and kills it on a hang-up; set E) Exec Mode to DOOR32 (Socket) or STDIO",
+       1},
       {"exec mode Listen Socket UNIX", "\"STDIO\"", "\"SOCK_UNIX\"", "FAIL",
        chain + "E) Exec Mode SOCK_UNIX: WWIV relays the door slowly", 1},
-      {"exec mode FOSSIL", "\"STDIO\"", "\"FOSSIL\"", "FAIL", chain + "E) Exec Mode FOSSIL: the caller sees nothing", 1},
+      {"exec mode FOSSIL", "\"STDIO\"", "\"FOSSIL\"", "FAIL",
+       chain + "E) Exec Mode FOSSIL: the caller sees nothing", 1},
       {"launched from the temp directory", "\"bbs\"", "\"temp\"", "FAIL",
        chain + "F) Launch From Temp Directory: the door finds no configuration there", 1},
       {"no %C", "vethrask %C", "vethrask", "FAIL",
        chain + "B) Filename passes no drop file: the caller sees only the door's usage line", 1},
       {"WWIV 4's drop file name", "vethrask %C", "vethrask CHAIN.TXT", "FAIL",
-       chain + "B) Filename passes \"CHAIN.TXT\", not %C: the caller sees only \"Can't open CHAIN.TXT\"", 1},
-      {"two arguments", "vethrask %C", "vethrask %C 80", "FAIL", chain + "B) Filename passes 2 arguments", 1},
+       chain + "B) Filename passes \"CHAIN.TXT\", not %C: the caller sees only \"Can't open "
+               "CHAIN.TXT\"",
+       1},
+      {"two arguments", "vethrask %C", "vethrask %C 80", "FAIL",
+       chain + "B) Filename passes 2 arguments", 1},
       {"%1 for the drop file", "vethrask %C", "vethrask %1", "OK  ",
        chain + "B) Filename passes the drop file (%1) alone", 0},
       {"a program that is not there", "/vethrask %C", "/bin/vethrask %C", "FAIL",
        "/bin/vethrask does not exist: WWIV cannot start it and the caller sees nothing", 1},
-      {"pause after", "\"pause\": false", "\"pause\": true", "OK  ", chain + "L) Pause after Yes", 0},
-      {"multi user", "\"multi_user\": false", "\"multi_user\": true", "OK  ", chain + "H) Multi user Yes", 0},
+      {"pause after", "\"pause\": false", "\"pause\": true", "OK  ", chain + "L) Pause after Yes",
+       0},
+      {"multi user", "\"multi_user\": false", "\"multi_user\": true", "OK  ",
+       chain + "H) Multi user Yes", 0},
       {"no chain of the door", "/vethrask %C", "/bin/false %C", "WARN",
-       "chains: none of the 2 in " + joined("data", "chains.json runs vethrask; in the chain editor"), 0},
+       "chains: none of the 2 in " +
+           joined("data", "chains.json runs vethrask; in the chain editor"),
+       0},
       {"a chain list that does not parse", "{", "", "WARN",
        "chains: " + joined("data", "chains.json does not parse as WWIV's list of chains"), 0},
-      {"no chain list", "\"chains\"", "\"chain\"", "WARN", "does not parse as WWIV's list of chains", 0},
+      {"no chain list", "\"chains\"", "\"chain\"", "WARN",
+       "does not parse as WWIV's list of chains", 0},
       // Texts of the file never act on the sysop's terminal: C0, DEL and C1.
       {"a description with terminal controls", "\"Vethrask Statistics\"",
-       "\"Stats\\u001b[2J\\u007f\\u009b\"", "OK  ", "chain 1 \"Stats?[2J??\": E) Exec Mode STDIO", 0},
+       "\"Stats\\u001b[2J\\u007f\\u009b\"", "OK  ", "chain 1 \"Stats?[2J??\": E) Exec Mode STDIO",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -585,8 +620,9 @@ TEST(Check, ChainProgramNotExecutable) {
   fs::permissions(board.path("vethrask"), fs::perms::owner_read | fs::perms::owner_write);
   DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_TRUE(has_line(r.output, "FAIL", "chain 1 \"Vethrask Statistics\": program " +
-                                             board.path("vethrask") + " is no file this system may run"))
+  EXPECT_TRUE(has_line(r.output, "FAIL",
+                       "chain 1 \"Vethrask Statistics\": program " + board.path("vethrask") +
+                           " is no file this system may run"))
       << r.output;
 }
 
@@ -596,8 +632,10 @@ TEST(Check, NoChainList) {
   ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
   DoorRun r = check(board.dir(), {"chain.txt"});
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(has_line(r.output, "OK  ", "chains: no " + joined("data", "chains.json (WWIV 5.9 keeps "
-                                                                        "its chains there)")))
+  EXPECT_TRUE(has_line(r.output, "OK  ",
+                       "chains: no " + joined("data",
+                                              "chains.json (WWIV 5.9 keeps "
+                                              "its chains there)")))
       << r.output;
 }
 
@@ -610,8 +648,9 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   }
   TestBoard board;
   copy_real_board(board);
-  const std::string warning = "drop file: user 1 (the sysop) at the local console, in WWIV 5's "
-                              "e/1/temp/, which WWIV writes again at every log-off";
+  const std::string warning =
+      "drop file: user 1 (the sysop) at the local console, in WWIV 5's "
+      "e/1/temp/, which WWIV writes again at every log-off";
   DoorRun r = check(board.dir(), {"e/1/temp/chain-local.txt"});
   EXPECT_TRUE(has_line(r.output, "WARN", warning)) << r.output;
   EXPECT_TRUE(has_line(r.output, "OK  ", "caller: \"MARA VOSS\""));
@@ -633,9 +672,9 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   const std::string in_temp = door_is_windows() ? "\\temp\\chain.txt" : "/temp/chain.txt";
   const std::string e = door_is_windows() ? "e\\" : "e/";
   r = check(board.dir(), {});
-  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: " + e + "1" + in_temp + ", " + e + "2" + in_temp +
-                                             ", " + e + "10" + in_temp +
-                                             "; WWIV writes each again at every log-off"))
+  EXPECT_TRUE(has_line(r.output, "OK  ",
+                       "drop files: " + e + "1" + in_temp + ", " + e + "2" + in_temp + ", " + e +
+                           "10" + in_temp + "; WWIV writes each again at every log-off"))
       << r.output;
   EXPECT_EQ(r.output.find("caller: "), std::string::npos);
   EXPECT_EQ(r.exit_status, 0);
@@ -649,7 +688,10 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   board.make_dir("e/1/temp");
   board.write("e/1/temp/door32.sys", std::string("0\n6\n"));
   r = check(board.dir(), {});
-  EXPECT_TRUE(has_line(r.output, "OK  ", "drop files: " + e + "1" + (door_is_windows() ? "\\temp\\door32.sys" : "/temp/door32.sys") + "; WWIV writes"))
+  EXPECT_TRUE(has_line(r.output, "OK  ",
+                       "drop files: " + e + "1" +
+                           (door_is_windows() ? "\\temp\\door32.sys" : "/temp/door32.sys") +
+                           "; WWIV writes"))
       << r.output;
 }
 
@@ -683,13 +725,15 @@ TEST(Check, ChainProgramFoundAsTheShellFindsIt) {
 
   DoorRun r = check_with_path(board, board.path("bin") + ":" + board.dir());
   EXPECT_EQ(r.exit_status, 0) << r.output;
-  EXPECT_TRUE(has_line(r.output, "OK  ", chain + "vethrask found on PATH as " +
-                                             board.path("vethrask") + ", executable"))
+  EXPECT_TRUE(
+      has_line(r.output, "OK  ",
+               chain + "vethrask found on PATH as " + board.path("vethrask") + ", executable"))
       << r.output;
   r = check_with_path(board, board.path("empty") + ":" + board.path("bin"));
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_TRUE(has_line(r.output, "FAIL", chain + "vethrask is not found on PATH: WWIV cannot start "
-                                             "it and the caller sees nothing; give its whole path"))
+  EXPECT_TRUE(has_line(r.output, "FAIL",
+                       chain + "vethrask is not found on PATH: WWIV cannot start "
+                               "it and the caller sees nothing; give its whole path"))
       << r.output;
 
   ASSERT_NO_FATAL_FAILURE(replace_in(board, "data/chains.json", "vethrask %C", "bin/vethrask %C"));
@@ -712,11 +756,13 @@ TEST(Check, WwivIniAndTheDropFilesTimeLeft) {
   std::string telnet = board.read("e/1/temp/chain-telnet.txt");
   board.write("e/1/temp/chain.txt", telnet);
   DoorRun r = check(board.dir(), {"e/1/temp/chain.txt"});
-  EXPECT_TRUE(has_line(r.output, "OK  ", "wwiv.ini: wwiv.ini read; instance 1 (from the drop "
-                                         "file's folder)"))
+  EXPECT_TRUE(has_line(r.output, "OK  ",
+                       "wwiv.ini: wwiv.ini read; instance 1 (from the drop "
+                       "file's folder)"))
       << r.output;
-  EXPECT_TRUE(has_line(r.output, "OK  ", "idle limits: a caller 45 s (USER_KEY_TIMEOUT, "
-                                         "[WWIV-1]), the sysop 600 s (SYSOP_KEY_TIMEOUT, [WWIV])"));
+  EXPECT_TRUE(has_line(r.output, "OK  ",
+                       "idle limits: a caller 45 s (USER_KEY_TIMEOUT, "
+                       "[WWIV-1]), the sysop 600 s (SYSOP_KEY_TIMEOUT, [WWIV])"));
   EXPECT_TRUE(has_line(r.output, "OK  ", "(line 15), sysop flag 0: the caller's idle limit, 45 s"));
 
   // Under a minute left: the run would end at once.
@@ -732,8 +778,9 @@ TEST(Check, WwivIniAndTheDropFilesTimeLeft) {
   for (const std::string& line : lines) short_time += line;
   board.write("e/1/temp/chain.txt", short_time);
   r = check(board.dir(), {"e/1/temp/chain.txt"});
-  EXPECT_TRUE(has_line(r.output, "WARN", "drop file: time left 1.00 s (line 15), under a minute: "
-                                         "a run with it ends at once with \"Time expired.\""))
+  EXPECT_TRUE(has_line(r.output, "WARN",
+                       "drop file: time left 1.00 s (line 15), under a minute: "
+                       "a run with it ends at once with \"Time expired.\""))
       << r.output;
 
   // WWIV's own file between calls, on a board that writes sysop flag 0.
@@ -749,18 +796,21 @@ TEST(Check, WwivIniAndTheDropFilesTimeLeft) {
   for (const std::string& line : lines) local += line;
   board.write("e/1/temp/chain.txt", local);
   r = check(board.dir(), {"e/1/temp/chain.txt"});
-  EXPECT_TRUE(has_line(r.output, "WARN", "drop file: user 1 (the sysop) at the local console, in "
-                                         "WWIV 5's e/1/temp/"))
+  EXPECT_TRUE(has_line(r.output, "WARN",
+                       "drop file: user 1 (the sysop) at the local console, in "
+                       "WWIV 5's e/1/temp/"))
       << r.output;
 
   board.remove("wwiv.ini");
   r = check(board.dir(), {"e/1/temp/chain.txt"});
-  EXPECT_TRUE(has_line(r.output, "OK  ", "wwiv.ini: WWIV.INI not found (nor wwiv.ini): WWIV's "
-                                         "defaults"))
+  EXPECT_TRUE(has_line(r.output, "OK  ",
+                       "wwiv.ini: WWIV.INI not found (nor wwiv.ini): WWIV's "
+                       "defaults"))
       << r.output;
-  EXPECT_TRUE(has_line(r.output, "OK  ", "idle limits: a caller 180 s (USER_KEY_TIMEOUT, WWIV's "
-                                         "default), the sysop 600 s (SYSOP_KEY_TIMEOUT, WWIV's "
-                                         "default)"));
+  EXPECT_TRUE(has_line(r.output, "OK  ",
+                       "idle limits: a caller 180 s (USER_KEY_TIMEOUT, WWIV's "
+                       "default), the sysop 600 s (SYSOP_KEY_TIMEOUT, WWIV's "
+                       "default)"));
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST_F(Door32, IdleAndTimeLimitsEndTheCallAndHangUp) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0);
     // One beep (10 s after the last key), then the end.
-    EXPECT_TRUE(r.output.ends_with(kPrompt4 + "\a" + c.end)) << r.output.substr(r.output.size() - 100);
+    EXPECT_TRUE(r.output.ends_with(kPrompt4 + "\a" + c.end))
+        << r.output.substr(r.output.size() - 100);
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\a'), 1);
     EXPECT_EQ(logged, "\r\n");
     EXPECT_TRUE(r.line_ended);
@@ -216,7 +217,8 @@ TEST_F(Door32, CheckSaysWhichFilesAndWhichMode) {
   board.remove("door32.sys");
   o.pty = true;
   r = run_door_binary(o);
-  EXPECT_NE(r.output.find("door32.sys: door32.sys not found (nor DOOR32.SYS) beside the drop file"), std::string::npos)
+  EXPECT_NE(r.output.find("door32.sys: door32.sys not found (nor DOOR32.SYS) beside the drop file"),
+            std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("mode: STDIO"), std::string::npos);
 }

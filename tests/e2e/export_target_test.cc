@@ -2,9 +2,9 @@
 // treat them: only a regular file (or a name still free) is replaced, a
 // link keeps pointing at the new page, and no kill, pre-created name or
 // other owner leaves a temporary file or a wrong reason behind.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,11 +17,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/board.h"
 #include "support/door_runner.h"
@@ -272,7 +271,8 @@ TEST(ExportTarget, PreCreatedNamesNeverBlock) {
   expected.push_back("board.html");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(board.path("www")), expected);
-  for (const std::string& name : taken) EXPECT_EQ(read_file(board.path("www/" + name)), "another's");
+  for (const std::string& name : taken)
+    EXPECT_EQ(read_file(board.path("www/" + name)), "another's");
 }
 
 // In a sticky folder (a shared /tmp-like web folder) another user's page
@@ -297,11 +297,12 @@ TEST(ExportTarget, AnotherOwnersFileInAStickyFolder) {
     return run_door_binary(o);
   }();
   ASSERT_EQ(check.exit_status, 0);
-  StartedDoor door = start_door(board.dir(), {"--html", "shared/board.html"},
-                                board.path("err.txt"), kNobody);
+  StartedDoor door =
+      start_door(board.dir(), {"--html", "shared/board.html"}, board.path("err.txt"), kNobody);
   ASSERT_GT(door.pid, 0);
   const int status = door.wait_status();
-  if (status == 126 || status == 127 || status == 122) GTEST_SKIP() << "nobody cannot run the door here";
+  if (status == 126 || status == 127 || status == 122)
+    GTEST_SKIP() << "nobody cannot run the door here";
   EXPECT_EQ(status, 1);
   EXPECT_EQ(read_file(board.path("err.txt")),
             "vethrask: cannot write shared/board.html: the file belongs to another user, and in "

@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/board.h"
 #include "support/door_runner.h"
@@ -89,7 +88,8 @@ void expect_same_figures(const Faces& f, const Json& json) {
   EXPECT_EQ(board["generated_at"], "2027-01-13T12:00:00Z");
   // The version the door's banner shows names the page's and the JSON's maker.
   EXPECT_EQ(board["generator"], kNameAndVersion);
-  EXPECT_TRUE(has(f.html, std::string("<meta name=\"generator\" content=\"") + kNameAndVersion + "\">"));
+  EXPECT_TRUE(
+      has(f.html, std::string("<meta name=\"generator\" content=\"") + kNameAndVersion + "\">"));
   EXPECT_TRUE(has(f.screens, std::string("WWIV Vethrask ") + kVersion + "\r\n"));
 
   // Screen 1: each line's value, on the page and in the JSON.
@@ -98,15 +98,15 @@ void expect_same_figures(const Faces& f, const Json& json) {
     const char* id;
     const char* key;
   };
-  for (const Figure& fig : std::initializer_list<Figure>{
-           {"Messages Today  : ", "posts-today", "posts"},
-           {"E-Mail Today    : ", "email-today", "email"},
-           {"Feedback Today  : ", "feedback-today", "feedback"},
-           {"Uploads Today   : ", "uploads-today", "uploads"},
-           {"Calls Today     : ", "calls-today", "calls"},
-           {"Calls to Date   : ", "calls-to-date", "total_calls"},
-           {"Total Users     : ", "total-users", "total_users"},
-           {"Max. User Slots : ", "max-users", "max_users"}}) {
+  for (const Figure& fig :
+       std::initializer_list<Figure>{{"Messages Today  : ", "posts-today", "posts"},
+                                     {"E-Mail Today    : ", "email-today", "email"},
+                                     {"Feedback Today  : ", "feedback-today", "feedback"},
+                                     {"Uploads Today   : ", "uploads-today", "uploads"},
+                                     {"Calls Today     : ", "calls-today", "calls"},
+                                     {"Calls to Date   : ", "calls-to-date", "total_calls"},
+                                     {"Total Users     : ", "total-users", "total_users"},
+                                     {"Max. User Slots : ", "max-users", "max_users"}}) {
     SCOPED_TRACE(fig.key);
     const std::string value = std::to_string(today[fig.key].get<long>());
     EXPECT_TRUE(has(f.screens, fig.screen_label + value + "\r\n"));
@@ -117,7 +117,8 @@ void expect_same_figures(const Faces& f, const Json& json) {
   EXPECT_TRUE(has(f.screens, "Active Today    : " + duration(active) + " (" + percent + "%)"))
       << f.screens;
   EXPECT_EQ(element_text(f.html, "active-today"),
-            duration(active).substr(duration(active)[0] == ' ' ? 1 : 0, 5 - (duration(active)[0] == ' ')) +
+            duration(active).substr(duration(active)[0] == ' ' ? 1 : 0,
+                                    5 - (duration(active)[0] == ' ')) +
                 " (" + percent + "%)");
   for (const char* key : {"last_active_date", "gfiles_date"}) {
     const std::string text = today[std::string(key) + "_text"];
@@ -131,22 +132,20 @@ void expect_same_figures(const Faces& f, const Json& json) {
   for (std::size_t i = 0; i < day_rows.size(); ++i) {
     const Json& d = json["days"][i];
     const std::string date = d["date_text"];
-    const std::string line = format("%s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", date.c_str(),
-                                    d["calls"].get<unsigned>(),
-                                    duration(d["active_minutes"]).c_str(),
-                                    d["active_percent"].get<double>(), d["posts"].get<unsigned>(),
-                                    d["email"].get<unsigned>(), d["feedback"].get<unsigned>(),
-                                    d["uploads"].get<unsigned>());
+    const std::string line =
+        format("%s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", date.c_str(), d["calls"].get<unsigned>(),
+               duration(d["active_minutes"]).c_str(), d["active_percent"].get<double>(),
+               d["posts"].get<unsigned>(), d["email"].get<unsigned>(),
+               d["feedback"].get<unsigned>(), d["uploads"].get<unsigned>());
     EXPECT_TRUE(has(f.screens, line)) << line;
-    const std::vector<std::string> expected = {
-        date,
-        std::to_string(d["calls"].get<unsigned>()),
-        plain_text(duration(d["active_minutes"])),
-        format("%0.2f%%", d["active_percent"].get<double>()),
-        std::to_string(d["posts"].get<unsigned>()),
-        std::to_string(d["email"].get<unsigned>()),
-        std::to_string(d["feedback"].get<unsigned>()),
-        std::to_string(d["uploads"].get<unsigned>())};
+    const std::vector<std::string> expected = {date,
+                                               std::to_string(d["calls"].get<unsigned>()),
+                                               plain_text(duration(d["active_minutes"])),
+                                               format("%0.2f%%", d["active_percent"].get<double>()),
+                                               std::to_string(d["posts"].get<unsigned>()),
+                                               std::to_string(d["email"].get<unsigned>()),
+                                               std::to_string(d["feedback"].get<unsigned>()),
+                                               std::to_string(d["uploads"].get<unsigned>())};
     EXPECT_EQ(day_rows[i], expected);
   }
   EXPECT_TRUE(has(f.html, "<svg class=\"chart\""));
@@ -155,8 +154,8 @@ void expect_same_figures(const Faces& f, const Json& json) {
   // Screen 3: each page's lines, left list and right list side by side.
   const char* const keys[] = {"posters",       "emailers",   "callers",         "minutes_online",
                               "uploads_files", "uploads_kb", "downloads_files", "downloads_kb"};
-  const char* const ids[] = {"top-posters",         "top-emailers",   "top-callers",
-                             "top-time-online",     "top-uploaders-files", "top-uploaders-kb",
+  const char* const ids[] = {"top-posters",           "top-emailers",        "top-callers",
+                             "top-time-online",       "top-uploaders-files", "top-uploaders-kb",
                              "top-downloaders-files", "top-downloaders-kb"};
   for (std::size_t l = 0; l < 8; ++l) {
     const Json& list = json["top_ten"][keys[l]];
@@ -166,18 +165,18 @@ void expect_same_figures(const Faces& f, const Json& json) {
     Rows ranked;
     for (std::size_t i = 0; i < 10; ++i) {
       if (list[i]["label"] == ">NOBODY<" && list[i]["value"] == 0) continue;
-      ranked.push_back({std::to_string(i + 1), list[i]["label"],
-                        std::to_string(list[i]["value"].get<long>())});
+      ranked.push_back(
+          {std::to_string(i + 1), list[i]["label"], std::to_string(list[i]["value"].get<long>())});
     }
     if (ranked.empty()) ranked.push_back({"No one yet."});
     EXPECT_EQ(rows, ranked) << ids[l];
     for (std::size_t i = 0; i < 10; ++i) {
       if (l % 2 == 1) continue;
       const Json& right = json["top_ten"][keys[l + 1]][i];
-      const std::string line = format(
-          "%-31s %7ld %-31s %7ld\r\n", list[i]["label"].get<std::string>().c_str(),
-          list[i]["value"].get<long>(), right["label"].get<std::string>().c_str(),
-          right["value"].get<long>());
+      const std::string line =
+          format("%-31s %7ld %-31s %7ld\r\n", list[i]["label"].get<std::string>().c_str(),
+                 list[i]["value"].get<long>(), right["label"].get<std::string>().c_str(),
+                 right["value"].get<long>());
       EXPECT_TRUE(has(f.screens, line)) << line;
     }
   }
@@ -197,8 +196,10 @@ void expect_same_figures(const Faces& f, const Json& json) {
             : "@" + std::to_string(net["node"].get<unsigned>());
     // The page's node line is the screen's: no net version after an FTN address.
     const std::string node_line =
-        ftn ? node_text : format("%s (NET%u)", node_text.c_str(), board["net_version"].get<unsigned>());
-    EXPECT_TRUE(has(f.screens, format("%-20s: %s\r\n", (name + " Node").c_str(), node_line.c_str())));
+        ftn ? node_text
+            : format("%s (NET%u)", node_text.c_str(), board["net_version"].get<unsigned>());
+    EXPECT_TRUE(
+        has(f.screens, format("%-20s: %s\r\n", (name + " Node").c_str(), node_line.c_str())));
     EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_line + "</span>"));
     const Json& traffic = net["traffic"];
     if (traffic.empty()) continue;
@@ -217,10 +218,10 @@ void expect_same_figures(const Faces& f, const Json& json) {
       EXPECT_EQ(cells[2], row["callable_now"].get<bool>() ? "yes" : "no");
       // The screen's row, with the page's age texts: the same ages.
       const char mark = row["callable_now"].get<bool>() ? '*' : ' ';
-      std::string line = several ? format("%c %-10s %5s %8ld  ", mark, name.c_str(), node.c_str(),
-                                          row["bytes_pending"].get<long>())
-                                 : format("%c%5s %8ld  ", mark, node.c_str(),
-                                          row["bytes_pending"].get<long>());
+      std::string line =
+          several ? format("%c %-10s %5s %8ld  ", mark, name.c_str(), node.c_str(),
+                           row["bytes_pending"].get<long>())
+                  : format("%c%5s %8ld  ", mark, node.c_str(), row["bytes_pending"].get<long>());
       if (ftn && node.size() > 5) {
         // A wide address stands on a line of its own, the row below it.
         line = several ? format("%c %-10s %s\r\n%19s%8ld  ", mark, name.c_str(), node.c_str(), "",
@@ -262,9 +263,9 @@ void expect_same_figures(const Faces& f, const Json& json) {
   for (const Json& net : networks) {
     if (net["dead_bytes"].is_null()) continue;
     const std::string name = net["name"];
-    const std::string line = several ? format("  %-10s  DEAD %8ld\r\n", name.c_str(),
-                                              net["dead_bytes"].get<long>())
-                                     : format("  DEAD %8ld\r\n", net["dead_bytes"].get<long>());
+    const std::string line =
+        several ? format("  %-10s  DEAD %8ld\r\n", name.c_str(), net["dead_bytes"].get<long>())
+                : format("  DEAD %8ld\r\n", net["dead_bytes"].get<long>());
     EXPECT_TRUE(has(f.screens, line)) << line;
   }
 }
@@ -454,7 +455,8 @@ TEST(Export, HostileAndCp437Names) {
   ASSERT_FALSE(json.is_discarded()) << r.output;
   EXPECT_EQ(json["board"]["name"], "<script>alert(1)</script>");
   EXPECT_EQ(json["board"]["sysop"], "Zo\u00eb & \"Bo?\" 'x'");
-  EXPECT_EQ(json["top_ten"]["posters"][0]["label"], "<img src=x onerror=alert(1)> \u00fc\u2588? #1");
+  EXPECT_EQ(json["top_ten"]["posters"][0]["label"],
+            "<img src=x onerror=alert(1)> \u00fc\u2588? #1");
   EXPECT_EQ(json["top_ten"]["posters"][0]["value"], 7);
   EXPECT_TRUE(json["days"].is_null());
   EXPECT_TRUE(json["networks"].empty());
@@ -495,8 +497,9 @@ TEST(Export, TargetReplacedWholeOrLeftAlone) {
                         Case{"www/not-a-folder/board.html",
                              "vethrask: cannot write www/not-a-folder/board.html: "
                              "www/not-a-folder is not a folder\n"},
-                        Case{"www", "vethrask: cannot write www: it is a folder, not a regular "
-                                    "file; nothing was changed\n"}}) {
+                        Case{"www",
+                             "vethrask: cannot write www: it is a folder, not a regular "
+                             "file; nothing was changed\n"}}) {
     SCOPED_TRACE(c.target);
     const Snapshot before = snapshot(board.dir());
     r = run(board.dir(), {"--html", c.target});
@@ -510,9 +513,10 @@ TEST(Export, TargetReplacedWholeOrLeftAlone) {
 TEST(Export, ArgumentRules) {
   TestBoard board;
   board.write_minimal();
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--html"}, {"--json"}, {"--html", "a.html", "b.html"},
-        {"--json", "-", "-"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--html"},
+                                               {"--json"},
+                                               {"--html", "a.html", "b.html"},
+                                               {"--json", "-", "-"}}) {
     DoorRun r = run(board.dir(), args);
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_EQ(r.output,

@@ -2,9 +2,9 @@
 // caller's line fails, the door ends promptly with the right exit status
 // and leaves every file of the board as it was (the sysop log may only
 // grow at its end).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,10 +113,16 @@ TEST_F(Faults, OutputClosedOrBroken) {
       {"pipe broken before the start", LineOutput::broken, {{"", "y1q"}}, 0, "\r\n"},
       // Broken just as a screen is chosen: its entry and the last one are
       // both written whole, and the door stops asking for keys.
-      {"pipe broken at the menu", LineOutput::broken,
-       {{kInvitation, "y"}, {kPrompt, "1"}, {"", "2q"}}, 1, kEntry1 + "\r\n"},
-      {"pipe broken on a top-ten page", LineOutput::broken,
-       {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, "a"}, {"", "bcdq"}}, 2, kEntry3 + "\r\n"},
+      {"pipe broken at the menu",
+       LineOutput::broken,
+       {{kInvitation, "y"}, {kPrompt, "1"}, {"", "2q"}},
+       1,
+       kEntry1 + "\r\n"},
+      {"pipe broken on a top-ten page",
+       LineOutput::broken,
+       {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, "a"}, {"", "bcdq"}},
+       2,
+       kEntry3 + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,18 +155,27 @@ TEST_F(Faults, SignalWhileWaitingForAKeyOnATerminal) {
       // A hang-up reads as the end of input: the run ends the normal way.
       {"SIGHUP at the invitation", SIGHUP, {{kInvitation, ""}}, 0, "\r\n"},
       {"SIGHUP at the menu", SIGHUP, {{kInvitation, "y"}, {kPrompt, ""}}, 0, "\r\n"},
-      {"SIGHUP on a top-ten page", SIGHUP, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}}, 0,
+      {"SIGHUP on a top-ten page",
+       SIGHUP,
+       {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}},
+       0,
        kEntry3 + "\r\n"},
       // A relay sends SIGTERM when the caller goes: it ends the run as a
       // hang-up does, closing entry and all.
       {"SIGTERM at the invitation", SIGTERM, {{kInvitation, ""}}, 0, "\r\n"},
-      {"SIGTERM on a top-ten page", SIGTERM, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}},
-       0, kEntry3 + "\r\n"},
+      {"SIGTERM on a top-ten page",
+       SIGTERM,
+       {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}},
+       0,
+       kEntry3 + "\r\n"},
       // Any other signal that ends a process ends the door the same way,
       // the terminal put back first.
       {"SIGSEGV at the invitation", SIGSEGV, {{kInvitation, ""}}, 128 + SIGSEGV, ""},
-      {"SIGABRT on a top-ten page", SIGABRT, {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}},
-       128 + SIGABRT, kEntry3},
+      {"SIGABRT on a top-ten page",
+       SIGABRT,
+       {{kInvitation, "y"}, {kPrompt, "3"}, {kPage, ""}},
+       128 + SIGABRT,
+       kEntry3},
       {"SIGBUS at the menu", SIGBUS, {{kInvitation, "y"}, {kPrompt, ""}}, 128 + SIGBUS, ""},
       {"SIGFPE at the invitation", SIGFPE, {{kInvitation, ""}}, 128 + SIGFPE, ""},
       {"SIGILL at the invitation", SIGILL, {{kInvitation, ""}}, 128 + SIGILL, ""},
@@ -233,12 +248,28 @@ TEST_F(Faults, LastWordsReachARelayThatStopsAtTheExit) {
     int status;
     bool remove_config;
   } cases[] = {
-      {"farewell", {"CHAIN.TXT"}, {{kInvitation, "n"}}, kFarewell + " " + kVersion + "...", 0,
-       0, false},
-      {"abort message", {"CHAIN.TXT"}, {}, "CONFIG.DAT not found!  Program Aborted!\r\n", 0, 0, true},
+      {"farewell",
+       {"CHAIN.TXT"},
+       {{kInvitation, "n"}},
+       kFarewell + " " + kVersion + "...",
+       0,
+       0,
+       false},
+      {"abort message",
+       {"CHAIN.TXT"},
+       {},
+       "CONFIG.DAT not found!  Program Aborted!\r\n",
+       0,
+       0,
+       true},
       // The terminal is still cooked: its LF goes out as CR LF.
-      {"usage line", {}, {}, "Useage: " + door_argument_zero() + " [path to BBS drop file]\r\n", 0,
-       1, false},
+      {"usage line",
+       {},
+       {},
+       "Useage: " + door_argument_zero() + " [path to BBS drop file]\r\n",
+       0,
+       1,
+       false},
       {"a drop file that is not there", {"CHAI"}, {}, "Can't open CHAI\r\n", 0, 1, false},
       {"hang-up at the invitation", {"CHAIN.TXT"}, {{kInvitation, ""}}, "", SIGHUP, 0, false},
   };
@@ -422,10 +453,14 @@ TEST_F(Faults, DamagedDataFiles) {
     const char* name;
     bool needed;  // missing or unreadable, the door stops with its message
   } files[] = {
-      {"CONFIG.DAT", true},           {"data/STATUS.DAT", true},
-      {"data/ZLOG.DAT", false},       {"data/USER.LST", true},
-      {"data/NETWORKS.DAT", false},   {"net/wwivnet/CALLOUT.NET", false},
-      {"net/wwivnet/CONTACT.NET", false}, {"net/wwivnet/DEAD.NET", false},
+      {"CONFIG.DAT", true},
+      {"data/STATUS.DAT", true},
+      {"data/ZLOG.DAT", false},
+      {"data/USER.LST", true},
+      {"data/NETWORKS.DAT", false},
+      {"net/wwivnet/CALLOUT.NET", false},
+      {"net/wwivnet/CONTACT.NET", false},
+      {"net/wwivnet/DEAD.NET", false},
   };
   std::mt19937 random(20261222);
   struct Damage {
@@ -434,8 +469,10 @@ TEST_F(Faults, DamagedDataFiles) {
     std::function<void(TestBoard&, const std::string&, const std::string&)> apply;
     bool posix_only = false;
   } damages[] = {
-      {"missing", true, [](TestBoard& b, const std::string& n, const std::string&) { b.remove(n); }},
-      {"empty", false, [](TestBoard& b, const std::string& n, const std::string&) { b.write(n, ""); }},
+      {"missing", true,
+       [](TestBoard& b, const std::string& n, const std::string&) { b.remove(n); }},
+      {"empty", false,
+       [](TestBoard& b, const std::string& n, const std::string&) { b.write(n, ""); }},
       {"a byte short", false,
        [](TestBoard& b, const std::string& n, const std::string& s) {
          b.write(n, s.substr(0, s.size() - 1));
@@ -518,9 +555,12 @@ TEST_F(Faults, DamagedDropFiles) {
       {"no line ends", line_ends_removed("\r\n"), false, kLog},
       // A NUL ends a text: the log is the file the two lines name together,
       // never the data file before the NUL.
-      {"NUL bytes", lines({"1", std::string("Wan\0derer", 9), "", "", "", "", "", "", "8\0" "0", "", "",
-                           "0", "", "1", "1", "", std::string("data/STATUS.DAT\0", 16), "data/",
-                           "SYSOP.LOG"}),
+      {"NUL bytes",
+       lines({"1", std::string("Wan\0derer", 9), "", "", "", "", "", "",
+              "8\0"
+              "0",
+              "", "", "0", "", "1", "1", "", std::string("data/STATUS.DAT\0", 16), "data/",
+              "SYSOP.LOG"}),
        true, "data/STATUS.DATSYSOP.LOG"},
       {"numbers far outside 16 bits",
        lines({"1", "Wanderer", "", "", "", "", "", "", "99999999999999999999999", "", "",

@@ -96,7 +96,8 @@ TEST(HistoryScreen, ThirtyDaysAtMostPastEmptyRecords) {
   std::string want = heading(kC6, kC14);
   for (int i = 1; i <= 30; ++i) {
     char row[96];
-    std::snprintf(row, sizeof row, "day %02d %8d   0:00     0.00%%       0       0       0       0\r\n", i, i);
+    std::snprintf(row, sizeof row,
+                  "day %02d %8d   0:00     0.00%%       0       0       0       0\r\n", i, i);
     want += kC14 + row;
   }
   EXPECT_EQ(show_history(&zlog), want);

@@ -98,10 +98,10 @@ class LimitRuns {
   std::string logged;
 };
 
-#define SKIP_WITHOUT_FAKETIME()                                                  \
-  do {                                                                           \
-    if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";           \
-    if (door_is_windows()) GTEST_SKIP() << "a pseudo-terminal is POSIX only";    \
+#define SKIP_WITHOUT_FAKETIME()                                               \
+  do {                                                                        \
+    if (!have_faketime()) GTEST_SKIP() << "faketime is not installed";        \
+    if (door_is_windows()) GTEST_SKIP() << "a pseudo-terminal is POSIX only"; \
   } while (false)
 
 class Limits : public ::testing::Test, public LimitRuns {
@@ -149,26 +149,67 @@ TEST_P(IdleCaller, HearsOneBeepAndIsSentAway) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, IdleCaller,
-    ::testing::Values(
-      IdleCase{"caller at the menu", "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n", "0", {},
-       kAtMenu, kPrompt3, 20, 10, 30},
-      IdleCase{"caller at the invitation", "[WWIV]\r\nUSER_KEY_TIMEOUT = 30 ; seconds\r\n", "", {}, {},
-       kInvitation, 20, 10, 30},
-      // A minute before the end, once the end is more than 70 seconds away.
-      IdleCase{"sysop", "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n", "1", {}, kAtMenu,
-       kPrompt3, 50, 15, 75},
-      IdleCase{"sysop, under the floor of 30", "[WWIV]\nSYSOP_KEY_TIMEOUT = 5\n", "1", {}, kAtMenu,
-       kPrompt3, 20, 10, 30},
-      IdleCase{"the instance's section wins",
-       "[WWIV]\nUSER_KEY_TIMEOUT = 30\n[WWIV-3]\nUSER_KEY_TIMEOUT = 45\n"
-       "[WWIV-2]\nUSER_KEY_TIMEOUT = 90\n",
-       "", {{"WWIV_INSTANCE", "2"}}, kAtMenu, kPrompt3, 60, 30, 90},
-      IdleCase{"another instance: [WWIV]", "[WWIV]\nUSER_KEY_TIMEOUT = 30\n[WWIV-2]\nUSER_KEY_TIMEOUT = 90\n",
-       "", {{"WWIV_INSTANCE", "3"}}, kAtMenu, kPrompt3, 20, 10, 30}),
+    ::testing::Values(IdleCase{"caller at the menu",
+                               "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n",
+                               "0",
+                               {},
+                               kAtMenu,
+                               kPrompt3,
+                               20,
+                               10,
+                               30},
+                      IdleCase{"caller at the invitation",
+                               "[WWIV]\r\nUSER_KEY_TIMEOUT = 30 ; seconds\r\n",
+                               "",
+                               {},
+                               {},
+                               kInvitation,
+                               20,
+                               10,
+                               30},
+                      // A minute before the end, once the end is more than 70 seconds away.
+                      IdleCase{"sysop",
+                               "[WWIV]\nUSER_KEY_TIMEOUT = 30\nSYSOP_KEY_TIMEOUT = 75\n",
+                               "1",
+                               {},
+                               kAtMenu,
+                               kPrompt3,
+                               50,
+                               15,
+                               75},
+                      IdleCase{"sysop, under the floor of 30",
+                               "[WWIV]\nSYSOP_KEY_TIMEOUT = 5\n",
+                               "1",
+                               {},
+                               kAtMenu,
+                               kPrompt3,
+                               20,
+                               10,
+                               30},
+                      IdleCase{"the instance's section wins",
+                               "[WWIV]\nUSER_KEY_TIMEOUT = 30\n[WWIV-3]\nUSER_KEY_TIMEOUT = 45\n"
+                               "[WWIV-2]\nUSER_KEY_TIMEOUT = 90\n",
+                               "",
+                               {{"WWIV_INSTANCE", "2"}},
+                               kAtMenu,
+                               kPrompt3,
+                               60,
+                               30,
+                               90},
+                      IdleCase{"another instance: [WWIV]",
+                               "[WWIV]\nUSER_KEY_TIMEOUT = 30\n[WWIV-2]\nUSER_KEY_TIMEOUT = 90\n",
+                               "",
+                               {{"WWIV_INSTANCE", "3"}},
+                               kAtMenu,
+                               kPrompt3,
+                               20,
+                               10,
+                               30}),
     [](const ::testing::TestParamInfo<IdleCase>& info) {
       std::string name;
       for (const char* c = info.param.what; *c != '\0'; ++c) {
-        if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) name += *c;
+        if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))
+          name += *c;
       }
       return name;
     });
@@ -193,8 +234,10 @@ TEST(LimitsOnPipes, IdleCaller) {
   const DoorRun r = run_door_faulty(o);
   ASSERT_TRUE(r.output.ends_with(kPrompt3 + "\a" + kIdleEnd)) << r.output;
   EXPECT_EQ(count_of(r.output, '\a'), 1u);
-  const double beep = static_cast<double>(r.arrival_of(r.output.rfind('\a')) - r.step_ms.back()) * speed / 1000;
-  const double end = static_cast<double>(r.arrival_of(r.output.size() - 1) - r.step_ms.back()) * speed / 1000;
+  const double beep =
+      static_cast<double>(r.arrival_of(r.output.rfind('\a')) - r.step_ms.back()) * speed / 1000;
+  const double end =
+      static_cast<double>(r.arrival_of(r.output.size() - 1) - r.step_ms.back()) * speed / 1000;
   expect_not_before(beep, 10, "the beep");
   expect_not_before(end, 30, "the end");
   EXPECT_EQ(r.exit_status, 0);
@@ -223,8 +266,11 @@ TEST_F(Limits, TimeLeftRunsOut) {
     std::string log;
   } cases[] = {
       {"at the menu", {{kInvitation, "y"}}, kPrompt3 + kTimeEnd, 0, "\r\n"},
-      {"on the second top-ten page", {{kInvitation, "y"}, {kPrompt3, "3"}, {kPage, "a"}},
-       "\r\n" + kPage + kTimeEnd, 2, kEntry3 + "\r\n"},
+      {"on the second top-ten page",
+       {{kInvitation, "y"}, {kPrompt3, "3"}, {kPage, "a"}},
+       "\r\n" + kPage + kTimeEnd,
+       2,
+       kEntry3 + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -235,7 +281,9 @@ TEST_F(Limits, TimeLeftRunsOut) {
     ASSERT_TRUE(r.output.ends_with(c.tail)) << r.output;
     EXPECT_EQ(count_of(r.output, '\a'), 0u);
     std::size_t pages = 0;
-    for (std::size_t at = r.output.find(kPage); at != std::string::npos; at = r.output.find(kPage, at + 1)) ++pages;
+    for (std::size_t at = r.output.find(kPage); at != std::string::npos;
+         at = r.output.find(kPage, at + 1))
+      ++pages;
     EXPECT_EQ(pages, c.pages);
     // Counted from the door's start, not from a key.
     const double at = static_cast<double>(r.arrival_of(r.output.size() - 1)) * 10 / 1000.0;

@@ -99,29 +99,30 @@ TEST_F(NetworkScreen, OneNetworkWholeScreen) {
   DoorRun r = run("Y4Q");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(screen(r, "[1-4,Q]"),
-            "\r\n" +
-            C14 + "  -[ Test BBS Network Statistics for 12/22/26 ]-\r\n"
-            "\r\n" +
-            C11 + "WWIVnet Node        :" + C10 + " @1 (NET38)\r\n"
-            "\r\n"
-            "\n\r" +
-            C6 + " Net     Bytes              Time       Since       Last       \r\n" +
-            C6 + " Node   Pending      Connect          Transfer         Attempt\r\n" +
-            C12 + "*" + C2 + "   10 " + C10 + "    1200  " + C11 + " 1 days  1:01:01 " + C14 +
-            " 0 days  1:00:00 " + C13 + " 0 days  0:01:00\r\n" +
-            C12 + " " + C2 + "   20 " + C10 + "      -5  " + C11 + kNever16 + " " + C14 +
-            kNever16 + " " + C13 + " 0 days  0:01:40\r\n" +
-            C12 + "*" + C2 + "   40 " + C10 + "      50  " + C11 + " 0 days  2:00:00 " + C14 +
-            " 3 days  0:00:05 " + C13 + "  Time corrupted\r\n" +
-            // Stamps are unsigned: 0xFFFFFFFF is a stamp yet to come.
-            C12 + "*" + C2 + "-25536 " + C10 + "      77  " + C11 + kNever16 + " " + C14 +
-            "  Time corrupted " + C13 + kNever16 + "\r\n" +
-            C12 + "*" + C2 + "   10 " + C10 + "       3  " + C11 + "20831 days 11:59:59 " + C14 +
-            kNever16 + " " + C13 + " 0 days  0:00:01\r\n" +
-            "  " + C9 + "DEAD " + C10 + "    2048\r\n"
-            "\r\n"
-            // The menu's blank line and the colour of its prompt.
-            "\r\n" + C13);
+            "\r\n" + C14 +
+                "  -[ Test BBS Network Statistics for 12/22/26 ]-\r\n"
+                "\r\n" +
+                C11 + "WWIVnet Node        :" + C10 +
+                " @1 (NET38)\r\n"
+                "\r\n"
+                "\n\r" +
+                C6 + " Net     Bytes              Time       Since       Last       \r\n" + C6 +
+                " Node   Pending      Connect          Transfer         Attempt\r\n" + C12 + "*" +
+                C2 + "   10 " + C10 + "    1200  " + C11 + " 1 days  1:01:01 " + C14 +
+                " 0 days  1:00:00 " + C13 + " 0 days  0:01:00\r\n" + C12 + " " + C2 + "   20 " +
+                C10 + "      -5  " + C11 + kNever16 + " " + C14 + kNever16 + " " + C13 +
+                " 0 days  0:01:40\r\n" + C12 + "*" + C2 + "   40 " + C10 + "      50  " + C11 +
+                " 0 days  2:00:00 " + C14 + " 3 days  0:00:05 " + C13 + "  Time corrupted\r\n" +
+                // Stamps are unsigned: 0xFFFFFFFF is a stamp yet to come.
+                C12 + "*" + C2 + "-25536 " + C10 + "      77  " + C11 + kNever16 + " " + C14 +
+                "  Time corrupted " + C13 + kNever16 + "\r\n" + C12 + "*" + C2 + "   10 " + C10 +
+                "       3  " + C11 + "20831 days 11:59:59 " + C14 + kNever16 + " " + C13 +
+                " 0 days  0:00:01\r\n" + "  " + C9 + "DEAD " + C10 +
+                "    2048\r\n"
+                "\r\n"
+                // The menu's blank line and the colour of its prompt.
+                "\r\n" +
+                C13);
 }
 
 TEST_F(NetworkScreen, SeveralNetworksWithoutColour) {
@@ -131,8 +132,7 @@ TEST_F(NetworkScreen, SeveralNetworksWithoutColour) {
                {"Last", "net/z/", 0}},
               false);
   board.write("net/a/CALLOUT.NET", "@2\r\n@3 +\r\n");
-  board.write("net/a/CONTACT.NET",
-              contact(2, 0, 0, kNow - 60, 10).append(contact(3, 0, 0, 0, 20)));
+  board.write("net/a/CONTACT.NET", contact(2, 0, 0, kNow - 60, 10).append(contact(3, 0, 0, 0, 20)));
   board.write("net/a/DEAD.NET", "");
   // A network without a node of its own is listed but left out of the report.
   board.write("net/f/CALLOUT.NET", "@2\r\n");
@@ -155,12 +155,16 @@ TEST_F(NetworkScreen, SeveralNetworksWithoutColour) {
             "\n\r"
             "  Network   Net     Bytes              Time       Since       Last       \r\n"
             "    Name    Node   Pending      Connect          Transfer         Attempt\r\n"
-            "* Alphanet       2       10  " + kNever16 + " " + kNever16 + "  0 days  0:01:00\r\n"
-            "  Alphanet       3       20  " + kNever16 + " " + kNever16 + " " + kNever16 + "\r\n"
-            "  Alphanet    DEAD        0\r\n"
-            "  FifteenCharsNet  DEAD     4096\r\n"
-            "\r\n"
-            "\r\n");
+            "* Alphanet       2       10  " +
+                kNever16 + " " + kNever16 +
+                "  0 days  0:01:00\r\n"
+                "  Alphanet       3       20  " +
+                kNever16 + " " + kNever16 + " " + kNever16 +
+                "\r\n"
+                "  Alphanet    DEAD        0\r\n"
+                "  FifteenCharsNet  DEAD     4096\r\n"
+                "\r\n"
+                "\r\n");
   // The screen leaves the last network selected; its node is 0, so choice 4
   // is no longer offered, and pressing it does nothing.
   std::size_t after = r.output.find("Network Statistics for");
@@ -214,7 +218,8 @@ TEST_F(NetworkScreen, FilesAreLeftUntouched) {
   ASSERT_NE(second, std::string::npos);
   std::size_t first_end = r.output.find("Which option", first);
   std::size_t second_end = r.output.find("Which option", second);
-  EXPECT_EQ(r.output.substr(first, first_end - first), r.output.substr(second, second_end - second));
+  EXPECT_EQ(r.output.substr(first, first_end - first),
+            r.output.substr(second, second_end - second));
   EXPECT_NE(r.output.find("* "), std::string::npos);  // the board has rows to show
 }
 
@@ -255,7 +260,8 @@ TEST_F(NetworkScreen, LongCallOutFileShowsEachNodesLastEntry) {
   for (const auto& [node, line] : last) short_file += line;
   write_board({{"WWIVnet", "net/w/", 1}}, true);
   Bytes contacts;
-  for (uint16_t node = 1; node <= 300; ++node) contacts.append(contact(node, kNow - 60, kNow - 60, kNow - 60, node));
+  for (uint16_t node = 1; node <= 300; ++node)
+    contacts.append(contact(node, kNow - 60, kNow - 60, kNow - 60, node));
   board.write("net/w/CONTACT.NET", contacts);
 
   board.write("net/w/CALLOUT.NET", short_file);
@@ -267,7 +273,8 @@ TEST_F(NetworkScreen, LongCallOutFileShowsEachNodesLastEntry) {
   EXPECT_EQ(shown, screen(last_only, "[1-4,Q]"));
   const auto count = [&](const std::string& what) {
     std::size_t n = 0;
-    for (std::size_t at = shown.find(what); at != std::string::npos; at = shown.find(what, at + 1)) ++n;
+    for (std::size_t at = shown.find(what); at != std::string::npos; at = shown.find(what, at + 1))
+      ++n;
     return n;
   };
   EXPECT_GT(count(C12 + "*"), 50U) << shown;
@@ -298,7 +305,8 @@ TEST_F(NetworkScreen, BigFilesInBoundedMemory) {
     if (c.sparse_call_out) {
       ASSERT_EQ(truncate(board.path("net/a/CALLOUT.NET").c_str(), kBig), 0);
     }
-    std::ofstream(board.path("net/a/CALLOUT.NET"), std::ios::binary | std::ios::app) << "@7 \"pw\"\r\n";
+    std::ofstream(board.path("net/a/CALLOUT.NET"), std::ios::binary | std::ios::app)
+        << "@7 \"pw\"\r\n";
     board.write("net/a/CONTACT.NET", "");
     if (c.sparse_contacts) {
       ASSERT_EQ(truncate(board.path("net/a/CONTACT.NET").c_str(), kBig - kBig % 34), 0);

@@ -10,7 +10,8 @@
 namespace {
 
 const std::string kBannerPlain =
-    "                              WWIV Vethrask " + std::string(kVersion) + "\r\n"
+    "                              WWIV Vethrask " + std::string(kVersion) +
+    "\r\n"
     "                  Caller & network statistics for WWIV boards\r\n"
     "               Free software - share it with every sysop you know\r\n";
 
@@ -34,7 +35,11 @@ const std::string kMenu3 =
     "\r\n";
 const std::string kPrompt3 = "Which option [1-3,Q]: ";
 const std::string kFarewell = "Thank you for using Vethrask " + std::string(kVersion) + "...\r\n";
-const std::string kLogToday = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics";
+const std::string kLogToday =
+    "\r\n   \x03"
+    "1Vethrask\x03"
+    "2: \x03"
+    "5viewed Today's Statistics";
 
 Drop plain() {
   Drop d;
@@ -115,23 +120,25 @@ TEST_F(Spine, WholeRunInColour) {
   board.write_minimal();
   DoorRun r = run(board, "n");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.output,
-            "\x1b[0;1;37;40m                              WWIV Vethrask " + std::string(kVersion) +
-                "\r\n"
-                "\x1b[0;1;36;40m                  Caller & network statistics for WWIV boards\r\n"
-            "\x1b[0;1;36;40m               Free software - share it with every sysop you know\r\n"
-            "\r\n"
-            "\x1b[0;1;31;40mA loud scream eminates from within Test BBS...\r\n"
-            "\r\n"
-            "\x1b[0;1;32;40mGood morning, Wanderer, it's 10:30 am.\r\n"
-            "\x1b[0;1;33;40mYou are the \x1b[0;1;36;40m5th\x1b[0;1;33;40m caller today.\r\n"
-            "\x1b[0;1;32;40mYou are the \x1b[0;1;37;40m1234th\x1b[0;1;32;40m person to visit to "
-            "date.\r\n"
-            "\r\n"
-            "\x1b[0;32;40m" +
-                kInvitation +
-                "n\bNo\r\n"
-                "\x1b[0;5;1;31;40mThank you for using Vethrask " + kVersion + "...\x1b[0;37;40m\r\n");
+  EXPECT_EQ(
+      r.output,
+      "\x1b[0;1;37;40m                              WWIV Vethrask " + std::string(kVersion) +
+          "\r\n"
+          "\x1b[0;1;36;40m                  Caller & network statistics for WWIV boards\r\n"
+          "\x1b[0;1;36;40m               Free software - share it with every sysop you know\r\n"
+          "\r\n"
+          "\x1b[0;1;31;40mA loud scream eminates from within Test BBS...\r\n"
+          "\r\n"
+          "\x1b[0;1;32;40mGood morning, Wanderer, it's 10:30 am.\r\n"
+          "\x1b[0;1;33;40mYou are the \x1b[0;1;36;40m5th\x1b[0;1;33;40m caller today.\r\n"
+          "\x1b[0;1;32;40mYou are the \x1b[0;1;37;40m1234th\x1b[0;1;32;40m person to visit to "
+          "date.\r\n"
+          "\r\n"
+          "\x1b[0;32;40m" +
+          kInvitation +
+          "n\bNo\r\n"
+          "\x1b[0;5;1;31;40mThank you for using Vethrask " +
+          kVersion + "...\x1b[0;37;40m\r\n");
   // Declining adds the closing line break alone.
   EXPECT_EQ(board.read("gfiles/SYSOP.LOG"), "\r\n");
 }

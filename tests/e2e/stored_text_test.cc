@@ -103,11 +103,17 @@ TEST(StoredText, ShownNeverObeyedOnEveryScreen) {
   } cases[] = {
       {"title, clear screen", "EVIL\x1b]0;x\x07\x1b[2J", ""},
       {"answer-back request", "\x1b[6nME", ""},
-      {"line ends, backspace, DEL", "A\rB\nC\bD\x7f" "E", ""},
+      {"line ends, backspace, DEL",
+       "A\rB\nC\bD\x7f"
+       "E",
+       ""},
       // The check's line is no UTF-8: its CP437 is converted for the
       // sysop's terminal (Ç │ █ ¢).
-      {"the first and last controls, CP437 kept", "\x01Z\x1f\x80\xb3\xdb\x9b" "2J",
-       "?Z?\xC3\x87\xE2\x94\x82\xE2\x96\x88\xC2\xA2" "2J"},
+      {"the first and last controls, CP437 kept",
+       "\x01Z\x1f\x80\xb3\xdb\x9b"
+       "2J",
+       "?Z?\xC3\x87\xE2\x94\x82\xE2\x96\x88\xC2\xA2"
+       "2J"},
   };
   for (const Case& c : cases) {
     for (uint16_t calls : {5, 60}) {  // the greeting names the caller, or the sysop
@@ -127,7 +133,8 @@ TEST(StoredText, ShownNeverObeyedOnEveryScreen) {
       // The texts were shown, not left out: the user's place, the network's
       // report row and the check's names.
       EXPECT_NE(got.screens.find(shown(c.text) + " #1"), std::string::npos) << got.screens;
-      EXPECT_NE(got.screens.find("  " + shown(c.text.substr(0, 15)) + " "), std::string::npos) << got.screens;
+      EXPECT_NE(got.screens.find("  " + shown(c.text.substr(0, 15)) + " "), std::string::npos)
+          << got.screens;
       const std::string in_check = c.in_check.empty() ? shown(c.text) : c.in_check;
       EXPECT_NE(got.check.find("sysop name: \"" + in_check + "\""), std::string::npos) << got.check;
     }
@@ -139,7 +146,9 @@ TEST(StoredText, ShownNeverObeyedOnEveryScreen) {
 TEST(StoredText, TheCheckShowsUtf8ControlsToo) {
   TestBoard board;
   Drop drop;
-  drop.user_name = "EVIL\xc2\x9b" "2J";
+  drop.user_name =
+      "EVIL\xc2\x9b"
+      "2J";
   board.write_minimal(drop);
   DoorOptions o;
   o.dir = board.dir();

@@ -93,18 +93,18 @@ std::string page(const Colors& c, const std::string& header, const Column& left,
 }
 
 // Titles right-aligned in 28/39, 28/42, 32/38 and 34/38 columns.
-const std::string kHeader1 = std::string(13, ' ') + "Top Ten Posters" + std::string(22, ' ') +
-                             "Top Ten E-Mailers";
-const std::string kHeader2 = std::string(13, ' ') + "Top Ten Callers" + std::string(23, ' ') +
-                             "Top Ten Time Online";
+const std::string kHeader1 =
+    std::string(13, ' ') + "Top Ten Posters" + std::string(22, ' ') + "Top Ten E-Mailers";
+const std::string kHeader2 =
+    std::string(13, ' ') + "Top Ten Callers" + std::string(23, ' ') + "Top Ten Time Online";
 const std::string kHeader3 = std::string(7, ' ') + "Top Ten Uploaders (Files)" +
                              std::string(16, ' ') + "Top Ten Uploaders (KB)";
 const std::string kHeader4 = std::string(7, ' ') + "Top Ten Downloaders (Files)" +
                              std::string(14, ' ') + "Top Ten Downloaders (KB)";
 
 std::string screen(const Colors& c, const std::vector<Column>& lists, const std::string& keys) {
-  std::string out = c.c6 + "Gathering/Tabulating data...please standby..." + c.c14 +
-                    "data tabulated\r\n\r\n";
+  std::string out =
+      c.c6 + "Gathering/Tabulating data...please standby..." + c.c14 + "data tabulated\r\n\r\n";
   out += page(c, kHeader1, lists[0], lists[1], keys[0]);
   out += page(c, kHeader2, lists[2], lists[3], keys[1]);
   out += page(c, kHeader3, lists[4], lists[5], keys[2]);
@@ -124,12 +124,12 @@ std::vector<User> three_users() {
 }
 
 const std::vector<Column> kThreeUsersLists = {
-    {{"MORGRATH #1", 10}, {"ZED #3", 10}},   // the earlier user stays above
-    {{"MORGRATH #1", 6}},                    // ZED's 0 stays out
+    {{"MORGRATH #1", 10}, {"ZED #3", 10}},  // the earlier user stays above
+    {{"MORGRATH #1", 6}},                   // ZED's 0 stays out
     {{"ZED #3", 60}, {"MORGRATH #1", 50}},
     {{"MORGRATH #1", 100}, {"ZED #3", 1}},
     {{"MORGRATH #1", 3}},
-    {{"MORGRATH #1", 300}},                  // -5 KB never enters
+    {{"MORGRATH #1", 300}},  // -5 KB never enters
     {{"MORGRATH #1", 7}, {"ZED #3", 1}},
     {{"MORGRATH #1", 700}, {"ZED #3", 100}},
 };
@@ -184,7 +184,7 @@ TEST(TopTenScreen, ScanStopsPastTotalUsersCountingOnlyActiveRecords) {
     return u;
   };
   std::vector<User> users = {
-      poster("ASLEEP", 50, true), poster("FIRST", 10), poster("ALSO ASLEEP", 60, true),
+      poster("ASLEEP", 50, true),     poster("FIRST", 10),  poster("ALSO ASLEEP", 60, true),
       poster("ASLEEP TOO", 70, true), poster("SECOND", 20), poster("THIRD", 30),
       poster("PAST THE COUNT", 40),
   };
@@ -228,7 +228,8 @@ TEST(TopTenScreen, ElevenTiedUsersKeepFileOrderAndLongNamesPushTheRow) {
   DoorRun run = f.run();
   std::vector<Column> lists(8);
   lists[2].push_back({std::string(80, 'W'), 600});
-  for (int i = 1; i <= 9; ++i) lists[2].push_back({"TIED " + std::to_string(i) + " #" + std::to_string(i), 500});
+  for (int i = 1; i <= 9; ++i)
+    lists[2].push_back({"TIED " + std::to_string(i) + " #" + std::to_string(i), 500});
   lists[7].push_back({std::string(80, 'W'), 1});
   EXPECT_EQ(menu_screen(run.output, '3'), screen(kAnsi, lists, "abcd"));
 }

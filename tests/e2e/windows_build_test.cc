@@ -49,19 +49,24 @@ TEST(WindowsBuild, SameBytesAsTheNativeDoor) {
     EXPECT_FALSE(windows.timed_out);
     // The runs really went through every screen before they were compared.
     const bool colour = std::string(ansi) == "1";
-    for (const char* mark : {"Calls Today", "Past 30 Days Activity", "Top Ten Downloaders",
-                             "Network Statistics for", "Thank you for using",
-                             colour ? "DEAD \x1b[0;1;32;40m5368709120" : "DEAD 5368709120"}) {
+    for (const char* mark :
+         {"Calls Today", "Past 30 Days Activity", "Top Ten Downloaders", "Network Statistics for",
+          "Thank you for using", colour ? "DEAD \x1b[0;1;32;40m5368709120" : "DEAD 5368709120"}) {
       EXPECT_NE(native.output.find(mark), std::string::npos) << mark;
     }
     EXPECT_EQ(colour, native.output.find("\x1b[") != std::string::npos);
-    EXPECT_TRUE(windows.output == native.output)
-        << "Windows:\n" << windows.output << "\nnative:\n" << native.output;
+    EXPECT_TRUE(windows.output == native.output) << "Windows:\n"
+                                                 << windows.output << "\nnative:\n"
+                                                 << native.output;
 
     const std::string windows_log = windows_board.read("gfiles/SYSOP.LOG");
     EXPECT_EQ(windows_log, native_board.read("gfiles/SYSOP.LOG"));
     // Appended in binary: CR LF as written, never CR CR LF.
-    const std::string added = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics";
+    const std::string added =
+        "\r\n   \x03"
+        "1Vethrask\x03"
+        "2: \x03"
+        "5viewed Today's Statistics";
     ASSERT_EQ(windows_log.compare(0, log_before.size(), log_before), 0);
     EXPECT_EQ(windows_log.substr(log_before.size(), added.size()), added);
     EXPECT_EQ(windows_log.find("\r\r\n", log_before.size()), std::string::npos);

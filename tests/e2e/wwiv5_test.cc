@@ -84,7 +84,8 @@ TEST(Wwiv5Layout, SameScreensAndLogAsTheClassicLayout) {
     DoorRun b = run(wwiv5, "chain.txt");
     EXPECT_EQ(a.exit_status, 0);
     EXPECT_EQ(b.exit_status, 0);
-    for (const char* mark : {c.mark, "Calls Today", "Past 30 Days Activity", "Thank you for using"}) {
+    for (const char* mark :
+         {c.mark, "Calls Today", "Past 30 Days Activity", "Thank you for using"}) {
       EXPECT_NE(b.output.find(mark), std::string::npos) << mark << "\n" << b.output;
     }
     EXPECT_EQ(b.output.find("not found"), std::string::npos);
@@ -195,7 +196,8 @@ TEST(Wwiv5Layout, BadConfigJsonLeavesTheConfigurationEmpty) {
     EXPECT_NE(r.output.find("Thank you for using"), std::string::npos);
   }
   board.write("config.json", std::string(1 << 20, ' ').substr(good.size()) + good);
-  EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "), std::string::npos);
+  EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "),
+            std::string::npos);
   // Nearly 1 MiB of objects in a list beside the configuration: read at
   // once (a parse that took the square of the list's length held the door
   // for a minute).
@@ -203,7 +205,8 @@ TEST(Wwiv5Layout, BadConfigJsonLeavesTheConfigurationEmpty) {
   while (many.size() < (1 << 20) - 8) many += ",{}";
   board.write("config.json", many + "]}");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "), std::string::npos);
+  EXPECT_NE(run(board, "chain.txt", "y1q").output.find("-[ Named Statistics for "),
+            std::string::npos);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
   // A folder in config.json's place is no file: as if there were none.
@@ -252,7 +255,12 @@ TEST_F(RealBoard, EveryScreenWithConfigJsonAloneOrWithConfigDat) {
     EXPECT_NE(r.output.find("TestNet        2 "), std::string::npos) << r.output;
 
     const std::string log = board.read("gfiles/inst-001.log");
-    EXPECT_EQ(log.rfind("\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics", 0), 0u)
+    EXPECT_EQ(log.rfind("\r\n   \x03"
+                        "1Vethrask\x03"
+                        "2: \x03"
+                        "5viewed Today's Statistics",
+                        0),
+              0u)
         << log;
     EXPECT_NE(log.find("viewed Network Statistics"), std::string::npos);
     EXPECT_FALSE(board.exists("gfilesinst-001.log"));
@@ -278,8 +286,8 @@ TEST_F(RealBoard, RawCp437BytesInEveryJsonFile) {
 
   DoorRun r = run(board, board.path("e/1/temp/chain.txt"));
   EXPECT_EQ(r.exit_status, 0);
-  for (const char* mark : {"enter \x1b[0;1;36;40mCaf\x82 J\x81rgen",  // the greeting
-                           "-[ Caf\x82 J\x81rgen Statistics for ",       // screen 1
+  for (const char* mark : {"enter \x1b[0;1;36;40mCaf\x82 J\x81rgen",        // the greeting
+                           "-[ Caf\x82 J\x81rgen Statistics for ",          // screen 1
                            "-[ Caf\x82 J\x81rgen Network Statistics for ",  // screen 4
                            "T\x81stNet Node        :", "T\x81stNet        2 "}) {
     EXPECT_NE(r.output.find(mark), std::string::npos) << mark << "\n" << r.output;
@@ -291,12 +299,14 @@ TEST_F(RealBoard, RawCp437BytesInEveryJsonFile) {
   // (Its only fault: the chain's program is not in this copy.)
   const DoorRun check = run_door_binary(o);
   for (const std::string mark :
-       {"OK    system name: \"Caf\xC3\xA9 J\xC3\xBCrgen\"", "OK    sysop name: \"J\xC3\xBCrgen Voss\"",
-        "OK    network T\xC3\xBCstNet: node @1",
-        "OK    config.json: line 21 holds the byte 0x82 (\xC3\xA9) in a text: a CP437 letter, as WWIV "
+       {"OK    system name: \"Caf\xC3\xA9 J\xC3\xBCrgen\"",
+        "OK    sysop name: \"J\xC3\xBCrgen Voss\"", "OK    network T\xC3\xBCstNet: node @1",
+        "OK    config.json: line 21 holds the byte 0x82 (\xC3\xA9) in a text: a CP437 letter, as "
+        "WWIV "
         "stores it",
         "networks.json: line 5 holds the byte 0x81 (\xC3\xBC)",
-        "chains.json: line 6 holds the byte 0x81", "OK    chain 1 \"Vethrask f\xC3\xBCr J\xC3\xBCrgen\": E) Exec Mode STDIO"}) {
+        "chains.json: line 6 holds the byte 0x81",
+        "OK    chain 1 \"Vethrask f\xC3\xBCr J\xC3\xBCrgen\": E) Exec Mode STDIO"}) {
     EXPECT_NE(check.output.find(mark), std::string::npos) << mark << "\n" << check.output;
   }
   EXPECT_EQ(check.output.find("does not parse"), std::string::npos) << check.output;
@@ -350,9 +360,11 @@ TEST_F(RealBoard, CallOutHoursAndHiddenNodesAsWwiv5MeansThem) {
   o.args = {"--json", "-"};
   const DoorRun json = run_door_binary(o);
   EXPECT_EQ(json.exit_status, 0);
-  EXPECT_NE(json.output.find("\"traffic\":[],\"pending_list\":[]"), std::string::npos) << json.output;
+  EXPECT_NE(json.output.find("\"traffic\":[],\"pending_list\":[]"), std::string::npos)
+      << json.output;
   o.args = {"--check"};
-  EXPECT_NE(run_door_binary(o).output.find("1 with 504 bytes pending, report rows: 0"), std::string::npos);
+  EXPECT_NE(run_door_binary(o).output.find("1 with 504 bytes pending, report rows: 0"),
+            std::string::npos);
 }
 
 // The sysop's name shows on the greeting of a busy day only.
@@ -399,18 +411,17 @@ TEST_F(RealFtnBoard, AddressAndMailWaitingFromNetworksJson) {
     line += node;
     return line;
   };
-  for (const std::string& line :
-       {node_line("TestNet Node        :", " @1 (NET53)\r\n"),
-        // No net version after an FTN address: it means nothing there.
-        node_line("fsxNet Node         :", " 21:4/158@fsxnet\r\n"),
-        node_line("Internet Node       :", " @0 (NET53)\r\n"),
-        node_line("Usenet Node         :", " @0 (NET53)\r\n"),
-        // 21:4/100's .flo names the bundle of 15,000 bytes; auto call-outs on.
-        // The address on a line of its own, the row's columns below it
-        // where the headings have them.
-        "* \x1b[0;32;40mfsxNet     21:4/100\r\n" + std::string(19, ' ') + c10 +
-            "   15000  \x1b[0;1;33;40m      n/a ",
-        std::string("\x1b[0;32;40mTestNet        2 ")}) {
+  for (const std::string& line : {node_line("TestNet Node        :", " @1 (NET53)\r\n"),
+                                  // No net version after an FTN address: it means nothing there.
+                                  node_line("fsxNet Node         :", " 21:4/158@fsxnet\r\n"),
+                                  node_line("Internet Node       :", " @0 (NET53)\r\n"),
+                                  node_line("Usenet Node         :", " @0 (NET53)\r\n"),
+                                  // 21:4/100's .flo names the bundle of 15,000 bytes; auto
+                                  // call-outs on. The address on a line of its own, the row's
+                                  // columns below it where the headings have them.
+                                  "* \x1b[0;32;40mfsxNet     21:4/100\r\n" + std::string(19, ' ') +
+                                      c10 + "   15000  \x1b[0;1;33;40m      n/a ",
+                                  std::string("\x1b[0;32;40mTestNet        2 ")}) {
     EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   }
   // 21:1/100's mail is held: no row.

@@ -1,15 +1,12 @@
 #include "support/door_runner.h"
 
-#include "support/board.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,6 +17,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "support/board.h"
 
 namespace {
 
@@ -50,8 +49,9 @@ const char* door_binary() { return door_command().back().c_str(); }
 const char* make_board_binary() { return MAKE_BOARD_BIN; }
 
 void make_board(const TestBoard& board, const std::string& options) {
-  const std::string command = std::string(make_board_binary()) + " " + board.dir() + " --seed 7 --now " +
-                              std::to_string(kFrozenSeconds) + " " + options + " >/dev/null";
+  const std::string command = std::string(make_board_binary()) + " " + board.dir() +
+                              " --seed 7 --now " + std::to_string(kFrozenSeconds) + " " + options +
+                              " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 const char* native_door_binary() { return VETHRASK_BIN; }
@@ -150,8 +150,8 @@ long elapsed_ms(std::chrono::steady_clock::time_point start) {
 }
 
 // Reads fd until it closes (or the time runs out), feeding pending input.
-void pump(int out_fd, int in_fd, std::string pending, DoorRun& run, const DoorOptions& o,
-          pid_t pid, std::size_t step_index) {
+void pump(int out_fd, int in_fd, std::string pending, DoorRun& run, const DoorOptions& o, pid_t pid,
+          std::size_t step_index) {
   auto start = std::chrono::steady_clock::now();
   bool in_open = in_fd >= 0;
   for (;;) {
@@ -247,7 +247,8 @@ DoorRun run_on_pipes(const DoorOptions& o) {
     char buf[65536];
     ssize_t n = 0;
     lseek(error_fd, 0, SEEK_SET);
-    while ((n = read(error_fd, buf, sizeof buf)) > 0) run.error.append(buf, static_cast<std::size_t>(n));
+    while ((n = read(error_fd, buf, sizeof buf)) > 0)
+      run.error.append(buf, static_cast<std::size_t>(n));
     close(error_fd);
   }
   return run;
@@ -355,7 +356,8 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
       paused = true;
       pause_end = Clock::now() + std::chrono::milliseconds(o.pause_reading_ms);
     }
-    bool stalled = (o.stop_reading && step == o.steps.size()) || (paused && Clock::now() < pause_end);
+    bool stalled =
+        (o.stop_reading && step == o.steps.size()) || (paused && Clock::now() < pause_end);
     if (out_fd >= 0 && !stalled) {
       struct pollfd fd = {out_fd, POLLIN, 0};
       if (poll(&fd, 1, o.byte_pump ? 1 : 10) > 0) {
@@ -446,7 +448,7 @@ bool door32_line(Door32Line kind, int& door_end, int& caller_end) {
     return true;
   }
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address {};
+  sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
@@ -545,14 +547,15 @@ DoorRun faulty_on_pty(const DoorOptions& o) {
   // The parent keeps the slave open, so that the terminal's settings can
   // still be read once the door has gone.
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  termios before {}, after {};
+  termios before{}, after{};
   bool have_before = slave >= 0 && tcgetattr(slave, &before) == 0;
   write_all(master, o.type_ahead);
   write_all(go[1], "g");
   close(go[1]);
   int in_fd = master;
   drive(o, pid, master, in_fd, false, run);
-  run.terminal_restored = have_before && tcgetattr(slave, &after) == 0 && same_settings(before, after);
+  run.terminal_restored =
+      have_before && tcgetattr(slave, &after) == 0 && same_settings(before, after);
   if (slave >= 0) close(slave);
   if (master >= 0) close(master);
   return run;

@@ -48,19 +48,19 @@ constexpr int kDoor32Handle = 6;
 constexpr int kDoor32FarEnd = 7;
 
 struct DoorOptions {
-  std::string dir;                           // the board: working directory of the run
+  std::string dir;                                // the board: working directory of the run
   std::vector<std::string> args = {"CHAIN.TXT"};  // after argument 0
-  std::string input;                         // pipe mode: fed whole, then end of input
-  bool close_stdin = false;                  // pipe mode: standard input closed outright
-  bool pty = false;                          // run on a pseudo-terminal
-  std::vector<DoorStep> steps;               // pty mode and faulty runs: keys sent at prompts
-  bool hang_up_at_end = false;               // pty mode: close the master after the steps
-  std::string frozen_time;                   // "YYYY-MM-DD hh:mm:ss" (UTC): clock pinned by faketime
+  std::string input;                              // pipe mode: fed whole, then end of input
+  bool close_stdin = false;                       // pipe mode: standard input closed outright
+  bool pty = false;                               // run on a pseudo-terminal
+  std::vector<DoorStep> steps;                    // pty mode and faulty runs: keys sent at prompts
+  bool hang_up_at_end = false;                    // pty mode: close the master after the steps
+  std::string frozen_time;  // "YYYY-MM-DD hh:mm:ss" (UTC): clock pinned by faketime
   // > 1: faketime runs every clock of the door this many times as fast,
   // its waits included (idle limits of minutes pass in seconds).
   int clock_speed = 0;
   std::vector<std::pair<std::string, std::string>> env;  // set for the door
-  long address_limit = 0;                    // RLIMIT_AS for the door, bytes; 0: none
+  long address_limit = 0;                                // RLIMIT_AS for the door, bytes; 0: none
   int timeout_ms = 20000;
   // Runs this command instead of the door (e.g. a shell around it); the
   // working directory, limits and clock apply as usual.
@@ -71,10 +71,10 @@ struct DoorOptions {
   // Faulty runs only (run_door_faulty); standard error goes nowhere there.
   LineInput line_input = LineInput::pipe;
   LineOutput line_output = LineOutput::pipe;
-  std::size_t break_after = 0;  // LineOutput::broken: the step before which the pipe breaks
+  std::size_t break_after = 0;   // LineOutput::broken: the step before which the pipe breaks
   bool keep_input_open = false;  // pipes: standard input stays open once every step is sent
-  int signal = 0;               // pty: sent to the door once every step is sent
-  int signal_delay_ms = 0;      // pty: ... and this long after the last step
+  int signal = 0;                // pty: sent to the door once every step is sent
+  int signal_delay_ms = 0;       // pty: ... and this long after the last step
   // pty: once every step is sent the host reads nothing more, as a caller
   // whose connection has stalled.
   bool stop_reading = false;
@@ -94,14 +94,14 @@ struct DoorOptions {
 };
 
 struct DoorRun {
-  std::string output;     // standard output (and error) as written; a DOOR32 run's connection
+  std::string output;         // standard output (and error) as written; a DOOR32 run's connection
   std::string stdout_output;  // a DOOR32 run: what reached standard output and error
   bool line_ended = false;    // a DOOR32 run the caller kept: the door's side shut it
   long ended_ms = -1;         // faulty runs: when the door ended, ms after it started
-  std::string error;      // standard error, with DoorOptions::split_error
-  int exit_status = -1;   // exit code, or 128 + signal number
+  std::string error;          // standard error, with DoorOptions::split_error
+  int exit_status = -1;       // exit code, or 128 + signal number
   bool timed_out = false;
-  bool terminal_restored = false;  // faulty pty runs: the settings afterwards equal those before
+  bool terminal_restored = false;    // faulty pty runs: the settings afterwards equal those before
   bool ended_before_signal = false;  // the door was gone before the signal could be sent
   long ms_after_signal = -1;         // from the signal to the door's end
   // Faulty runs: when each step's keys went out, and when each piece of

@@ -7,6 +7,18 @@
 inline const std::string kLog = "gfiles/SYSOP.LOG";
 inline const std::string kPage = "Hit a key to continue";
 inline const std::string kFarewell = "Thank you for using Vethrask";
-inline const std::string kEntry1 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Today's Statistics";
-inline const std::string kEntry3 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Top Ten Statistics";
-inline const std::string kEntry4 = "\r\n   \x03" "1Vethrask\x03" "2: \x03" "5viewed Network Statistics";
+inline const std::string kEntry1 =
+    "\r\n   \x03"
+    "1Vethrask\x03"
+    "2: \x03"
+    "5viewed Today's Statistics";
+inline const std::string kEntry3 =
+    "\r\n   \x03"
+    "1Vethrask\x03"
+    "2: \x03"
+    "5viewed Top Ten Statistics";
+inline const std::string kEntry4 =
+    "\r\n   \x03"
+    "1Vethrask\x03"
+    "2: \x03"
+    "5viewed Network Statistics";

@@ -46,7 +46,8 @@ namespace {
 // nesting counted).
 std::size_t element_end(const std::string& html, std::size_t open) {
   std::size_t name_end = open + 1;
-  while (name_end < html.size() && std::isalnum(static_cast<unsigned char>(html[name_end]))) ++name_end;
+  while (name_end < html.size() && std::isalnum(static_cast<unsigned char>(html[name_end])))
+    ++name_end;
   const std::string name = html.substr(open + 1, name_end - open - 1);
   int depth = 0;
   std::size_t at = open;
