@@ -1,5 +1,6 @@
 #include "netstatus/connection_report.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,6 @@
 #include "netstatus/callout_window.h"
 #include "text/clock_text.h"
 #include "text/color.h"
-#include "text/decimal.h"
 
 namespace {
 
@@ -80,46 +80,8 @@ void print_headings(bool several) {
   }
 }
 
-// Row text, written by hand rather than through printf: the report may
-// have hundreds of thousands of rows, and the format's interpretation was
-// most of their cost. The bytes are those of the row formats.
-struct RowWriter {
-  char* p;
-  void text(const char* s, std::size_t n) {
-    std::memcpy(p, s, n);
-    p += n;
-  }
-  void pad(std::size_t n) {
-    std::memset(p, ' ', n);
-    p += n;
-  }
-  // Text right-justified in width columns, never cut ("%5s").
-  void right(const char* s, std::size_t n, std::size_t width) {
-    if (n < width) pad(width - n);
-    text(s, n);
-  }
-  // A decimal right-justified in width columns ("%5d", "%8ld").
-  void number(int64_t v, std::size_t width) {
-    char digits[20];
-    right(digits, write_signed_decimal(digits, v), width);
-  }
-  // An age right-justified in 16 columns ("%16s").
-  void age(uint32_t stamp, int64_t now) {
-    char buf[sizeof(ElapsedBuffer)];
-    std::size_t n = write_elapsed(buf, stamp, now);
-    right(buf, n, 16);
-  }
-  // No age: "n/a" in the middle of the 16 columns an age takes, the blanks
-  // after it left out at the end of the line.
-  void no_age(bool last) {
-    pad(6);
-    text("n/a", 3);
-    if (!last) pad(7);
-  }
-};
-
-// Prints rows as the report shows them, one network's name and colours
-// measured once.
+// Prints rows as the report shows them, through the row formats
+// themselves: a real board has a handful of rows.
 class RowPrinter {
  public:
   RowPrinter(bool several, int64_t now) : several_(several), now_(now) {
@@ -129,84 +91,46 @@ class RowPrinter {
     color_sequence(11, connect_);
     color_sequence(14, transfer_);
     color_sequence(13, attempt_);
-    mark_length_ = std::strlen(mark_.data());
-    name_color_ = std::strlen(name_.data());
-    bytes_color_ = std::strlen(bytes_.data());
-    connect_color_ = std::strlen(connect_.data());
-    transfer_color_ = std::strlen(transfer_.data());
-    attempt_color_ = std::strlen(attempt_.data());
   }
 
   void operator()(const ReportRow& row) {
-    if (row.net != net_) start_network(*row.net);
-    RowWriter w{line_.data()};
-    w.text(mark_.data(), mark_length_);
-    *w.p++ = row.callable ? '*' : ' ';
-    if (several_) *w.p++ = ' ';
-    w.text(name_.data(), name_color_);
-    if (several_) {
-      w.text(net_->net_name.data(), name_length_);
-      if (name_length_ < 10) w.pad(10 - name_length_);
-      *w.p++ = ' ';
-    }
-    if (row.ftn) {
+    const char* const name = row.net->net_name.c_str();
+    std::string node;
+    if (!row.ftn) {
+      node = std::to_string(row.node);
+    } else if (row.address.size() <= 5) {
+      node = row.address;
+    } else {
       // An address wider than the node column stands on a line of its own
       // there, and the row goes on below it, every column in its place:
       // widening the column would push the rows past 80 columns.
-      const std::size_t length = row.address.size();
-      if (length > 5) {
-        w.text(row.address.data(), length);
-        w.text("\r\n", 2);
-        w.pad(several_ ? 19 : 6);
-      } else {
-        w.right(row.address.data(), length, 5);
-        *w.p++ = ' ';
-      }
-    } else {
-      w.number(row.node, 5);
-      *w.p++ = ' ';
+      const std::size_t before = several_ ? 3 + std::max<std::size_t>(10, std::strlen(name)) : 1;
+      node = row.address + "\r\n" + std::string(before + 5, ' ');
     }
-    w.text(bytes_.data(), bytes_color_);
-    w.number(row.bytes, 8);
-    w.pad(2);
-    const auto age = [&](uint32_t stamp, bool last) {
-      if (row.ftn) {
-        w.no_age(last);
-      } else {
-        w.age(stamp, now_);
-      }
-    };
-    w.text(connect_.data(), connect_color_);
-    age(row.last_connect, false);
-    *w.p++ = ' ';
-    w.text(transfer_.data(), transfer_color_);
-    age(row.last_transfer, false);
-    *w.p++ = ' ';
-    w.text(attempt_.data(), attempt_color_);
-    age(row.last_attempt, true);
-    w.text("\r\n", 2);
-    out_write(line_.data(), static_cast<std::size_t>(w.p - line_.data()));
+    // An FTN node keeps no times: "n/a" in the middle of the 16 columns an
+    // age takes, the blanks after the last one left out.
+    ElapsedBuffer connect, transfer, attempt;
+    const char* const ages[3] = {
+        row.ftn ? "n/a       " : format_elapsed(connect, row.last_connect, now_),
+        row.ftn ? "n/a       " : format_elapsed(transfer, row.last_transfer, now_),
+        row.ftn ? "n/a" : format_elapsed(attempt, row.last_attempt, now_)};
+    const int last_width = row.ftn ? 9 : 16;
+    const char mark = row.callable ? '*' : ' ';
+    if (several_) {
+      out_printf("%s%c %s%-10s %5s %s%8" PRId64 "  %s%16s %s%16s %s%*s\r\n", mark_.data(), mark,
+                 name_.data(), name, node.c_str(), bytes_.data(), row.bytes, connect_.data(),
+                 ages[0], transfer_.data(), ages[1], attempt_.data(), last_width, ages[2]);
+    } else {
+      out_printf("%s%c%s%5s %s%8" PRId64 "  %s%16s %s%16s %s%*s\r\n", mark_.data(), mark,
+                 name_.data(), node.c_str(), bytes_.data(), row.bytes, connect_.data(), ages[0],
+                 transfer_.data(), ages[1], attempt_.data(), last_width, ages[2]);
+    }
   }
 
  private:
-  void start_network(const NetworkEntry& net) {
-    net_ = &net;
-    name_length_ = std::strlen(net.net_name.c_str());
-    // Six colours of at most 15 bytes, three ages of at most 47, the name,
-    // an address of at most 23 and its line end, and fewer than 60 bytes
-    // besides.
-    const std::size_t room = 6 * 15 + 3 * 47 + 60 + name_length_ + 23;
-    if (line_.size() < room) line_.resize(room);
-  }
-
   bool several_;
   int64_t now_;
   ColorBuffer mark_, name_, bytes_, connect_, transfer_, attempt_;
-  std::size_t mark_length_, name_color_, bytes_color_, connect_color_, transfer_color_,
-      attempt_color_;
-  const NetworkEntry* net_ = nullptr;
-  std::size_t name_length_ = 0;
-  std::string line_;
 };
 
 void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {

@@ -301,7 +301,7 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
   EXPECT_EQ(report(one), headings_one +
                              // Wider than the node column: on a line of its own.
                              "*21:4/100\r\n"
-                             "         15000  " +
+                             "          15000  " +
                              na + " " + na +
                              "       n/a\r\n"
                              " 1:2/3        7  " +
@@ -311,7 +311,7 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
                              "\r\n");
   // Read once, like every network's tables: later changes are not seen.
   dir.remove("fsx/out/00040064.flo");
-  EXPECT_NE(report(one).find("*21:4/100\r\n         15000"), std::string::npos);
+  EXPECT_NE(report(one).find("*21:4/100\r\n          15000"), std::string::npos);
 
   std::vector<NetworkEntry> several = networks(fsx_entry("Sixteen_Letters_") + "," + fsx_entry());
   const std::string text = report(several);
