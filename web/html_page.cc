@@ -420,12 +420,20 @@ void write_pending_list(const NetworkSection& section, int64_t now, PageOutput& 
         "mail.</p>\n";
     return;
   }
+  // Held to the traffic table's bound and laid out as lazily, for the same
+  // reason: a board may list thousands of nodes in every network.
+  const std::size_t shown_rows = std::min(section.pending_list.size(), kPageRowsPerNetwork);
+  char room[64];
+  std::snprintf(room, sizeof room, "%.1f", 4.0 + 1.9 * static_cast<double>(shown_rows));
+  out += "<div class=\"wide lazy\" style=\"contain-intrinsic-size:auto ";
+  out += room;
   out +=
-      "<div class=\"wide\"><table class=\"pending\">\n<caption>Pending list</caption>\n"
+      "rem\"><table class=\"pending\">\n<caption>Pending list</caption>\n"
       "<thead><tr><th>Node</th><th>Bytes waiting</th><th>Bytes sent</th>"
       "<th>Bytes received</th><th>Failed calls</th><th>Since last mail session</th>"
       "<th>Since last call</th><th>Callable now</th></tr></thead>\n<tbody>\n";
-  for (const PendingNode& p : section.pending_list) {
+  for (std::size_t row = 0; row < shown_rows; ++row) {
+    const PendingNode& p = section.pending_list[row];
     out += "<tr><td>";
     put_number(out, p.node);
     out += "</td><td>";
@@ -444,6 +452,12 @@ void write_pending_list(const NetworkSection& section, int64_t now, PageOutput& 
     page_spill(page);
   }
   out += "</tbody>\n</table></div>\n";
+  if (const std::size_t more = section.pending_list.size() - shown_rows; more > 0) {
+    out += "<p class=\"note more\">";
+    put_number(out, static_cast<int64_t>(more));
+    out += more == 1 ? " more node is" : " more nodes are";
+    out += " on the pending list; the JSON (--json) has them all.</p>\n";
+  }
 }
 
 void write_networks(const BoardStats& stats, PageOutput& page) {

@@ -346,7 +346,19 @@ TEST(ExportTarget, PageShowsAThousandRowsANetworkTheJsonAll) {
                 std::string::npos)
           << after;
     } else {
-      EXPECT_EQ(after.find("more node"), std::string::npos);
+      EXPECT_EQ(after.find("more nodes have"), std::string::npos);
+    }
+    // The pending list beside it is held to the same bound.
+    const Json& pending = net["pending_list"];
+    const std::size_t table = after.find("<table class=\"pending\">");
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_EQ(table_rows(after, table).size(), std::min<std::size_t>(pending.size(), 1000));
+    if (pending.size() > 1000) {
+      EXPECT_NE(after.find(std::to_string(pending.size() - 1000) +
+                           " more nodes are on the pending list; the JSON (--json) has them all."),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(after.find("on the pending list;"), std::string::npos);
     }
     at = end;
   }
