@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -221,22 +221,33 @@ int64_t platform_monotonic_ms() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+namespace {
+
+// Waits until fd is ready for events or the monotonic instant until_ms
+// has passed (-1: no end), the door's signals let in only while it waits.
+// poll rather than select: the host's handle may be any number, and a
+// descriptor past FD_SETSIZE would overrun an fd_set.
+int wait_ready(int fd, short events, int64_t until_ms) {
+  struct pollfd watched {};
+  watched.fd = fd;
+  watched.events = events;
+  struct timespec wait {};
+  if (until_ms >= 0) {
+    const int64_t left = std::max<int64_t>(until_ms - platform_monotonic_ms(), 0);
+    wait.tv_sec = static_cast<time_t>(left / 1000);
+    wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
+  }
+  return ppoll(&watched, 1, until_ms >= 0 ? &wait : nullptr, opened ? &wait_mask : nullptr);
+}
+
+}  // namespace
+
 int platform_read_key(int64_t timeout_ms) {
   const int64_t until = timeout_ms >= 0 ? platform_monotonic_ms() + timeout_ms : -1;
   const int in = socket_fd >= 0 ? socket_fd : STDIN_FILENO;
   for (;;) {
     if (hung_up) return kNoKey;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(in, &readable);
-    struct timespec wait {};
-    if (until >= 0) {
-      const int64_t left = std::max<int64_t>(until - platform_monotonic_ms(), 0);
-      wait.tv_sec = static_cast<time_t>(left / 1000);
-      wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
-    }
-    int ready = pselect(in + 1, &readable, nullptr, nullptr, until >= 0 ? &wait : nullptr,
-                        opened ? &wait_mask : nullptr);
+    const int ready = wait_ready(in, POLLIN, until);
     if (ready == 0) return kKeyTimeout;
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -277,17 +288,7 @@ WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_
   WriteResult result;
   while (result.written < size) {
     if (hung_up) return {result.written, WriteEnd::gone};
-    fd_set writable;
-    FD_ZERO(&writable);
-    FD_SET(out, &writable);
-    struct timespec wait {};
-    if (deadline_ms >= 0) {
-      const int64_t left = std::max<int64_t>(deadline_ms - platform_monotonic_ms(), 0);
-      wait.tv_sec = static_cast<time_t>(left / 1000);
-      wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
-    }
-    int ready = pselect(out + 1, nullptr, &writable, nullptr, deadline_ms >= 0 ? &wait : nullptr,
-                        opened ? &wait_mask : nullptr);
+    const int ready = wait_ready(out, POLLOUT, deadline_ms);
     if (ready == 0) return {result.written, WriteEnd::deadline};
     if (ready < 0) {
       if (errno == EINTR) continue;

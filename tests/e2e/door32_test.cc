@@ -13,6 +13,7 @@
 #include "support/board.h"
 #include "support/door_runner.h"
 #include "support/door_texts.h"
+#include "vethrask_version.h"
 
 namespace {
 
@@ -37,8 +38,10 @@ class Door32 : public ::testing::Test {
   }
 
   DoorRun run_socket(Door32Line line, const std::vector<DoorStep>& steps, bool caller_stays,
-                     const std::vector<std::string>& args = {"CHAIN.TXT"}) {
+                     const std::vector<std::string>& args = {"CHAIN.TXT"},
+                     int handle = kDoor32Handle) {
     DoorOptions o;
+    o.door32_handle = handle;
     o.dir = board.dir();
     o.args = args;
     o.door32 = line;
@@ -75,24 +78,28 @@ TEST_F(Door32, EveryScreenAsOnStdioWithTelnetBytesInBetween) {
   board.remove(kLog);
   ASSERT_EQ(stdio.exit_status, 0);
   ASSERT_NE(stdio.output.find("Network Statistics"), std::string::npos);
-  ASSERT_TRUE(stdio.output.ends_with(kFarewell + " v2.01...\x1b[0;37;40m\r\n") ||
-              stdio.output.ends_with(kFarewell + " v2.01...\r\n"))
+  const std::string farewell = kFarewell + " " + kVersion + "...";
+  ASSERT_TRUE(stdio.output.ends_with(farewell + "\x1b[0;37;40m\r\n") ||
+              stdio.output.ends_with(farewell + "\r\n"))
       << stdio.output.substr(stdio.output.size() - 100);
 
   struct Case {
     const char* what;
     Door32Line line;
     std::vector<std::string> args;
+    int handle = kDoor32Handle;
   };
   board.write("chain.txt", board.read("CHAIN.TXT"));
   const Case cases[] = {
       {"telnet, chain.txt", Door32Line::tcp, {"CHAIN.TXT"}},
       {"telnet, door32.sys", Door32Line::tcp, {"door32.sys"}},
       {"SSH, chain.txt", Door32Line::socket_pair, {"CHAIN.TXT"}},
+      // Past what an fd_set can hold: the door must wait on it all the same.
+      {"telnet, handle 1500", Door32Line::tcp, {"CHAIN.TXT"}, 1500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const DoorRun r = run_socket(c.line, {{"", telnet_keys}}, true, c.args);
+    const DoorRun r = run_socket(c.line, {{"", telnet_keys}}, true, c.args, c.handle);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.output, spaces_for_iac(stdio.output));

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -468,7 +469,7 @@ DoorRun faulty_on_socket(const DoorOptions& o) {
   if (!door32_line(o.door32, door_end, caller_end) || pipe(out) != 0) return run;
   if (!o.door32_file.empty()) {
     write_path(o.dir + "/" + o.door32_file,
-               "0\n" + std::to_string(kDoor32Handle) +
+               "0\n" + std::to_string(o.door32_handle) +
                    "\n38400\nWWIV 5.9.0\n1\nWanderer\nWanderer\n10\n600\n1\n1\n");
   }
   signal(SIGPIPE, SIG_IGN);
@@ -481,11 +482,17 @@ DoorRun faulty_on_socket(const DoorOptions& o) {
     // Out of the way of the numbers below first.
     int door = fcntl(door_end, F_DUPFD, 20);
     int far = fcntl(caller_end, F_DUPFD, 20);
-    dup2(door, kDoor32Handle);
+    // A high handle needs the room for it.
+    struct rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur <= rlim_t(o.door32_handle)) {
+      files.rlim_cur = std::min<rlim_t>(files.rlim_max, rlim_t(o.door32_handle) + 1);
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+    dup2(door, o.door32_handle);
     // An SSH session: the host's end of the pair is inherited too.
     if (o.door32 == Door32Line::socket_pair) dup2(far, kDoor32FarEnd);
     for (int fd : {null, out[0], out[1], door_end, caller_end, door, far}) {
-      if (fd > 2 && fd != kDoor32Handle && fd != kDoor32FarEnd) close(fd);
+      if (fd > 2 && fd != o.door32_handle && fd != kDoor32FarEnd) close(fd);
     }
     exec_door(o);
   }

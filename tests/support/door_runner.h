@@ -91,6 +91,8 @@ struct DoorOptions {
   // pty: typed before the door starts (while the terminal is still cooked).
   std::string type_ahead;
   std::string door32_file = "door32.sys";
+  // The descriptor the connection is handed down as, and door32.sys names.
+  int door32_handle = kDoor32Handle;
 };
 
 struct DoorRun {
