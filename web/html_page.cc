@@ -412,6 +412,31 @@ void put_age(std::string& out, uint32_t stamp, int64_t now) {
 // What WWIV 5's own pending list shows, with the rest of each node's
 // record: a node just reached has nothing waiting, yet its last session
 // is still told here.
+// A network's long table, laid out only once near the screen: a hundred
+// networks' tables would hold a browser up for many seconds. The room kept
+// for one is its rows' height (header_rem for what stands above them), so
+// that the scroll bar tells the page's length. The rest of the tag is the
+// caller's.
+void open_lazy_table(std::string& out, std::size_t rows, double header_rem) {
+  char room[64];
+  std::snprintf(room, sizeof room, "%.1f", header_rem + 1.9 * static_cast<double>(rows));
+  out += "<div class=\"wide lazy\" style=\"contain-intrinsic-size:auto ";
+  out += room;
+  out += "rem\">";
+}
+
+// The line under a table cut at kPageRowsPerNetwork: how many rows the
+// page left out ("1 more node has ..." / "N more nodes have ...").
+void write_more_note(std::string& out, std::size_t more, const char* one, const char* many,
+                     const char* what) {
+  if (more == 0) return;
+  out += "<p class=\"note more\">";
+  put_number(out, static_cast<int64_t>(more));
+  out += more == 1 ? one : many;
+  out += what;
+  out += "; the JSON (--json) has them all.</p>\n";
+}
+
 void write_pending_list(const NetworkSection& section, int64_t now, PageOutput& page) {
   std::string& out = page.text;
   if (section.pending_list.empty()) {
@@ -420,15 +445,12 @@ void write_pending_list(const NetworkSection& section, int64_t now, PageOutput& 
         "mail.</p>\n";
     return;
   }
-  // Held to the traffic table's bound and laid out as lazily, for the same
-  // reason: a board may list thousands of nodes in every network.
+  // Held to the traffic table's bound, for the same reason: a board may
+  // list thousands of nodes in every network.
   const std::size_t shown_rows = std::min(section.pending_list.size(), kPageRowsPerNetwork);
-  char room[64];
-  std::snprintf(room, sizeof room, "%.1f", 4.0 + 1.9 * static_cast<double>(shown_rows));
-  out += "<div class=\"wide lazy\" style=\"contain-intrinsic-size:auto ";
-  out += room;
+  open_lazy_table(out, shown_rows, 4.0);
   out +=
-      "rem\"><table class=\"pending\">\n<caption>Pending list</caption>\n"
+      "<table class=\"pending\">\n<caption>Pending list</caption>\n"
       "<thead><tr><th>Node</th><th>Bytes waiting</th><th>Bytes sent</th>"
       "<th>Bytes received</th><th>Failed calls</th><th>Since last mail session</th>"
       "<th>Since last call</th><th>Callable now</th></tr></thead>\n<tbody>\n";
@@ -452,12 +474,8 @@ void write_pending_list(const NetworkSection& section, int64_t now, PageOutput& 
     page_spill(page);
   }
   out += "</tbody>\n</table></div>\n";
-  if (const std::size_t more = section.pending_list.size() - shown_rows; more > 0) {
-    out += "<p class=\"note more\">";
-    put_number(out, static_cast<int64_t>(more));
-    out += more == 1 ? " more node is" : " more nodes are";
-    out += " on the pending list; the JSON (--json) has them all.</p>\n";
-  }
+  write_more_note(out, section.pending_list.size() - shown_rows, " more node is", " more nodes are",
+                  " on the pending list");
 }
 
 void write_networks(const BoardStats& stats, PageOutput& page) {
@@ -492,16 +510,10 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
       out += "<p class=\"note\">No traffic waiting.</p>\n";
     } else {
       shown = true;
-      // Laid out only once near the screen: a hundred networks' tables would
-      // hold a browser up for many seconds. The room kept for one is its
-      // rows' height, so that the scroll bar tells the page's length.
       const std::size_t shown_rows = std::min(section.rows.size(), kPageRowsPerNetwork);
-      char room[64];
-      std::snprintf(room, sizeof room, "%.1f", 2.2 + 1.9 * static_cast<double>(shown_rows));
-      out += "<div class=\"wide lazy\" style=\"contain-intrinsic-size:auto ";
-      out += room;
+      open_lazy_table(out, shown_rows, 2.2);
       out +=
-          "rem\"><table class=\"traffic\">\n<thead><tr><th>Node</th>"
+          "<table class=\"traffic\">\n<thead><tr><th>Node</th>"
           "<th>Bytes pending</th><th>Callable now</th><th>Since connect</th>"
           "<th>Since transfer</th><th>Since attempt</th></tr></thead>\n<tbody>\n";
       for (std::size_t row = 0; row < shown_rows; ++row) {
@@ -529,12 +541,8 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
         page_spill(page);
       }
       out += "</tbody>\n</table></div>\n";
-      if (const std::size_t more = section.rows.size() - shown_rows; more > 0) {
-        out += "<p class=\"note more\">";
-        put_number(out, static_cast<int64_t>(more));
-        out += more == 1 ? " more node has" : " more nodes have";
-        out += " traffic waiting; the JSON (--json) has them all.</p>\n";
-      }
+      write_more_note(out, section.rows.size() - shown_rows, " more node has", " more nodes have",
+                      " traffic waiting");
     }
     if (section.has_pending_list) write_pending_list(section, stats.made_at, page);
     if (section.dead_bytes) {
