@@ -194,6 +194,7 @@ struct ChartLabel {
   double x = 0;
   std::string anchor;
   std::string date;
+  bool minor = false;  // hidden on a narrow screen
 };
 
 // The chart's date labels, left to right.
@@ -210,6 +211,7 @@ std::vector<ChartLabel> chart_labels(const std::string& html) {
     label.x = std::stod(tag.substr(tag.find(" x=\"") + 4));
     label.anchor = tag.substr(anchor + 13, tag.find('"', anchor + 13) - anchor - 13);
     label.date = text;
+    label.minor = tag.find("class=\"minor\"") != std::string::npos;
     labels.push_back(label);
   }
   return labels;
@@ -247,6 +249,18 @@ TEST(HtmlPage, ChartDatesItsFirstAndLastDay) {
       }
       EXPECT_EQ(a.anchor, "middle");
       EXPECT_GE(b.x - a.x, 43.0) << a.date << " " << b.date;
+    }
+    // A narrow screen's letters are larger: the labels left there stand at
+    // least twice as far apart, the oldest's neighbour too.
+    std::vector<ChartLabel> narrow;
+    for (const ChartLabel& l : labels) {
+      if (!l.minor) narrow.push_back(l);
+    }
+    EXPECT_EQ(narrow.front().date, labels.front().date);
+    EXPECT_EQ(narrow.back().date, labels.back().date);
+    for (std::size_t i = 1; i < narrow.size(); ++i) {
+      if (narrow[i - 1].anchor == "end") continue;  // the two-label case above
+      EXPECT_GE(narrow[i].x - narrow[i - 1].x, 86.0) << narrow[i - 1].date << " " << narrow[i].date;
     }
   }
 }

@@ -300,9 +300,11 @@ void write_chart(const BoardStats& stats, std::string& out) {
     const char* anchor = "middle";
     if (crowded && from_newest == crowded_label && !oldest && from_newest != 0) continue;
     if (oldest && crowded && crowded_label == 0) anchor = "end";
-    // Every other one gives way to the larger letters of a narrow screen;
-    // never the first or the last.
-    const bool minor = !oldest && from_newest != 0 && from_newest / every % 2 == 1;
+    // Every other one gives way to the larger letters of a narrow screen,
+    // and so does one nearer the oldest than two steps; never the first or
+    // the last.
+    const bool minor = !oldest && from_newest != 0 &&
+                       (from_newest / every % 2 == 1 || oldest_index - from_newest < 2 * every);
     out += std::string("<text") + (minor ? " class=\"minor\"" : "") + " x=\"" +
            coordinate(x_of(i)) + "\" y=\"" + coordinate(kTop + plot_h + 20) + "\" text-anchor=\"" +
            anchor + "\">";
