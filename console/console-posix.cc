@@ -70,6 +70,17 @@ void restore_terminal() {
   }
 }
 
+// The signal's own end, as if the door had no handler for it: its default
+// action, let through. Only async-signal-safe calls.
+void end_by_signal(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
 void on_hangup(int) { hung_up = true; }
 
 bool is_fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
@@ -84,12 +95,7 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
     sigaction(sig, &previous_actions[i], nullptr);
     return;
   }
-  signal(sig, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
+  end_by_signal(sig);
 }
 
 void enter_raw_mode() {
@@ -386,12 +392,7 @@ void on_guard_signal(int sig) {
   if (guarded) unlink(guarded_path);
   guarded = 0;
   restore_terminal();
-  signal(sig, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
+  end_by_signal(sig);
 }
 
 }  // namespace

@@ -110,13 +110,13 @@ void check_working_directory(Report& report) {
 // configuration, if one was read.
 std::optional<SystemConfig> check_config(Report& report, const HostPaths& paths) {
   std::optional<ConfigRead> read = read_config(paths);
-  if (!read && json_file_problem(paths.config_json)) {
-    fact(report, Verdict::fail,
-         "configuration: no CONFIG.DAT or config.dat here, and %s is %s: the door ends at once",
-         paths.config_json.c_str(), json_file_problem(paths.config_json)->c_str());
-    return std::nullopt;
-  }
   if (!read) {
+    if (const std::optional<std::string> problem = json_file_problem(paths.config_json)) {
+      fact(report, Verdict::fail,
+           "configuration: no CONFIG.DAT or config.dat here, and %s is %s: the door ends at once",
+           paths.config_json.c_str(), problem->c_str());
+      return std::nullopt;
+    }
     const std::string cwd = current_directory();
     const std::string where = cwd.empty() ? std::string("the working directory") : cwd;
     fact(report, Verdict::fail,

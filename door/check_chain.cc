@@ -323,19 +323,16 @@ std::string drop_file_instance(const std::string& path) {
 }
 
 std::vector<CheckFact> check_drop_file_origin(const std::string& path, const DropInfo& drop) {
-  const std::vector<std::string_view> parts = path_parts(path);
-  const std::size_t n = parts.size();
-  const bool in_temp = n >= 4 && lower_case(parts[n - 4]) == "e" && all_digits(parts[n - 3]) &&
-                       lower_case(parts[n - 2]) == "temp";
+  const std::string instance = drop_file_instance(path);
   // User 1 at the local console: the file of WWIV's network job, whatever
   // its sysop flag (boards differ there).
-  if (!in_temp || drop.user_number != 1 || drop.remote_flag != 0) return {};
+  if (instance.empty() || drop.user_number != 1 || drop.remote_flag != 0) return {};
   return {make_fact(Verdict::warn,
-                    "drop file: user 1 (the sysop) at the local console, in WWIV 5's e/%.*s/temp/, "
+                    "drop file: user 1 (the sysop) at the local console, in WWIV 5's e/%s/temp/, "
                     "which WWIV writes again at every log-off for its network job: the lines "
                     "below describe that, not a caller (a caller's drop file is there only "
                     "while the chain runs)",
-                    static_cast<int>(parts[n - 3].size()), parts[n - 3].data())};
+                    instance.c_str())};
 }
 
 std::vector<CheckFact> check_instance_drop_files() {

@@ -109,27 +109,26 @@ struct MenuItem {
   bool needs_node;  // offered only while the selected network has a node
 };
 
+// A screen that never ends the run, as a menu item calls it.
+template <void (*Show)(const Board&)>
+ScreenResult goes_on(const MenuRun& run) {
+  Show(run.board);
+  return std::nullopt;
+}
+
 constexpr MenuItem kMenu[] = {
     {"Today's Statistics",
      "   \x03"
      "1Vethrask\x03"
      "2: \x03"
      "5viewed Today's Statistics",
-     [](const MenuRun& run) -> ScreenResult {
-       show_today_stats(run.board);
-       return std::nullopt;
-     },
-     '1', false},
+     goes_on<show_today_stats>, '1', false},
     {"Past 30 Day's Statistics",
      "   \x03"
      "1Vethrask\x03"
      "2: \x03"
      "5viewed Past 30 Days Statistics",
-     [](const MenuRun& run) -> ScreenResult {
-       show_history(run.board);
-       return std::nullopt;
-     },
-     '2', false},
+     goes_on<show_history>, '2', false},
     {"Top Ten Users Statistics",
      "   \x03"
      "1Vethrask\x03"

@@ -92,6 +92,17 @@ double parse_seconds(std::string_view line) {
   return value < kMost ? value : kMost;
 }
 
+// The parse of the file's first kDropFileMaxBytes; nothing when it cannot
+// be opened.
+template <typename Result, typename Parse>
+std::optional<Result> parse_file(const std::string& path, Parse parse) {
+  std::array<uint8_t, kDropFileMaxBytes> bytes{};
+  FilePtr f = open_drop_file(path);
+  if (!f) return std::nullopt;
+  const std::size_t got = read_fully(f.get(), bytes);
+  return parse(std::span<const uint8_t>(bytes.data(), got));
+}
+
 }  // namespace
 
 DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
@@ -113,11 +124,7 @@ DropInfo parse_drop_file(std::span<const uint8_t> bytes) {
 }
 
 std::optional<DropInfo> read_drop_file(const std::string& path) {
-  std::array<uint8_t, kDropFileMaxBytes> bytes{};
-  FilePtr f = open_drop_file(path);
-  if (!f) return std::nullopt;
-  std::size_t got = read_fully(f.get(), bytes);
-  return parse_drop_file(std::span<const uint8_t>(bytes.data(), got));
+  return parse_file<DropInfo>(path, parse_drop_file);
 }
 
 std::optional<int64_t> parse_door32_handle(std::span<const uint8_t> bytes) {
@@ -136,11 +143,7 @@ std::optional<int64_t> parse_door32_handle(std::span<const uint8_t> bytes) {
 }
 
 std::optional<int64_t> read_door32_handle(const std::string& path) {
-  std::array<uint8_t, kDropFileMaxBytes> bytes{};
-  FilePtr f = open_drop_file(path);
-  if (!f) return std::nullopt;
-  std::size_t got = read_fully(f.get(), bytes);
-  return parse_door32_handle(std::span<const uint8_t>(bytes.data(), got));
+  return parse_file<int64_t>(path, parse_door32_handle);
 }
 
 DropPaths drop_file_paths(const std::string& argument) {
