@@ -11,12 +11,6 @@ ContactEntry decode_contact(std::span<const uint8_t> record) {
                       get_u32(record, 18), get_i32(record, 30)};
 }
 
-FilePtr open_contact_file(const std::string& path) {
-  FilePtr f = open_file(path, "rb");
-  if (f) std::setvbuf(f.get(), nullptr, _IONBF, 0);
-  return f;
-}
-
 namespace {
 
 // Hands take each record of f with bytes pending, the only ones the
@@ -33,7 +27,7 @@ void each_pending_record(std::FILE* f, Take&& take) {
 
 LoadStatus load_contacts(RecordTable<ContactEntry>& table, const std::string& path) {
   table = {};
-  FilePtr f = open_contact_file(path);
+  FilePtr f = open_unbuffered_file(path);
   if (!f) return LoadStatus::absent;
   // Counted first, so that the table is asked for once, at its size; more
   // than a count can hold are left out.

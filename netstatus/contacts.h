@@ -28,11 +28,8 @@ struct ContactEntry {
 // The fields of one stored record (kContactRecordSize bytes).
 ContactEntry decode_contact(std::span<const uint8_t> record);
 
-// CONTACT.NET at path opened for each_contact_record (unbuffered: the walk
-// reads in blocks of its own), or nothing when it cannot be opened.
-FilePtr open_contact_file(const std::string& path);
-
-// Hands take each whole record of f in file order, until it answers false.
+// Hands take each whole record of f (from open_unbuffered_file: the walk
+// reads blocks of its own) in file order, until it answers false.
 // Read in whole records, never mapped: the BBS truncates and rewrites this
 // file while a door runs, and a mapped file that shrinks raises SIGBUS. A
 // file that shrank gives fewer records, never undefined ones. The records

@@ -7,7 +7,7 @@ LoadStatus read_pending_list(const NetworkEntry& net, NetworkTables& tables, Loc
                              std::vector<PendingNode>& nodes) {
   nodes.clear();
   if (need_call_out(net, tables) == LoadStatus::out_of_memory) return LoadStatus::out_of_memory;
-  FilePtr f = open_contact_file(find_host_file(net.net_dir, "CONTACT.NET").path);
+  FilePtr f = open_unbuffered_file(find_host_file(net.net_dir, "CONTACT.NET").path);
   if (!f) return LoadStatus::absent;
   // Read to the end even after a hang-up: the list goes to the page.
   each_contact_record(f.get(), false, [&](std::span<const uint8_t> record) {
