@@ -19,6 +19,12 @@ FilePtr open_file(const std::string& path, const char* mode) {
   return platform_open_regular_file(path, mode);
 }
 
+FilePtr open_unbuffered_file(const std::string& path) {
+  FilePtr f = open_file(path, "rb");
+  if (f) std::setvbuf(f.get(), nullptr, _IONBF, 0);
+  return f;
+}
+
 FilePtr open_drop_file(const std::string& path) {
   // The drop file may come through a pipe; it is read once, at most 1024
   // bytes, so only a folder in its place counts as unopenable.
@@ -59,10 +65,9 @@ std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest) {
 }
 
 std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<uint8_t> dest) {
-  FilePtr f = open_file(path, "rb");
-  if (!f) return std::nullopt;
   // Unbuffered, the record comes in one read instead of block-sized ones.
-  std::setvbuf(f.get(), nullptr, _IONBF, 0);
+  FilePtr f = open_unbuffered_file(path);
+  if (!f) return std::nullopt;
   return read_fully(f.get(), dest);
 }
 

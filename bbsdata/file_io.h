@@ -17,6 +17,10 @@
 // folder, a pipe, a device) counts as a file that cannot be opened.
 // mode is "rb" or "r+b".
 FilePtr open_file(const std::string& path, const char* mode);
+// open_file(path, "rb") with no stdio buffer, for a reader that reads
+// whole blocks into its own (no second copy, one read for each).
+FilePtr open_unbuffered_file(const std::string& path);
+
 // Opens the drop file for reading; only a folder counts as unopenable.
 FilePtr open_drop_file(const std::string& path);
 

@@ -142,8 +142,4 @@ void scan_user_bytes(std::span<const uint8_t> file, uint16_t total_users, TopTen
   scan.take_block(file);
 }
 
-FilePtr open_user_list(const std::string& path) {
-  FilePtr f = open_file(path, "rb");
-  if (f) std::setvbuf(f.get(), nullptr, _IONBF, 0);
-  return f;
-}
+FilePtr open_user_list(const std::string& path) { return open_unbuffered_file(path); }

@@ -57,9 +57,8 @@ int seconds_of(const Found& found, int fallback) {
 
 // The section whose value seconds_of took; "" when it took the default.
 std::string section_of(const Found& found, const std::string& instance_section) {
-  const auto& value = found.in_instance ? found.in_instance : found.in_common;
-  if (!value) return "";
-  return found.in_instance ? instance_section : std::string("WWIV");
+  if (found.in_instance) return instance_section;
+  return found.in_common ? "WWIV" : "";
 }
 
 }  // namespace

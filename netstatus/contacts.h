@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
+#include "bbsdata/file_io.h"
 #include "bbsdata/load_status.h"
+#include "console/console.h"
 #include "netstatus/record_table.h"
 
 constexpr std::size_t kContactRecordSize = 34;
@@ -24,6 +27,28 @@ struct ContactEntry {
 
 // The fields of one stored record (kContactRecordSize bytes).
 ContactEntry decode_contact(std::span<const uint8_t> record);
+
+// Hands take each whole record of f (from open_unbuffered_file: the walk
+// reads blocks of its own) in file order, until it answers false.
+// Read in whole records, never mapped: the BBS truncates and rewrites this
+// file while a door runs, and a mapped file that shrinks raises SIGBUS. A
+// file that shrank gives fewer records, never undefined ones. The records
+// of a hole are all zero (no bytes pending, no session) and passed over
+// unread. With stop_at_hang_up it also stops once the caller has hung up.
+template <class Take>
+void each_contact_record(std::FILE* f, bool stop_at_hang_up, Take&& take) {
+  const std::span<uint8_t> buffer =
+      read_buffer().first(kReadBufferSize / kContactRecordSize * kContactRecordSize);
+  for (;;) {
+    if (stop_at_hang_up && console_hang_up_pending()) return;
+    skip_file_hole(f, kContactRecordSize);
+    const std::size_t got = read_fully(f, buffer);
+    for (std::size_t at = 0; at + kContactRecordSize <= got; at += kContactRecordSize) {
+      if (!take(std::span<const uint8_t>(buffer.subspan(at, kContactRecordSize)))) return;
+    }
+    if (got < buffer.size()) return;
+  }
+}
 
 // Reads CONTACT.NET at path into table, replacing what it held: its whole
 // records with bytes pending, in file order. absent (the table too) when

@@ -83,9 +83,8 @@ void flow_finish(FlowScan& scan, const FlowPathSink& sink) {
 }
 
 int64_t flow_file_bytes(const std::string& path) {
-  FilePtr f = open_file(path, "rb");
+  FilePtr f = open_unbuffered_file(path);
   if (!f) return 0;
-  std::setvbuf(f.get(), nullptr, _IONBF, 0);
   int64_t bytes = 0;
   const FlowPathSink add = [&bytes](std::string_view named) {
     if (const std::optional<int64_t> size = regular_file_size(std::string(named))) {
