@@ -1,5 +1,7 @@
 #include "screens/network_stats.h"
 
+#include <array>
+#include <cstdio>
 #include <string>
 
 #include "bbsdata/board.h"
@@ -20,14 +22,13 @@ std::optional<int> show_network_stats(const Board& board, NetworkTableCache& tab
   for (const NetworkEntry& net : board.networks) {
     // networks.json's names have no length limit: the label is never cut.
     const std::string label = net.net_name + " Node";
-    if (net.type == NetworkType::ftn) {
-      // The network software's version says nothing of an FTN address.
-      out_printf("%s%-20s:%s %s\r\n", label_color.data(), label.c_str(), value_color.data(),
-                 network_node_text(net).c_str());
-    } else {
-      out_printf("%s%-20s:%s %s (NET%u)\r\n", label_color.data(), label.c_str(), value_color.data(),
-                 network_node_text(net).c_str(), net_version);
+    // The network software's version says nothing of an FTN address.
+    std::array<char, 24> version{};
+    if (net.type != NetworkType::ftn) {
+      std::snprintf(version.data(), version.size(), " (NET%u)", net_version);
     }
+    out_printf("%s%-20s:%s %s%s\r\n", label_color.data(), label.c_str(), value_color.data(),
+               network_node_text(net).c_str(), version.data());
   }
   out_printf("\r\n");
   if (show_connection_status(board.networks, tables) == LoadStatus::out_of_memory) return 1;

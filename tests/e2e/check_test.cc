@@ -669,12 +669,15 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   board.make_dir("e/3");
   board.write("e/10/temp/chain.txt", std::string("1\n"));
   board.write("e/2/temp/chain.txt", std::string("1\n"));
-  const std::string in_temp = door_is_windows() ? "\\temp\\chain.txt" : "/temp/chain.txt";
-  const std::string e = door_is_windows() ? "e\\" : "e/";
+  // e/<n>/temp/<file> as the door spells a path.
+  const auto drop_at = [](const char* n, const char* file) {
+    return joined(joined(joined("e", n), "temp"), file);
+  };
   r = check(board.dir(), {});
   EXPECT_TRUE(has_line(r.output, "OK  ",
-                       "drop files: " + e + "1" + in_temp + ", " + e + "2" + in_temp + ", " + e +
-                           "10" + in_temp + "; WWIV writes each again at every log-off"))
+                       "drop files: " + drop_at("1", "chain.txt") + ", " +
+                           drop_at("2", "chain.txt") + ", " + drop_at("10", "chain.txt") +
+                           "; WWIV writes each again at every log-off"))
       << r.output;
   EXPECT_EQ(r.output.find("caller: "), std::string::npos);
   EXPECT_EQ(r.exit_status, 0);
@@ -688,10 +691,8 @@ TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   board.make_dir("e/1/temp");
   board.write("e/1/temp/door32.sys", std::string("0\n6\n"));
   r = check(board.dir(), {});
-  EXPECT_TRUE(has_line(r.output, "OK  ",
-                       "drop files: " + e + "1" +
-                           (door_is_windows() ? "\\temp\\door32.sys" : "/temp/door32.sys") +
-                           "; WWIV writes"))
+  EXPECT_TRUE(
+      has_line(r.output, "OK  ", "drop files: " + drop_at("1", "door32.sys") + "; WWIV writes"))
       << r.output;
 }
 

@@ -56,6 +56,18 @@ class NetworkScreen : public ::testing::Test {
     board.make_dir("gfiles");
   }
 
+  // A network whose one call-out node has `thousands` x 1,000 contact
+  // records, each with bytes pending: the table keeps every one of them.
+  void write_pending_contacts(int thousands) {
+    write_board({{"Alphanet", "net/a/", 1}}, false);
+    board.write("net/a/CALLOUT.NET", "@7\r\n");
+    const std::string record = as_text(contact(7, 0, 0, 0, 10));
+    std::ofstream out(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::trunc);
+    std::string block;
+    for (int i = 0; i < 1000; ++i) block += record;
+    for (int i = 0; i < thousands; ++i) out << block;
+  }
+
   // address_limit: the door's RLIMIT_AS in bytes, 0 for none.
   DoorRun run(const std::string& keys, long address_limit = 0) {
     DoorOptions o;
@@ -242,6 +254,17 @@ TEST_F(NetworkScreen, ReadOnlyTablesAreRead) {
 #endif
 #endif
 
+// Why a test of the door running short under a tight RLIMIT_AS cannot run
+// here, or null where it can.
+const char* no_tight_address_limit() {
+#ifdef VETHRASK_ASAN
+  return "an address-space limit cannot work under AddressSanitizer";
+#endif
+  if (door_is_windows()) return "RLIMIT_AS is POSIX only";
+  if (door_is_under_valgrind()) return "valgrind needs more address space than the limit";
+  return nullptr;
+}
+
 // A CALLOUT.NET of megabytes, read in many pieces: the screen is that of
 // a file holding only each node's last entry. Each node's entries run
 // through the whole file, so only its last one gives its mark.
@@ -323,22 +346,10 @@ TEST_F(NetworkScreen, BigFilesInBoundedMemory) {
 }
 
 TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
-#ifdef VETHRASK_ASAN
-  GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
-#endif
-  if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
-  if (door_is_under_valgrind()) GTEST_SKIP() << "valgrind needs more address space than the limit";
+  if (const char* why = no_tight_address_limit()) GTEST_SKIP() << why;
   // Two million records with bytes pending: a table of 40 MB, more than a
   // door limited to 32 MB can keep.
-  write_board({{"Alphanet", "net/a/", 1}}, false);
-  board.write("net/a/CALLOUT.NET", "@7\r\n");
-  const std::string record = as_text(contact(7, 0, 0, 0, 10));
-  {
-    std::ofstream out(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::trunc);
-    std::string block;
-    for (int i = 0; i < 10000; ++i) block += record;
-    for (int i = 0; i < 200; ++i) out << block;
-  }
+  write_pending_contacts(2000);
   DoorRun r = run("Y4Q", 32L << 20);
   EXPECT_EQ(r.exit_status, 1);
   // The records are counted first and the table asked for once: two
@@ -365,21 +376,9 @@ TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
 // rows, which it keeps for every network) ends a sysop's run with the
 // door's one message, status 1, and the page's run leaves no file behind.
 TEST_F(NetworkScreen, MemoryRunningOutElsewhereEndsTheRunAsOne) {
-#ifdef VETHRASK_ASAN
-  GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
-#endif
-  if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
-  if (door_is_under_valgrind()) GTEST_SKIP() << "valgrind needs more address space than the limit";
+  if (const char* why = no_tight_address_limit()) GTEST_SKIP() << why;
   // 400,000 rows: their table fits in 32 MB, the page's copy of them not.
-  write_board({{"Alphanet", "net/a/", 1}}, false);
-  board.write("net/a/CALLOUT.NET", "@7\r\n");
-  const std::string record = as_text(contact(7, 0, 0, 0, 10));
-  {
-    std::ofstream out(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::trunc);
-    std::string block;
-    for (int i = 0; i < 10000; ++i) block += record;
-    for (int i = 0; i < 40; ++i) out << block;
-  }
+  write_pending_contacts(400);
   const Snapshot before = snapshot(board.dir());
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--json", "-"}, {"--html", board.path("page.html")}}) {
