@@ -128,7 +128,7 @@ test-windows: build windows
 
 # clang-tidy over the door's own sources (.clang-tidy says which checks),
 # from the build's compile commands; any finding fails.
-TIDY_SOURCES = $(CURDIR)/(door|text|bbsdata|screens|netstatus|console|web)/.*\.cc
+TIDY_SOURCES = $(CURDIR)/(door|text|bbsdata|screens|netstatus|platform|web)/.*\.cc
 tidy: build
 	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(TIDY_SOURCES)' >$(BUILD)/tidy.log 2>&1 \
 	  || { grep -E 'warning:|error:' $(BUILD)/tidy.log; exit 1; }

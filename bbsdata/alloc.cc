@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdint>
 
-#include "console/output.h"
+#include "platform/output.h"
 
 void* alloc_buffer(int64_t size) {
   void* block = size >= 0 && static_cast<uint64_t>(size) < SIZE_MAX

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "bbsdata/host_paths.h"
-#include "console/console.h"
-#include "console/files.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 FilePtr open_file(const std::string& path, const char* mode) {
   // Only a regular file is a BBS data file: a pipe in its place would block

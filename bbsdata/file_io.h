@@ -1,6 +1,6 @@
 // Reading the BBS's files: raw bytes, little-endian numbers, NUL-terminated
 // texts that never run past their record. The same on every platform: what
-// differs is in console/files.h.
+// differs is in platform/files.h.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/files.h"  // FilePtr; the platform's calls that this builds on
+#include "platform/files.h"  // FilePtr; the platform's calls that this builds on
 
 // Opens a BBS data file in binary mode; anything but a regular file (a
 // folder, a pipe, a device) counts as a file that cannot be opened.

@@ -16,8 +16,6 @@
 #include "bbsdata/user_list.h"
 #include "bbsdata/wwiv_ini.h"
 #include "bbsdata/zlog.h"
-#include "console/console.h"
-#include "console/output.h"
 #include "door/activity_log.h"
 #include "door/check_chain.h"
 #include "door/check_fact.h"
@@ -28,6 +26,8 @@
 #include "netstatus/connection_report.h"
 #include "netstatus/contacts.h"
 #include "netstatus/ftn_nodes.h"
+#include "platform/console.h"
+#include "platform/output.h"
 #include "text/clock_text.h"
 #include "text/shown_text.h"
 

@@ -11,9 +11,9 @@
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "bbsdata/json_file.h"
-#include "console/console.h"
 #include "door/check_json.h"
 #include "door/drop_file.h"
+#include "platform/console.h"
 #include "text/shown_text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "door/cli_text.h"
 
-#include "console/output.h"
+#include "platform/output.h"
 #include "text/shown_text.h"
 #include "vethrask_version.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/keys.h"
+#include "platform/keys.h"
 #include "vethrask_version.h"
 
 struct DropInfo;

@@ -1,9 +1,9 @@
 #include <new>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/output.h"
 #include "door/door.h"
+#include "platform/console.h"
+#include "platform/output.h"
 
 int main(int argc, char** argv) {
   // Memory running out anywhere but a network's tables (which say so on

@@ -12,13 +12,13 @@
 
 #include "bbsdata/alloc.h"
 #include "bbsdata/networks.h"
-#include "console/clock.h"
 #include "fuzz/harness.h"
 #include "netstatus/call_out.h"
 #include "netstatus/call_out_parse.h"
 #include "netstatus/callout_window.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/network_tables.h"
+#include "platform/clock.h"
 
 namespace {
 

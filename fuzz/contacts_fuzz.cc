@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "bbsdata/networks.h"
-#include "console/clock.h"
 #include "fuzz/harness.h"
 #include "netstatus/call_out.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/contacts.h"
 #include "netstatus/network_tables.h"
+#include "platform/clock.h"
 #include "text/color.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "console/clock.h"
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/output.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/output.h"
 #include "text/color.h"
 
 namespace {

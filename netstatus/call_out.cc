@@ -4,7 +4,7 @@
 
 #include "bbsdata/alloc.h"
 #include "bbsdata/file_io.h"
-#include "console/console.h"
+#include "platform/console.h"
 
 namespace {
 

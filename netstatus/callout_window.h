@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bbsdata/networks.h"
-#include "console/local_clock.h"
+#include "platform/local_clock.h"
 
 struct CallOutNode;
 

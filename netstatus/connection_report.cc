@@ -9,9 +9,9 @@
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
-#include "console/clock.h"
-#include "console/output.h"
 #include "netstatus/callout_window.h"
+#include "platform/clock.h"
+#include "platform/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 

@@ -12,8 +12,8 @@
 
 #include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
-#include "console/local_clock.h"
 #include "netstatus/network_tables.h"
+#include "platform/local_clock.h"
 
 // The call-out entry that makes a contact a row of the report (it has
 // bytes pending and its node an entry in net's call-out table), or nullptr

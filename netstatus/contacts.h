@@ -10,8 +10,8 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/load_status.h"
-#include "console/console.h"
 #include "netstatus/record_table.h"
+#include "platform/console.h"
 
 constexpr std::size_t kContactRecordSize = 34;
 

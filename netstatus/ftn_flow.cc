@@ -6,7 +6,7 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/load_status.h"
-#include "console/console.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "bbsdata/host_paths.h"
 #include "bbsdata/json_file.h"
 #include "bbsdata/json_members.h"
-#include "console/console.h"
 #include "netstatus/ftn_flow.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
-#include "console/local_clock.h"
 #include "netstatus/network_tables.h"
+#include "platform/local_clock.h"
 
 struct PendingNode {
   uint16_t node = 0;

@@ -1,8 +1,8 @@
 #include "screens/greeting.h"
 
 #include "bbsdata/board.h"
-#include "console/clock.h"
-#include "console/output.h"
+#include "platform/clock.h"
+#include "platform/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 

@@ -1,7 +1,7 @@
 #include "screens/history.h"
 
 #include "bbsdata/board.h"
-#include "console/output.h"
+#include "platform/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "bbsdata/board.h"
-#include "console/output.h"
 #include "netstatus/connection_report.h"
+#include "platform/output.h"
 #include "text/color.h"
 
 std::optional<int> show_network_stats(const Board& board, NetworkTableCache& tables) {

@@ -2,7 +2,7 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/zlog.h"
-#include "console/output.h"
+#include "platform/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 #include "text/decimal.h"

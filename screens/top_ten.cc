@@ -1,8 +1,8 @@
 #include "screens/top_ten.h"
 
 #include "bbsdata/board.h"
-#include "console/keys.h"
-#include "console/output.h"
+#include "platform/keys.h"
+#include "platform/output.h"
 #include "text/color.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
-#include "console/clock.h"
 #include "netstatus/call_out.h"
 #include "netstatus/contacts.h"
 #include "netstatus/network_tables.h"
 #include "netstatus/pending_list.h"
+#include "platform/clock.h"
 #include "support/board.h"
 #include "support/capture.h"
 #include "text/color.h"

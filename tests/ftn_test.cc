@@ -10,10 +10,10 @@
 
 #include "bbsdata/board.h"
 #include "bbsdata/networks.h"
-#include "console/clock.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/ftn_flow.h"
 #include "netstatus/ftn_nodes.h"
+#include "platform/clock.h"
 #include "screens/network_stats.h"
 #include "support/board.h"
 #include "support/capture.h"

@@ -1,12 +1,12 @@
-#include "console/output.h"
+#include "platform/output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "platform/console.h"
+#include "platform/keys.h"
 #include "support/capture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/telnet.h"
+#include "platform/telnet.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/system_data.h"
-#include "console/clock.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/network_tables.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "bbsdata/load_status.h"
 #include "bbsdata/user_list.h"
 #include "bbsdata/zlog.h"
-#include "console/local_clock.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/pending_list.h"
+#include "platform/local_clock.h"
 
 // The board's networks each have one, in the same order.
 struct NetworkSection {

@@ -5,7 +5,7 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
-#include "console/output.h"
+#include "platform/output.h"
 #include "text/shown_text.h"
 #include "web/board_stats.h"
 #include "web/html_page.h"

@@ -1,6 +1,6 @@
 #include "web/page_output.h"
 
-#include "console/output.h"
+#include "platform/output.h"
 
 void page_flush(PageOutput& out) {
   if (out.text.empty()) return;

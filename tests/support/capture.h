@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "console/keys.h"
-#include "console/output.h"
+#include "platform/keys.h"
+#include "platform/output.h"
 
 class Capture {
  public:

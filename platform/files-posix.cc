@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/files.h"
+#include "platform/files.h"
 
 namespace {
 

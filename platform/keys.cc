@@ -1,9 +1,9 @@
-#include "console/keys.h"
+#include "platform/keys.h"
 
 #include <algorithm>
 
-#include "console/console.h"
-#include "console/output.h"
+#include "platform/console.h"
+#include "platform/output.h"
 
 namespace {
 // The keyboard in use: one per process, replaced only by tests and harnesses.

@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
-#include "console/telnet.h"
+#include "platform/console.h"
+#include "platform/telnet.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004

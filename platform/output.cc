@@ -1,4 +1,4 @@
-#include "console/output.h"
+#include "platform/output.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "platform/console.h"
+#include "platform/keys.h"
 
 namespace {
 

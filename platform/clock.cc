@@ -1,8 +1,8 @@
-#include "console/clock.h"
+#include "platform/clock.h"
 
 #include <ctime>
 
-#include "console/console.h"
+#include "platform/console.h"
 
 namespace {
 // The clock as tests pin it; the door never does.

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "console/console.h"
-#include "console/telnet.h"
+#include "platform/console.h"
+#include "platform/telnet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/local_clock.h"
+#include "platform/local_clock.h"
 
 int64_t clock_now();
 LocalClock clock_local();

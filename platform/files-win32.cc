@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/files.h"
+#include "platform/files.h"
 
 namespace {
 
