@@ -321,6 +321,11 @@ bool platform_input_waiting() {
 
 bool console_input_is_stdio_chain() { return isatty(STDIN_FILENO) != 0; }
 
+bool console_input_is_session_terminal() {
+  const pid_t self = getpid();
+  return isatty(STDIN_FILENO) != 0 && getsid(0) == self && tcgetsid(STDIN_FILENO) == self;
+}
+
 bool console_is_connection(int64_t handle) {
   if (handle < 0 || handle > 65535) return false;
   const int fd = static_cast<int>(handle);

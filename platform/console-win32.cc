@@ -340,6 +340,8 @@ bool console_input_is_stdio_chain() {
   return in != nullptr && GetFileType(in) == FILE_TYPE_PIPE;
 }
 
+bool console_input_is_session_terminal() { return console_input_is_stdio_chain(); }
+
 bool console_is_connection(int64_t handle) {
   if (handle <= 0) return false;
   WSADATA wsa;
