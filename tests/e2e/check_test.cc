@@ -324,13 +324,24 @@ TEST(Check, StandardInputAndOutput) {
   }
   EXPECT_TRUE(has_line(r.output, "OK  ", "standard output: a pipe"));
 
+  // Typed at a shell on a terminal: the shell leads the terminal's session,
+  // so the check is the sysop's, with plain line ends and no key wait.
   o.close_stdin = false;
   o.pty = true;
+  o.command = {"sh", "-c", "\"$@\"; exit $?", "sh"};
+  for (const std::string& word : door_command_line({"--check", "chain.txt"}))
+    o.command.push_back(word);
   r = run_door_binary(o);
   EXPECT_EQ(r.exit_status, 0);
+  EXPECT_FALSE(r.timed_out);
   EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard input: a terminal"), std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard output: a terminal"), std::string::npos);
+  EXPECT_NE(r.output.find("mode: STDIO, the caller on standard input and output: standard input "
+                          "is a terminal"),
+            std::string::npos);
+  EXPECT_EQ(r.output.find("report: "), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Press a key"), std::string::npos);
 
   // The sysop's own redirection into a file.
   o.pty = false;
