@@ -546,6 +546,40 @@ TEST(Check, JsonFilesThatCannotBeReadAtAll) {
   }
 }
 
+// A config.json that does not parse is named with why and where it stops,
+// never passed as a configuration of its size: the board has none then.
+TEST(Check, ConfigJsonThatDoesNotParse) {
+  std::string many = "[\n";
+  // The array and 1,048,576 numbers: one value past the bound.
+  for (int i = 1; i < (1 << 20); ++i) many += "0,\n";
+  many += "0]";
+  const struct Case {
+    const char* what;
+    std::string text;
+    std::string where;
+  } cases[] = {
+      {"cut short", "{\"config\": {\"systemname\": \"Cut", "it is cut short at line 1, column 31"},
+      {"70 levels deep", std::string(70, '['),
+       "it nests deeper than 64 levels at line 1, column 65"},
+      {"1,048,577 values", many, "it holds more than 1048576 values at line 1048577, column 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+    board.write("config.json", c.text);
+    DoorRun r = check(board.dir(), {"chain.txt"});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has_line(r.output, "FAIL",
+                         "configuration: config.json does not parse: " + c.where +
+                             "; a run reads it as empty, with no names and no data directory"))
+        << r.output;
+    EXPECT_EQ(r.output.find("OK    configuration:"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("STATUS.DAT"), std::string::npos) << r.output;
+    EXPECT_EQ(count_tag(r.output, "FAIL"), 2) << r.output;
+  }
+}
+
 // Each usual mistake in the door's chain, as the chain editor writes it
 // into data/chains.json: its one line, and a caller who would see nothing
 // (or only a message) makes the result a FAIL.
@@ -584,6 +618,12 @@ TEST(Check, ChainMistakesNamedInOneLine) {
        chain + "B) Filename passes 2 arguments", 1},
       {"%1 for the drop file", "vethrask %C", "vethrask %1", "OK  ",
        chain + "B) Filename passes the drop file (%1) alone", 0},
+      {"%E, door32.sys for the drop file", "vethrask %C", "vethrask %E", "OK  ",
+       chain + "B) Filename passes the drop file (%E) alone", 0},
+      {"a check chain", "vethrask %C", "vethrask --check %C", "OK  ",
+       chain + "B) Filename runs the setup check (--check %C): a check chain", 0},
+      {"a check chain with a stray argument", "vethrask %C", "vethrask --check %C 80", "FAIL",
+       chain + "B) Filename passes 3 arguments", 1},
       {"a program that is not there", "/vethrask %C", "/bin/vethrask %C", "FAIL",
        "/bin/vethrask does not exist: WWIV cannot start it and the caller sees nothing", 1},
       {"pause after", "\"pause\": false", "\"pause\": true", "OK  ", chain + "L) Pause after Yes",
@@ -619,6 +659,43 @@ TEST(Check, ChainMistakesNamedInOneLine) {
                          c.status == 0 ? "a caller's run would work" : "would not work: 1 fault"));
     EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
   }
+}
+
+// The chains the docs give: the door with either drop file, and a check
+// chain beside it, which is told as what it is; its own faults are
+// warnings, since a caller's run of the door does not go through it.
+TEST(Check, ChainsTheDocsGive) {
+  const std::string check_chain = "chain 2 \"Vethrask (capture drop file)\": ";
+  TestBoard board;
+  copy_real_board(board);
+  ASSERT_NO_FATAL_FAILURE(replace_in(board, "data/chains.json", "vethrask %C", "vethrask %E"));
+  ASSERT_NO_FATAL_FAILURE(
+      replace_in(board, "data/chains.json", "capture.sh %C", "vethrask --check %C"));
+  DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(count_tag(r.output, "FAIL"), 0) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "a caller's run would work (see the warnings)"));
+  for (const std::string& fact :
+       {std::string("chain 1 \"Vethrask Statistics\": B) Filename passes the drop file (%E) "
+                    "alone"),
+        check_chain + "B) Filename runs the setup check (--check %C): a check chain, which "
+                      "shows the caller this report rather than the door",
+        check_chain + "program " + board.path("vethrask") + " exists and is executable",
+        check_chain + "L) Pause after No: the check waits for a key before it ends"}) {
+    EXPECT_TRUE(has_line(r.output, "OK  ", fact)) << fact << "\n" << r.output;
+  }
+
+  // The check chain started in the temp folder: the check would find no
+  // configuration, which is its caller's loss, not the door's.
+  std::string chains = board.read("data/chains.json");
+  const std::size_t at = chains.rfind("\"bbs\"");
+  ASSERT_NE(at, std::string::npos);
+  board.write("data/chains.json", chains.replace(at, 5, "\"temp\""));
+  r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_TRUE(has_line(r.output, "WARN", check_chain + "F) Launch From Temp Directory"))
+      << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "chain 1 \"Vethrask Statistics\": F) Launch From BBS"));
 }
 
 TEST(Check, ChainProgramNotExecutable) {
