@@ -60,16 +60,19 @@ class SyntaxWalk {
     // reader passes it over.
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
     skip_blanks();
-    if (at_ == text_.size()) return fail(err, "is empty");
+    if (at_end()) return fail(err, "is empty");
     if (!value(err)) return false;
     skip_blanks();
-    if (at_ < text_.size()) return fail(err, "goes on after its value");
+    if (!at_end()) return fail(err, "goes on after its value");
     return true;
   }
 
  private:
+  // A NUL byte outside a text ends the text for the reader, as its end does.
+  bool at_end() const { return at_ >= text_.size() || text_[at_] == '\0'; }
+
   bool fail(std::string* err, const char* reason) {
-    if (at_ >= text_.size() && reason == kNotJson) reason = "is cut short";
+    if (at_end() && reason == kNotJson) reason = "is cut short";
     int line = 1;
     std::size_t line_start = 0;
     for (std::size_t i = 0; i < at_ && i < text_.size(); ++i) {
@@ -102,7 +105,7 @@ class SyntaxWalk {
 
   bool value(std::string* err) {
     if (++values_ > kJsonMaxValues) return fail(err, "holds more than 1048576 values");
-    if (at_ >= text_.size()) return fail(err, kNotJson);
+    if (at_end()) return fail(err, kNotJson);
     switch (text_[at_]) {
       case '{':
       case '[':

@@ -36,6 +36,9 @@ TEST(CheckJsonSyntax, SaysWhyAndWhere) {
       {"[\"\\ud800 \"]", "holds a lone surrogate escape at line 1, column 9"},
       {"[1e400]", "holds a number too large to read at line 1, column 2"},
       {"[01]", "is no JSON at line 1, column 3"},
+      // A NUL byte outside a text ends the text for the reader.
+      {std::string("{}\0 {", 5), ""},
+      {std::string("[1,\0 2]", 7), "is cut short at line 1, column 4"},
       {nested(64), ""},
       {nested(70), "nests deeper than 64 levels at line 1, column 65"},
       {zeros((1 << 20) - 1), ""},
@@ -76,7 +79,7 @@ TEST(CheckJsonSyntax, AgreesWithTheReaders) {
     for (const char* list : {"networks", "chains"}) {
       const std::string text = std::string("{\"") + list + "\": [], \"x\": " + member + "}";
       const bool read = std::string(list) == "networks" ? decode_networks_json(text).has_value()
-                                                         : decode_chains_json(text).has_value();
+                                                        : decode_chains_json(text).has_value();
       EXPECT_EQ(check_json_syntax(text, nullptr), read) << list;
     }
   }
