@@ -128,7 +128,7 @@ std::optional<SystemConfig> check_config_json(CheckFacts& facts, const HostPaths
                               cwd.empty() ? "the working directory" : cwd.c_str()));
     return std::nullopt;
   }
-  if (!json.found && json.problem != "not a regular file") {
+  if (json.too_large) {
     // Past the size read: a run takes it as empty and goes on.
     facts.push_back(make_fact(Verdict::ok, "configuration: %s, %" PRId64 " bytes", file.c_str(),
                               read_file_size(file)));
@@ -152,8 +152,8 @@ std::optional<SystemConfig> check_config_json(CheckFacts& facts, const HostPaths
                               file.c_str(), where.c_str()));
     return std::nullopt;
   }
-  facts.push_back(
-      make_fact(Verdict::ok, "configuration: %s, %zu bytes", file.c_str(), json.text.size()));
+  facts.push_back(make_fact(Verdict::ok, "configuration: %s, %" PRId64 " bytes", file.c_str(),
+                            static_cast<int64_t>(json.text.size())));
   if (std::optional<CheckFact> raw = raw_byte_fact(file, json.text)) facts.push_back(*raw);
   return decode_config_json(json.text);
 }
@@ -417,10 +417,10 @@ void check_ftn_network(CheckFacts& facts, const NetworkEntry& net) {
                               "%s does not parse (or has no \"callout\" list): no rows for %s",
                               file.c_str(), net.net_name.c_str()));
   } else {
-    facts.push_back(make_fact(Verdict::ok, "%s: %zu bytes, %d nodes, %d with mail waiting in %s",
-                              file.c_str(), json.text.size(), static_cast<int>(nodes->size()),
-                              ftn_nodes_with_mail(net, *nodes),
-                              describe_dir(ftn_outbound_dir(net)).c_str()));
+    facts.push_back(make_fact(
+        Verdict::ok, "%s: %" PRId64 " bytes, %d nodes, %d with mail waiting in %s", file.c_str(),
+        static_cast<int64_t>(json.text.size()), static_cast<int>(nodes->size()),
+        ftn_nodes_with_mail(net, *nodes), describe_dir(ftn_outbound_dir(net)).c_str()));
     if (std::optional<CheckFact> raw = raw_byte_fact(file, json.text)) facts.push_back(*raw);
   }
   check_dead(facts, network_files(net.net_dir).dead);
@@ -461,8 +461,9 @@ std::vector<NetworkEntry> check_network_list(CheckFacts& facts, const HostPaths&
     if (listed->empty()) {
       listed = decode_network_table({}, config.cfg_data_dir, config.cfg_node_number);
     }
-    facts.push_back(make_fact(Verdict::ok, "networks: %s, %zu bytes, %d networks (%s is not read)",
-                              paths.networks_json.c_str(), json.text.size(),
+    facts.push_back(make_fact(Verdict::ok,
+                              "networks: %s, %" PRId64 " bytes, %d networks (%s is not read)",
+                              paths.networks_json.c_str(), static_cast<int64_t>(json.text.size()),
                               static_cast<int>(listed->size()), paths.networks.path.c_str()));
     if (std::optional<CheckFact> raw = raw_byte_fact(paths.networks_json, json.text)) {
       facts.push_back(*raw);

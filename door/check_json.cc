@@ -257,6 +257,7 @@ CheckedJson read_checked_json(const std::string& path) {
     read.found = true;
     read.text = std::move(file.text);
   } else if (file.status == WholeFileStatus::too_large) {
+    read.too_large = true;
     char text[64];
     std::snprintf(text, sizeof text, "larger than %zu bytes", kJsonMaxBytes);
     read.problem = text;

@@ -11,10 +11,11 @@
 
 // A JSON file as the check reads it, once, within the readers' bound.
 struct CheckedJson {
-  bool found = false;   // there was a regular file to read
-  std::string text;     // its bytes, when found
-  std::string problem;  // why it cannot be read at all ("not a regular file",
-                        // "larger than N bytes"); "" otherwise
+  bool found = false;      // there was a regular file to read
+  bool too_large = false;  // one past the bound: the readers take it as ""
+  std::string text;        // its bytes, when found
+  std::string problem;     // why it cannot be read at all ("not a regular
+                           // file", "larger than N bytes"); "" otherwise
 };
 CheckedJson read_checked_json(const std::string& path);
 
