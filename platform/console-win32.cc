@@ -340,7 +340,9 @@ bool console_input_is_stdio_chain() {
   return in != nullptr && GetFileType(in) == FILE_TYPE_PIPE;
 }
 
-bool console_input_is_session_terminal() { return console_input_is_stdio_chain(); }
+// WWIV's pipes look like any other pipe (a test's, a sysop's redirection):
+// nothing tells a STDIO chain from a run by hand.
+bool console_input_is_session_terminal() { return false; }
 
 bool console_is_connection(int64_t handle) {
   if (handle <= 0) return false;

@@ -59,8 +59,8 @@ bool console_use_socket(int64_t handle);
 bool console_input_is_stdio_chain();
 // Whether standard input is the controlling terminal of a session this
 // process leads: what WWIV's forkpty makes for a STDIO chain. A command
-// typed at a shell runs in the shell's session, never as its leader. On
-// Windows, where WWIV hands a STDIO chain pipes: a pipe on standard input.
+// typed at a shell runs in the shell's session, never as its leader.
+// Always false on Windows, where a STDIO chain gets pipes like any other.
 bool console_input_is_session_terminal();
 // Whether handle is a connected socket, the console left as it is.
 bool console_is_connection(int64_t handle);
