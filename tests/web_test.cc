@@ -125,6 +125,7 @@ TEST(ReaderUnits, BytesInSiUnitsAndAgesInWords) {
            {1073741824, "1.1 GB", "1,073,741,824 bytes"},
            {std::numeric_limits<int64_t>::max(), "9.2 EB", "9,223,372,036,854,775,807 bytes"},
            {-5, "-5 bytes", "-5 bytes"},
+           {-1234, "-1234 bytes", "-1,234 bytes"},
        }) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(byte_size_text(c.bytes), c.shown);
@@ -386,7 +387,7 @@ TEST(HtmlPage, NetworksHaveUniqueAnchorsThatTheContentsLinkTo) {
   EXPECT_EQ(attributes(html.substr(nav, html.find("</nav>") - nav), "<a href=\"#"), contents);
   // The names themselves, escaped and as UTF-8, in the list and the headings.
   EXPECT_NE(html.find("<a href=\"#net-b\">&lt;b&gt;&amp;</a>"), std::string::npos);
-  EXPECT_NE(html.find("<summary><h3>&lt;b&gt;&amp;</h3></summary>"), std::string::npos);
+  EXPECT_NE(html.find("<summary><h3>&lt;b&gt;&amp;</h3>"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"#net-network-2\">\u00eb\u00e9</a>"), std::string::npos);
   // A network added at the end leaves the anchors before it as they were.
   std::vector<std::string> more = names;

@@ -60,7 +60,8 @@ nav ol ol a{overflow-wrap:anywhere}
 a{color:var(--calls)}
 details.network{border-top:1px solid var(--line);padding:.35rem 0}
 details.network summary{cursor:pointer;padding:.2rem 0}
-details.network summary h3{display:inline;margin:0}
+details.network summary h3{display:inline;margin:0 .5rem 0 0}
+.count{color:var(--muted);font-size:.9rem}
 .tops{display:grid;grid-template-columns:repeat(auto-fill,minmax(17rem,1fr));gap:1rem}
 .tops th:nth-child(2),.tops td:nth-child(2){text-align:left;white-space:normal;overflow-wrap:anywhere;width:100%}
 .nobody{color:var(--muted)}
@@ -79,8 +80,9 @@ svg.chart{display:block;width:100%;max-width:48rem;height:auto}
 @media (min-width:60rem){figure{display:flex;align-items:center;gap:1.5rem}svg.chart{flex:1;min-width:0;max-width:none}.legend{flex-direction:column;flex:none;margin:0}.chart text{font-size:9.5px}}
 .legend{display:flex;flex-wrap:wrap;gap:.25rem 1rem;padding:0;margin:.5rem 0 0;list-style:none;font-size:.9rem}
 .legend li::before{content:"";display:inline-block;width:1.6em;height:0;margin-right:.35em;vertical-align:middle;border-top:3px solid}
-.k-calls::before{height:.7em;border:0;border-radius:2px;background:var(--calls)}.k-posts::before{border-color:var(--posts)}
-.k-email::before{border-top-style:dashed;border-color:var(--email)}.k-active::before{border-top-style:dotted;border-color:var(--active)}
+.legend .k-calls::before{height:.7em;border:0;border-radius:2px;background:var(--calls)}
+.legend .k-posts::before{border-color:var(--posts)}.legend .k-email::before{border-top-style:dashed;border-color:var(--email)}
+.legend .k-active::before{border-top-style:dotted;border-color:var(--active)}
 footer{color:var(--muted);font-size:.85rem;text-align:center;padding:1rem 0 2rem})";
 
 void put_number(std::string& out, int64_t v) {
@@ -570,8 +572,17 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
     const NetworkSection& section = stats.networks[i];
     const NetworkEntry& net = board.networks[i];
     const std::string name = to_html(net.net_name);
+    // What a folded section still tells: how many nodes it lists.
+    std::string count = "no node here";
+    if (section.in_report) {
+      const std::size_t n = section.rows.size();
+      count = n == 0   ? "no traffic waiting"
+              : n == 1 ? "1 node with traffic waiting"
+                       : grouped_number(static_cast<int64_t>(n)) + " nodes with traffic waiting";
+    }
     out += "<details class=\"network\" id=\"" + anchors[i] + (open ? "\" open>" : "\">") +
-           "<summary><h3>" + name + "</h3></summary>\n<p>This system: <span class=\"node\">";
+           "<summary><h3>" + name + "</h3> <span class=\"count\">" + count +
+           "</span></summary>\n<p>This system: <span class=\"node\">";
     append_html(out, network_node_text(net));
     // As on the screen: the network software's version says nothing of an
     // FTN address.

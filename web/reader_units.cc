@@ -35,14 +35,18 @@ std::string byte_size_text(int64_t bytes) {
   return whole(b) + " bytes";  // not reached: an int64_t is under 10 EB
 }
 
-std::string exact_bytes_text(int64_t bytes) {
-  const std::string digits = std::to_string(bytes < 0 ? -static_cast<uint64_t>(bytes) : bytes);
-  std::string out = bytes < 0 ? "-" : "";
+std::string grouped_number(int64_t n) {
+  const std::string digits = std::to_string(n < 0 ? -static_cast<uint64_t>(n) : n);
+  std::string out = n < 0 ? "-" : "";
   for (std::size_t i = 0; i < digits.size(); ++i) {
     if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
     out += digits[i];
   }
-  return out + (bytes == 1 ? " byte" : " bytes");
+  return out;
+}
+
+std::string exact_bytes_text(int64_t bytes) {
+  return grouped_number(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 std::string age_text(uint32_t stamp, int64_t now) {

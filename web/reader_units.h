@@ -11,6 +11,9 @@
 // bytes is "1.0 MB". A negative count is shown whole, in bytes.
 std::string byte_size_text(int64_t bytes);
 
+// A count with its thousands grouped: "3,896,287".
+std::string grouped_number(int64_t n);
+
 // The exact count with its thousands grouped: "3,896,287 bytes", "1 byte".
 std::string exact_bytes_text(int64_t bytes);
 

@@ -246,6 +246,17 @@ void expect_same_figures(const Faces& f, const Json& json) {
         has(f.screens, format("%-20s: %s\r\n", (name + " Node").c_str(), node_line.c_str())));
     EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_line + "</span>"));
     const Json& traffic = net["traffic"];
+    // A network's summary, all that shows of it folded, counts its rows.
+    const std::size_t summary = f.html.find("<summary>", f.html.find("<h3>" + name + "</h3>") - 9);
+    ASSERT_NE(summary, std::string::npos);
+    const std::string told =
+        plain_text(f.html.substr(summary, f.html.find("</summary>", summary) - summary));
+    const std::size_t n = traffic.size();
+    EXPECT_EQ(told, name + " " +
+                        (!net["in_report"].get<bool>() ? std::string("no node here")
+                         : n == 0                      ? std::string("no traffic waiting")
+                         : n == 1                      ? std::string("1 node with traffic waiting")
+                                  : std::to_string(n) + " nodes with traffic waiting"));
     if (traffic.empty()) continue;
     table_at = f.html.find("<table class=\"traffic\"", table_at + 1);
     ASSERT_NE(table_at, std::string::npos);
