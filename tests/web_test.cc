@@ -152,8 +152,8 @@ TEST(ReaderUnits, BytesInSiUnitsAndAgesInWords) {
            {kNow - 86399, kNow, "23 h 59 min"},
            {kNow - 86400, kNow, "1 day"},
            {kNow - (86400 + 11 * 3600 + 10 * 60 + 27), kNow, "1 day 11 h"},
-           {kNow - 2 * 86400, kNow, "2 days"},
-           {kNow - (12 * 86400 + 3599), kNow, "12 days"},
+           {kNow - int64_t{2} * 86400, kNow, "2 days"},
+           {kNow - (int64_t{12} * 86400 + 3599), kNow, "12 days"},
            // Past January 2038 the age still counts from the unsigned stamp.
            {0xFFFFFFFF, 0x100000000 + 86400, "1 day"},
        }) {

@@ -580,9 +580,13 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
               : n == 1 ? "1 node with traffic waiting"
                        : grouped_number(static_cast<int64_t>(n)) + " nodes with traffic waiting";
     }
-    out += "<details class=\"network\" id=\"" + anchors[i] + (open ? "\" open>" : "\">") +
-           "<summary><h3>" + name + "</h3> <span class=\"count\">" + count +
-           "</span></summary>\n<p>This system: <span class=\"node\">";
+    out += "<details class=\"network\" id=\"";
+    out += anchors[i];
+    out += open ? "\" open><summary><h3>" : "\"><summary><h3>";
+    out += name;
+    out += "</h3> <span class=\"count\">";
+    out += count;
+    out += "</span></summary>\n<p>This system: <span class=\"node\">";
     append_html(out, network_node_text(net));
     // As on the screen: the network software's version says nothing of an
     // FTN address.
