@@ -442,10 +442,13 @@ void put_age_cell(std::string& out, uint32_t stamp, int64_t now) {
 // A cell with a byte count in SI units, the exact count in its title when
 // the units round it.
 void put_bytes_cell(std::string& out, int64_t bytes) {
-  if (bytes >= 1000)
-    out += "<td title=\"" + exact_bytes_text(bytes) + "\">";
-  else
+  if (bytes >= 1000) {
+    out += "<td title=\"";
+    out += exact_bytes_text(bytes);
+    out += "\">";
+  } else {
     out += "<td>";
+  }
   out += byte_size_text(bytes);
   out += "</td>";
 }
@@ -643,9 +646,14 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
     if (section.dead_bytes) {
       shown = true;
       out += "<p>DEAD.NET: <span class=\"dead\"";
-      if (*section.dead_bytes >= 1000)
-        out += " title=\"" + exact_bytes_text(*section.dead_bytes) + "\"";
-      out += ">" + byte_size_text(*section.dead_bytes) + "</span></p>\n";
+      if (*section.dead_bytes >= 1000) {
+        out += " title=\"";
+        out += exact_bytes_text(*section.dead_bytes);
+        out += '"';
+      }
+      out += '>';
+      out += byte_size_text(*section.dead_bytes);
+      out += "</span></p>\n";
     }
     out += "</details>\n";
   }

@@ -56,12 +56,12 @@ std::string age_text(uint32_t stamp, int64_t now) {
   const uint64_t days = age / 86400, hours = age % 86400 / 3600, minutes = age % 3600 / 60;
   if (days > 0) {
     std::string s = counted(days, "day", "days");
-    if (hours > 0) s += " " + whole(hours) + " h";
+    if (hours > 0) s.append(" ").append(whole(hours)).append(" h");
     return s;
   }
   if (hours > 0) {
     std::string s = whole(hours) + " h";
-    if (minutes > 0) s += " " + whole(minutes) + " min";
+    if (minutes > 0) s.append(" ").append(whole(minutes)).append(" min");
     return s;
   }
   if (minutes > 0) return whole(minutes) + " min";
