@@ -23,6 +23,8 @@ namespace {
 
 constexpr const char* kGenerator = kNameAndVersion;
 
+// A folded network is left out of layout while off the screen: without
+// that, 127 <details> among the tables cost a browser a second more.
 constexpr std::string_view kStyle =
     R"(:root{color-scheme:light dark;--bg:#f6f5f1;--fg:#1f1e1b;--muted:#66645d;--line:#dcd9d0;--card:#fff;--calls:#3867b5;--posts:#2f8a4f;--email:#c4621d;--active:#8a4fc4;--grid:#e6e3da}
 @media (prefers-color-scheme:dark){:root{--bg:#15171b;--fg:#e7e5df;--muted:#a3a095;--line:#343840;--card:#1d2025;--calls:#6fa3f0;--posts:#63c987;--email:#f0a35e;--active:#c59af0;--grid:#2c3037}}
@@ -59,6 +61,7 @@ nav ol ol{display:flex;flex-wrap:wrap;gap:0 1.1rem;padding:0;list-style:none}
 nav ol ol a{overflow-wrap:anywhere}
 a{color:var(--calls)}
 details.network{border-top:1px solid var(--line);padding:.35rem 0}
+details.network:not([open]){content-visibility:auto;contain-intrinsic-size:auto 2.6rem}
 details.network summary{cursor:pointer;padding:.2rem 0}
 details.network summary h3{display:inline;margin:0 .5rem 0 0}
 .count{color:var(--muted);font-size:.9rem}
