@@ -7,12 +7,14 @@ RELEASE_BUILD ?= build-release
 PACKAGE_BUILD ?= build-package
 WINDOWS_BUILD ?= build-windows
 
-# Warnings as errors (-DVETHRASK_WERROR) in the developers' builds: the
-# test, fuzz and bench targets below turn it on, CI passes WERROR=ON to every
-# step. A sysop's or a packager's build (build, install, package, windows)
-# warns and goes on; WERROR=ON or WERROR=OFF on the command line wins.
-werror = $(if $(WERROR),-DVETHRASK_WERROR=$(WERROR))
-test test-sanitize fuzz fuzz-door test-valgrind bench test-windows: WERROR ?= ON
+# Warnings as errors (-DVETHRASK_WERROR) in the developers' folders: build/
+# (demo, test, tidy) and the sanitizer, fuzz and bench builds. A sysop's or a
+# packager's build (install, package, windows, windows-dist) warns and goes
+# on. Each folder is always configured with its own setting, so that one
+# target never flips another's cache and rebuilds it; WERROR=ON or
+# WERROR=OFF on the command line wins everywhere (CI passes ON).
+dev_werror = -DVETHRASK_WERROR=$(or $(WERROR),ON)
+user_werror = -DVETHRASK_WERROR=$(or $(WERROR),OFF)
 
 FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 1
@@ -23,7 +25,7 @@ FUZZ_DOOR_WORKERS ?= $(JOBS)
 .PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package test-package windows test-windows tidy format format-check
 
 build:
-	cmake -S . -B $(BUILD) $(werror) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) $(dev_werror) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
@@ -46,7 +48,7 @@ test: build
 # Every test with AddressSanitizer and UBSan, in a folder of its own. The
 # clock-pinned runs preload faketime ahead of the sanitizer's runtime.
 test-sanitize:
-	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON $(werror) >/dev/null
+	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON $(dev_werror) >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && { ASAN_OPTIONS=verify_asan_link_order=0 ctest --output-on-failure -j $(JOBS); \
 	  status=$$?; bash $(CURDIR)/tests/skipped.sh .; exit $$status; }
@@ -54,7 +56,7 @@ test-sanitize:
 # Every reader's fuzz harness for FUZZ_SECONDS each, all at once (clang++),
 # FUZZ_WORKERS processes each.
 fuzz:
-	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVETHRASK_FUZZ=ON -DBUILD_TESTING=OFF $(werror) >/dev/null
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVETHRASK_FUZZ=ON -DBUILD_TESTING=OFF $(dev_werror) >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
@@ -62,7 +64,7 @@ fuzz:
 # FUZZ_DOOR_MINUTES (or FUZZ_DOOR_SECONDS), FUZZ_DOOR_WORKERS at once; each
 # finding's board is kept in build-sanitize/door-fuzz/findings/.
 fuzz-door:
-	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON $(werror) >/dev/null
+	cmake -S . -B build-sanitize -DVETHRASK_SANITIZE=ON $(dev_werror) >/dev/null
 	cmake --build build-sanitize -j $(JOBS) --target vethrask make_board door_fuzz
 	ASAN_OPTIONS=detect_leaks=0 build-sanitize/door_fuzz --door build-sanitize/vethrask \
 	  --make-board build-sanitize/make_board --out build-sanitize/door-fuzz \
@@ -79,7 +81,7 @@ test-valgrind: build
 # Release build of the door and of what the bench runs, in a folder of its
 # own; every figure is a ratio to its anchor, measured in the same rounds.
 bench:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(werror) >/dev/null
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(dev_werror) >/dev/null
 	cmake --build build-bench -j $(JOBS) --target bench_tools
 	bash bench/run.sh build-bench
 
@@ -88,7 +90,7 @@ bench:
 # tests.
 release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVETHRASK_STATIC_RUNTIME=ON -DVETHRASK_WERROR=$(or $(WERROR),OFF) $(CMAKE_FLAGS) >/dev/null
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVETHRASK_STATIC_RUNTIME=ON $(user_werror) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # The door into PREFIX/bin, stripped, its manual page into
@@ -104,7 +106,7 @@ package:
 	rm -rf $(PACKAGE_BUILD)
 	mkdir -p $(PACKAGE_BUILD)/vethrask
 	tar -cf - --exclude-vcs --exclude='./build' --exclude='./build-*' . | tar -xf - -C $(PACKAGE_BUILD)/vethrask
-	cd $(PACKAGE_BUILD)/vethrask && VETHRASK_CMAKE_FLAGS="$(werror) $(CMAKE_FLAGS)" \
+	cd $(PACKAGE_BUILD)/vethrask && VETHRASK_CMAKE_FLAGS="$(user_werror) $(CMAKE_FLAGS)" \
 	  DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b
 	@ls $(PACKAGE_BUILD)/*.deb
 
@@ -119,7 +121,7 @@ test-package: build
 # static and stripped, so it needs no DLL beyond Windows' own.
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS=-s $(werror) >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS=-s $(user_werror) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target vethrask
 
 # The end-to-end tests against the Windows door, under Wine.
