@@ -22,7 +22,7 @@ FUZZ_DOOR_MINUTES ?= 1
 FUZZ_DOOR_SECONDS ?= $(shell echo $$(( $(FUZZ_DOOR_MINUTES) * 60 )))
 FUZZ_DOOR_WORKERS ?= $(JOBS)
 
-.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package test-package windows test-windows tidy format format-check
+.PHONY: build demo demo-wwiv5 test clean bench fuzz fuzz-door test-sanitize test-valgrind release install package test-package windows windows-dist test-windows tidy format format-check
 
 build:
 	cmake -S . -B $(BUILD) $(dev_werror) $(CMAKE_FLAGS) >/dev/null
@@ -124,9 +124,29 @@ windows:
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS=-s $(user_werror) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target vethrask
 
-# The end-to-end tests against the Windows door, under Wine.
-test-windows: build windows
-	bash tests/test-windows.sh $(BUILD) $(WINDOWS_BUILD) $(JOBS)
+# The archive for Windows sysops: vethrask.exe, README.txt and LICENSE.txt
+# (both with CR LF), the same bytes from every build of the same tree: fixed
+# times in UTC, entries in a fixed order, no extra fields (zip -X).
+VERSION := $(shell sed -n '/^project.vethrask VERSION/s/[^0-9.]//gp' CMakeLists.txt)
+WINDOWS_ZIP = $(WINDOWS_BUILD)/vethrask-$(VERSION)-win64.zip
+DIST_TIME = 202612220800
+windows-dist: windows
+	rm -rf $(WINDOWS_BUILD)/dist $(WINDOWS_ZIP)
+	mkdir -p $(WINDOWS_BUILD)/dist
+	cp $(WINDOWS_BUILD)/vethrask.exe $(WINDOWS_BUILD)/dist/
+	sed 's/@VERSION@/$(VERSION)/; s/$$/\r/' doc/windows-readme.txt >$(WINDOWS_BUILD)/dist/README.txt
+	sed 's/$$/\r/' LICENSE >$(WINDOWS_BUILD)/dist/LICENSE.txt
+	cd $(WINDOWS_BUILD)/dist && chmod 0644 * && TZ=UTC touch -t $(DIST_TIME) vethrask.exe README.txt LICENSE.txt && \
+	  TZ=UTC zip -X -q ../$(notdir $(WINDOWS_ZIP)) vethrask.exe README.txt LICENSE.txt
+	@echo $(WINDOWS_ZIP)
+
+# The end-to-end tests against the Windows door as the archive ships it,
+# taken out of the zip, under Wine.
+test-windows: build windows-dist
+	rm -rf $(WINDOWS_BUILD)/from-zip
+	unzip -q $(WINDOWS_ZIP) vethrask.exe -d $(WINDOWS_BUILD)/from-zip
+	VETHRASK_WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wineprefix \
+	  bash tests/test-windows.sh $(BUILD) $(WINDOWS_BUILD)/from-zip/vethrask.exe $(JOBS)
 
 # clang-tidy over the door's own sources (.clang-tidy says which checks),
 # from the build's compile commands; any finding fails.
