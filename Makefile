@@ -94,8 +94,9 @@ release:
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # The door into PREFIX/bin, stripped, its manual page into
-# PREFIX/share/man/man1 and the timer's examples into PREFIX/share/doc/vethrask
-# (DESTDIR=... stages the tree elsewhere).
+# PREFIX/share/man/man1, the README and its documents into
+# PREFIX/share/doc/vethrask and the publishing units into
+# PREFIX/lib/systemd/system (DESTDIR=... stages the tree elsewhere).
 install: release
 	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
 
