@@ -4,9 +4,11 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "bbsdata/host_paths.h"
@@ -254,7 +256,7 @@ FileReplacement::~FileReplacement() {
   file.reset();
   if (!temp.empty()) {
     std::remove(temp.c_str());
-    platform_guard_temp_file(nullptr);
+    platform_unguard_temp_file(temp.c_str());
   }
 }
 
@@ -329,9 +331,34 @@ bool commit_replacement(FileReplacement& r, std::string& error) {
     }
   }
   // After the rename, so that a signal in between still finds the name.
-  platform_guard_temp_file(nullptr);
+  platform_unguard_temp_file(r.temp.c_str());
   r.temp.clear();
   return ok;
+}
+
+FileLock::~FileLock() { platform_close_lock_file(file); }
+
+bool lock_file(const std::string& path, int64_t wait_ms, FileLock& lock, std::string* err) {
+  int error_number = 0;
+  if (lock.file.handle < 0 && !platform_open_lock_file(path, lock.file, error_number)) {
+    *err = "cannot open the lock file " + path + ": " + std::strerror(error_number);
+    return false;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    if (platform_try_lock(lock.file, error_number)) return true;
+    if (error_number != 0) {
+      *err = "cannot lock " + path + ": " + std::strerror(error_number);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(wait_ms) / 1000.0);
+  *err = "gave up after " + std::string(seconds) + " seconds: another run still holds " + path +
+         " (the lock goes when that run ends)";
+  return false;
 }
 
 float get_f32(std::span<const uint8_t> b, std::size_t off) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_lock.h"
 #include "platform/files.h"  // FilePtr; the platform's calls that this builds on
 
 // Opens a BBS data file in binary mode; anything but a regular file (a
@@ -117,6 +118,22 @@ std::optional<FileReplacement> begin_replacement(const std::string& target, std:
 // Flushes the file to the disk and renames it over the target; on failure
 // removes it and says why in error.
 bool commit_replacement(FileReplacement& replacement, std::string& error);
+
+// An exclusive lock on a file of its own, held while this lives; for a file
+// that is replaced by rename, whose own lock would go with the old file.
+struct FileLock {
+  PlatformLockFile file;
+
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+};
+// Takes the lock of the file at path (created if need be and left in place:
+// removing it would let two runs hold two locks), waiting up to wait_ms
+// while another process holds it. False, with a one-line reason in *err,
+// when it cannot be opened or is still held after the wait.
+bool lock_file(const std::string& path, int64_t wait_ms, FileLock& lock, std::string* err);
 
 inline uint16_t get_u16(std::span<const uint8_t> b, std::size_t off) {
   return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));

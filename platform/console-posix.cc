@@ -377,11 +377,11 @@ bool platform_local_time(int64_t seconds, struct tm& local) {
 
 namespace {
 
-// The one temporary file a signal must take with it, reached from the
+// The temporary files a signal must take with it, reached from the
 // handler: a fixed buffer, as a handler may not touch the heap.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
-char guarded_path[kGuardedPathMax];
-volatile sig_atomic_t guarded = 0;
+char guarded_path[kGuardedTempFiles][kGuardedPathMax];
+volatile sig_atomic_t guarded[kGuardedTempFiles] = {};
 bool guard_installed = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -389,8 +389,10 @@ constexpr int kGuardSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
 
 // Only async-signal-safe calls: unlink, then the signal's own end.
 void on_guard_signal(int sig) {
-  if (guarded) unlink(guarded_path);
-  guarded = 0;
+  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
+    if (guarded[i]) unlink(guarded_path[i]);
+    guarded[i] = 0;
+  }
   restore_terminal();
   end_by_signal(sig);
 }
@@ -398,21 +400,29 @@ void on_guard_signal(int sig) {
 }  // namespace
 
 void platform_guard_temp_file(const char* path) {
-  guarded = 0;
-  if (path == nullptr) return;
   const std::size_t n = std::strlen(path);
-  if (n >= sizeof guarded_path) return;
-  std::memcpy(guarded_path, path, n + 1);
-  if (!guard_installed) {
-    guard_installed = true;
-    for (int sig : kGuardSignals) {
-      struct sigaction action {};
-      action.sa_handler = on_guard_signal;
-      sigfillset(&action.sa_mask);
-      sigaction(sig, &action, nullptr);
+  if (n >= kGuardedPathMax) return;
+  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
+    if (guarded[i]) continue;
+    std::memcpy(guarded_path[i], path, n + 1);
+    if (!guard_installed) {
+      guard_installed = true;
+      for (int sig : kGuardSignals) {
+        struct sigaction action {};
+        action.sa_handler = on_guard_signal;
+        sigfillset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+      }
     }
+    guarded[i] = 1;
+    return;
   }
-  guarded = 1;
+}
+
+void platform_unguard_temp_file(const char* path) {
+  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
+    if (guarded[i] && std::strcmp(guarded_path[i], path) == 0) guarded[i] = 0;
+  }
 }
 
 void platform_hold_guard_signals(bool hold) {

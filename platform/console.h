@@ -82,12 +82,15 @@ StreamKind console_stream_kind(int fd);
 // platform's thread-safe localtime; false when it cannot be told.
 bool platform_local_time(int64_t seconds, struct tm& local);
 
-// The temporary file of a replacement being written (nullptr: none any
-// more). While one is named, SIGTERM, SIGHUP, SIGINT and SIGPIPE remove it
-// before the process ends with that signal, so that no kill leaves it
-// behind. The path is copied; it must be shorter than kGuardedPathMax.
+// The temporary file of a replacement being written, until it is unguarded
+// (renamed or removed). While one is named, SIGTERM, SIGHUP, SIGINT and
+// SIGPIPE remove it before the process ends with that signal, so that no
+// kill leaves it behind. The path is copied; it must be shorter than
+// kGuardedPathMax. Two at once: the page and the history archive.
 constexpr std::size_t kGuardedPathMax = 4096;
+constexpr std::size_t kGuardedTempFiles = 2;
 void platform_guard_temp_file(const char* path);
+void platform_unguard_temp_file(const char* path);
 // Holds those four signals back (true) or lets them through again (false):
 // around making the temporary file and naming it, so that no signal comes
 // between the two.
