@@ -1,6 +1,8 @@
 // The history archive's pure parts: its CSV read and written, ZLOG.DAT's
 // completed days, the merge, the board's records; and the lock that two
 // runs share.
+#include "web/history_archive.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 
 #include "bbsdata/file_io.h"
 #include "support/board.h"
-#include "web/history_archive.h"
 #include "web/history_section.h"
 
 namespace {
@@ -61,12 +62,12 @@ TEST(HistoryArchive, WhatIsNoArchiveIsNamedByItsLine) {
     std::string text;
     std::string error;
   } cases[] = {
-      {"", "h.csv: line 1: not the header of a history archive (" + std::string(kArchiveHeader) +
-               ")"},
-      {"date,calls\n" + day1, "h.csv: line 1: not the header of a history archive (" +
-                                  std::string(kArchiveHeader) + ")"},
-      {header() + day1 + "\n", "h.csv: line 3: 1 field where a day has 8 (" +
-                                   std::string(kArchiveHeader) + ")"},
+      {"",
+       "h.csv: line 1: not the header of a history archive (" + std::string(kArchiveHeader) + ")"},
+      {"date,calls\n" + day1,
+       "h.csv: line 1: not the header of a history archive (" + std::string(kArchiveHeader) + ")"},
+      {header() + day1 + "\n",
+       "h.csv: line 3: 1 field where a day has 8 (" + std::string(kArchiveHeader) + ")"},
       {header() + day1 + "2026-12-22,5,60,4.17,1,1,0\n",
        "h.csv: line 3: 7 fields where a day has 8 (" + std::string(kArchiveHeader) + ")"},
       {header() + "12/22/26,5,60,4.17,1,1,0,0\n",
@@ -160,9 +161,8 @@ TEST(HistoryArchive, TheBoardsRecords) {
   // 2026-01-30 to 02-02 have calls but 01-31 is missing: runs of 1 and 2
   // days; 03-01 to 03-03 is the longest, though 03-04 has no call.
   const std::vector<ArchiveDay> days = {
-      {day(2026, 1, 30), 5},  {day(2026, 2, 1), 40}, {day(2026, 2, 2), 2},
-      {day(2026, 3, 1), 40},  {day(2026, 3, 2), 1},  {day(2026, 3, 3), 1},
-      {day(2026, 3, 4), 0},   {day(2026, 3, 5), 3},
+      {day(2026, 1, 30), 5}, {day(2026, 2, 1), 40}, {day(2026, 2, 2), 2}, {day(2026, 3, 1), 40},
+      {day(2026, 3, 2), 1},  {day(2026, 3, 3), 1},  {day(2026, 3, 4), 0}, {day(2026, 3, 5), 3},
   };
   const HistoryRecords r = history_records(days);
   ASSERT_TRUE(r.any_call);
