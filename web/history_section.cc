@@ -18,7 +18,7 @@ using std::chrono::year_month_day;
 constexpr std::string_view kStyle =
     R"(:root{--h0:#ebe8df;--h1:#c3d4f0;--h2:#88abe2;--h3:#4a7ccc;--h4:#23458a}
 @media (prefers-color-scheme:dark){:root{--h0:#2a2e35;--h1:#27416a;--h2:#3763a6;--h3:#5a8de0;--h4:#a3c6f8}}
-.heat{display:block;width:100%;min-width:36rem;max-width:52rem;height:auto}
+.heat{display:block}
 .heat text{fill:var(--muted);font-size:9px;font-family:inherit}
 .heat rect{stroke:none}.heat .n{fill:none;stroke:var(--line)}
 .h0{fill:var(--h0)}.h1{fill:var(--h1)}.h2{fill:var(--h2)}.h3{fill:var(--h3)}.h4{fill:var(--h4)}
@@ -31,8 +31,8 @@ constexpr std::string_view kStyle =
 .months .bar{fill:var(--calls);opacity:.75}
 .legend .m-posts::before,.legend .m-email::before{background:none;height:0;border-radius:0;border-top:3px solid var(--posts)}
 .legend .m-email::before{border-top:3px dashed var(--email)}
-#records th{text-align:left;color:var(--fg);font-size:1rem;font-weight:400}
-#records td{text-align:left;white-space:normal}
+#records th{text-align:left;color:var(--fg);font-size:1rem;font-weight:400;white-space:normal;width:45%}
+#records td{text-align:left;white-space:normal}#records time{white-space:nowrap}
 #month-table th[scope=row]{text-align:left;color:var(--fg);font-weight:400;font-size:1rem})";
 
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -162,8 +162,9 @@ void write_records(std::span<const ArchiveDay> days, std::string& out) {
   } else {
     out += "no call yet";
   }
-  out += "</td></tr>\n<tr><th scope=\"row\">Longest run of days with a call</th>"
-         "<td id=\"longest-run\">";
+  out +=
+      "</td></tr>\n<tr><th scope=\"row\">Longest run of days with a call</th>"
+      "<td id=\"longest-run\">";
   if (r.any_call) {
     out += number_text(r.run_days) + (r.run_days == 1 ? " day, " : " days, ");
     put_day(out, r.run_first);
@@ -202,25 +203,38 @@ void write_year(std::span<const ArchiveDay> days, std::size_t& next, int year, c
   const int32_t first = std::max(jan1, days.front().day);
   const int32_t last = std::min(dec31, days.back().day);
   const int lead = static_cast<int>(weekday{sys_days{std::chrono::days{jan1}}}.c_encoding());
-  const int weeks = (lead + dec31 - jan1) / 7 + 1;
+  // Only the weeks the archive reaches: a young board's year, or this one so
+  // far, is a short grid.
+  const int first_week = (lead + first - jan1) / 7;
+  const int weeks = (lead + last - jan1) / 7 - first_week + 1;
+  const auto x_of = [&](int32_t day) {
+    return kLeft + ((lead + day - jan1) / 7 - first_week) * kPitch;
+  };
   int64_t calls = 0, active = 0;
   for (std::size_t i = next; i < days.size() && days[i].day <= last; ++i) {
     calls += days[i].calls;
     active += days[i].active_minutes;
   }
   const std::string y = number_text(year);
+  const std::string width = number_text(kLeft + weeks * kPitch);
+  const std::string height = number_text(kTop + 7 * kPitch);
   out += "<figure class=\"year\" id=\"history-" + y + "\"><figcaption>" + y + ": " +
          number_text(calls) + " calls, " + hours_text(active) +
          " active</figcaption>\n<div class=\"wide\" tabindex=\"0\" role=\"region\" "
          "aria-label=\"Calls per day in " +
-         y + "\">\n<svg class=\"heat\" viewBox=\"0 0 " + number_text(kLeft + weeks * kPitch) + " " +
-         number_text(kTop + 7 * kPitch) +
+         y + "\">\n<svg class=\"heat\" width=\"" + width + "\" height=\"" + height +
+         "\" viewBox=\"0 0 " + width + " " + height +
          "\" role=\"img\" xmlns=\"http://www.w3.org/2000/svg\"><title>Calls per day in " + y +
          "</title>\n";
+  // A month's name above the week of its first day, or of the archive's
+  // first day in it; one too near the grid's end to fit is left out.
   for (unsigned m = 1; m <= 12; ++m) {
-    const int32_t start = day_of(std::chrono::year{year} / month{m} / 1);
-    out += "<text x=\"" + number_text(kLeft + (lead + start - jan1) / 7 * kPitch) + "\" y=\"10\">" +
-           kMonthNames[m - 1] + "</text>";
+    const int32_t start = std::max(first, day_of(std::chrono::year{year} / month{m} / 1));
+    const int32_t end =
+        day_of(year_month_day{std::chrono::year{year} / month{m} / std::chrono::last});
+    if (start > std::min(end, last) || x_of(start) + 20 > kLeft + weeks * kPitch) continue;
+    out +=
+        "<text x=\"" + number_text(x_of(start)) + "\" y=\"10\">" + kMonthNames[m - 1] + "</text>";
   }
   constexpr std::array<const char*, 3> kDayLabels = {"Mon", "Wed", "Fri"};
   for (int i = 0; i < 3; ++i) {
@@ -231,8 +245,8 @@ void write_year(std::span<const ArchiveDay> days, std::size_t& next, int year, c
   const std::string size = "\" width=\"" + number_text(kCell) + "\" height=\"" + number_text(kCell);
   for (int32_t day = first; day <= last; ++day) {
     const int at = lead + day - jan1;
-    out += "<rect x=\"" + number_text(kLeft + at / 7 * kPitch) + "\" y=\"" +
-           number_text(kTop + at % 7 * kPitch) + size;
+    out += "<rect x=\"" + number_text(x_of(day)) + "\" y=\"" + number_text(kTop + at % 7 * kPitch) +
+           size;
     const std::string iso = archive_date(day);
     if (next < days.size() && days[next].day == day) {
       const ArchiveDay& d = days[next++];
@@ -289,8 +303,8 @@ void write_month_chart(const std::vector<MonthTotals>& months, std::string& out)
     const std::string y = coordinate(y_of(v));
     out += "<line class=\"gridline\" x1=\"" + number_text(kLeft) + "\" x2=\"" +
            number_text(kWidth - kRight) + "\" y1=\"" + y + "\" y2=\"" + y + "\"/><text x=\"" +
-           number_text(kLeft - 4) + "\" y=\"" + coordinate(y_of(v) + 4) + "\" text-anchor=\"end\">" +
-           number_text(v) + "</text>\n";
+           number_text(kLeft - 4) + "\" y=\"" + coordinate(y_of(v) + 4) +
+           "\" text-anchor=\"end\">" + number_text(v) + "</text>\n";
   }
   std::string posts, email;
   const double bar_w = std::max(0.6, slot * 0.7);
@@ -330,8 +344,8 @@ void write_month_chart(const std::vector<MonthTotals>& months, std::string& out)
       continue;
     }
     out += "<text x=\"" + coordinate(by_month ? x_of(i) : x_of(i) - slot / 2) + "\" y=\"" +
-           coordinate(kTop + plot_h + 18) + "\" text-anchor=\"" +
-           (by_month ? "middle" : "start") + "\">" + label + "</text>\n";
+           coordinate(kTop + plot_h + 18) + "\" text-anchor=\"" + (by_month ? "middle" : "start") +
+           "\">" + label + "</text>\n";
   }
   out +=
       "</svg>\n<ul class=\"legend\"><li class=\"k-calls\">Calls</li><li class=\"m-posts\">Posts "
@@ -342,8 +356,9 @@ void write_month_table(const std::vector<MonthTotals>& months, PageOutput& page)
   std::string& out = page.text;
   char room[64];
   std::snprintf(room, sizeof room, "%.1f", 4.0 + 1.9 * static_cast<double>(months.size()));
-  out += "<div class=\"wide lazy\" tabindex=\"0\" role=\"region\" aria-label=\"Months\" "
-         "style=\"contain-intrinsic-size:auto ";
+  out +=
+      "<div class=\"wide lazy\" tabindex=\"0\" role=\"region\" aria-label=\"Months\" "
+      "style=\"contain-intrinsic-size:auto ";
   out += room;
   out +=
       "rem\"><table id=\"month-table\">\n<caption>Months, newest first</caption>\n<thead><tr>"
@@ -404,8 +419,9 @@ void write_history_section(const BoardStats& stats, PageOutput& page) {
   const std::vector<ArchiveDay>& days = *stats.history;
   out += "<section id=\"history\">\n<h2>History</h2>\n";
   if (days.empty()) {
-    out += "<p class=\"note\">No completed day kept yet: the archive takes each day once the "
-           "board has logged it.</p>\n</section>\n";
+    out +=
+        "<p class=\"note\">No completed day kept yet: the archive takes each day once the "
+        "board has logged it.</p>\n</section>\n";
     return;
   }
   out += "<p class=\"note\">" + number_text(static_cast<int64_t>(days.size())) +
