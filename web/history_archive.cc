@@ -30,9 +30,11 @@ year_month_day day_date(int32_t day) { return year_month_day{sys_days{std::chron
 // A field as quoted in a message: short, whatever the line holds.
 std::string quoted(std::string_view field) {
   constexpr std::size_t kMost = 24;
-  std::string q = "\"" + std::string(field.substr(0, kMost));
+  std::string q = "\"";
+  q.append(field.substr(0, kMost));
   if (field.size() > kMost) q += "...";
-  return q + "\"";
+  q += '"';
+  return q;
 }
 
 std::optional<int32_t> parse_date(std::string_view text) {
@@ -65,8 +67,8 @@ std::optional<uint16_t> parse_count(std::string_view text) {
 // again may have written it shorter ("100" for "100.00"), which is the same.
 bool percent_matches(std::string_view text, uint16_t minutes) {
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::fixed);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return false;
   return std::fabs(value - active_percentage(minutes)) < 0.0051;
 }
@@ -122,7 +124,8 @@ bool parse_archive(std::string_view text, const std::string& name, std::vector<A
     ArchiveDay d;
     d.day = *day;
     static constexpr std::array<const char*, kColumns> kNames = {
-        "date", "calls", "active_minutes", "active_percent", "posts", "email", "feedback", "uploads"};
+        "date",  "calls", "active_minutes", "active_percent",
+        "posts", "email", "feedback",       "uploads"};
     const std::array<uint16_t*, kColumns> targets = {
         nullptr, &d.calls, &d.active_minutes, nullptr, &d.posts, &d.email, &d.feedback, &d.uploads};
     for (std::size_t i = 1; i < kColumns; ++i) {
@@ -143,8 +146,8 @@ bool parse_archive(std::string_view text, const std::string& name, std::vector<A
     if (!days.empty() && d.day <= days.back().day) {
       return fail(d.day == days.back().day
                       ? "the date " + archive_date(d.day) + " a second time"
-                      : "the date " + archive_date(d.day) + " after " + archive_date(days.back().day) +
-                            ": the days must be oldest first");
+                      : "the date " + archive_date(d.day) + " after " +
+                            archive_date(days.back().day) + ": the days must be oldest first");
     }
     days.push_back(d);
   }
@@ -181,8 +184,8 @@ std::vector<ArchiveDay> completed_days(std::span<const DayRow> rows, std::string
     if (r.date == today_date) continue;
     const std::optional<year_month_day> date = bbs_date(r.date, now);
     if (!date) continue;
-    days.push_back({day_number(*date), r.calls, r.active_minutes, r.posts, r.email, r.feedback,
-                    r.uploads});
+    days.push_back(
+        {day_number(*date), r.calls, r.active_minutes, r.posts, r.email, r.feedback, r.uploads});
   }
   // Stable, so that of one date's rows the first in the file stays first.
   std::stable_sort(days.begin(), days.end(),

@@ -104,7 +104,7 @@ std::vector<MonthTotals> month_totals(std::span<const ArchiveDay> days) {
   if (days.empty()) return months;
   const int32_t first = month_key(date_of(days.front().day));
   const int32_t last = month_key(date_of(days.back().day));
-  months.resize(static_cast<std::size_t>(last - first + 1));
+  months.resize(static_cast<std::size_t>(last - first) + 1);
   for (std::size_t i = 0; i < months.size(); ++i) months[i].key = first + static_cast<int32_t>(i);
   for (const ArchiveDay& d : days) {
     MonthTotals& m = months[static_cast<std::size_t>(month_key(date_of(d.day)) - first)];
@@ -302,8 +302,11 @@ void write_month_chart(const std::vector<MonthTotals>& months, std::string& out)
   for (int64_t v = 0; v <= top; v += step) {
     const std::string y = coordinate(y_of(v));
     out += "<line class=\"gridline\" x1=\"" + number_text(kLeft) + "\" x2=\"" +
-           number_text(kWidth - kRight) + "\" y1=\"" + y + "\" y2=\"" + y + "\"/><text x=\"" +
-           number_text(kLeft - 4) + "\" y=\"" + coordinate(y_of(v) + 4) +
+           number_text(kWidth - kRight) + "\" y1=\"";
+    out += y;
+    out += "\" y2=\"";
+    out += y;
+    out += "\"/><text x=\"" + number_text(kLeft - 4) + "\" y=\"" + coordinate(y_of(v) + 4) +
            "\" text-anchor=\"end\">" + number_text(v) + "</text>\n";
   }
   std::string posts, email;
