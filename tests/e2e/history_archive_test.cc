@@ -87,7 +87,8 @@ std::string archive_line(int day) {
   return buf;
 }
 
-const std::string kHeader = "date,calls,active_minutes,active_percent,posts,email,feedback,uploads\n";
+const std::string kHeader =
+    "date,calls,active_minutes,active_percent,posts,email,feedback,uploads\n";
 
 std::string archive_of(const std::map<int, bool>& days) {
   std::string text = kHeader;
@@ -166,12 +167,13 @@ TEST(HistoryArchive, ADamagedArchiveStopsTheRunAndChangesNothing) {
     std::string message;
   } cases[] = {
       {"Date;Calls\n" + archive_line(today - 9),
-       "h.csv: line 1: not the header of a history archive (" + kHeader.substr(0, kHeader.size() - 1) +
-           ")"},
+       "h.csv: line 1: not the header of a history archive (" +
+           kHeader.substr(0, kHeader.size() - 1) + ")"},
       {good + "2027-01-05,5,60\n",
        "h.csv: line 4: 3 fields where a day has 8 (" + kHeader.substr(0, kHeader.size() - 1) + ")"},
-      {good + archive_line(today - 10), "h.csv: line 4: the date 2027-01-03 after 2027-01-05: the "
-                                        "days must be oldest first"},
+      {good + archive_line(today - 10),
+       "h.csv: line 4: the date 2027-01-03 after 2027-01-05: the "
+       "days must be oldest first"},
       {good + archive_line(today - 8), "h.csv: line 4: the date 2027-01-05 a second time"},
       {good + "2027-01-06,70000,60,4.17,0,0,0,0\n",
        "h.csv: line 4: calls \"70000\" is no whole number from 0 to 65535"},
