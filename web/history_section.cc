@@ -29,8 +29,6 @@ constexpr std::string_view kStyle =
 .months .posts{stroke:var(--posts);fill:none;stroke-width:1.5}
 .months .email{stroke:var(--email);fill:none;stroke-width:1.5;stroke-dasharray:6 3}
 .months .bar{fill:var(--calls);opacity:.75}
-.legend .m-posts::before,.legend .m-email::before{background:none;height:0;border-radius:0;border-top:3px solid var(--posts)}
-.legend .m-email::before{border-top:3px dashed var(--email)}
 #records th{text-align:left;color:var(--fg);font-size:1rem;font-weight:400;white-space:normal;width:45%}
 #records td{text-align:left;white-space:normal}#records time{white-space:nowrap}
 #month-table th[scope=row]{text-align:left;color:var(--fg);font-weight:400;font-size:1rem})";
@@ -351,8 +349,9 @@ void write_month_chart(const std::vector<MonthTotals>& months, std::string& out)
            "\">" + label + "</text>\n";
   }
   out +=
-      "</svg>\n<ul class=\"legend\"><li class=\"k-calls\">Calls</li><li class=\"m-posts\">Posts "
-      "(solid line)</li><li class=\"m-email\">E-mail (dashed line)</li></ul>\n</figure>\n";
+      "</svg>\n<ul class=\"legend\"><li class=\"k-calls\">Calls</li><li "
+      "class=\"k-posts\">Posts</li>"
+      "<li class=\"k-email\">E-mail</li></ul>\n</figure>\n";
 }
 
 void write_month_table(const std::vector<MonthTotals>& months, PageOutput& page) {
@@ -409,6 +408,8 @@ HistoryRecords history_records(std::span<const ArchiveDay> days) {
   }
   return r;
 }
+
+bool has_history_section(const BoardStats& stats) { return stats.history.has_value(); }
 
 void write_history_style(const BoardStats& stats, std::string& out) {
   if (!stats.history) return;

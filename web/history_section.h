@@ -11,6 +11,8 @@
 #include "web/history_archive.h"
 #include "web/page_output.h"
 
+// Whether the page has the section: the run was given an archive.
+bool has_history_section(const BoardStats& stats);
 // The section's rules, for the page's <style>.
 void write_history_style(const BoardStats& stats, std::string& out);
 void write_history_section(const BoardStats& stats, PageOutput& page);
