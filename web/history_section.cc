@@ -344,9 +344,16 @@ void write_month_chart(const std::vector<MonthTotals>& months, std::string& out)
     } else {
       continue;
     }
-    out += "<text x=\"" + coordinate(by_month ? x_of(i) : x_of(i) - slot / 2) + "\" y=\"" +
-           coordinate(kTop + plot_h + 18) + "\" text-anchor=\"" + (by_month ? "middle" : "start") +
-           "\">" + label + "</text>\n";
+    // A year begins its label at its January; the last ends at the chart's
+    // edge instead when it would run past it (a phone's larger letters).
+    double x = by_month ? x_of(i) : x_of(i) - slot / 2;
+    const char* anchor = by_month ? "middle" : "start";
+    if (!by_month && x + 40 > kWidth - kRight) {
+      x = kWidth - kRight;
+      anchor = "end";
+    }
+    out += "<text x=\"" + coordinate(x) + "\" y=\"" + coordinate(kTop + plot_h + 18) +
+           "\" text-anchor=\"" + anchor + "\">" + label + "</text>\n";
   }
   out +=
       "</svg>\n<ul class=\"legend\"><li class=\"k-calls\">Calls</li><li "
