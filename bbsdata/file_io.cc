@@ -234,104 +234,80 @@ std::string random_letters(std::size_t count) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(FileReplacement&& other) noexcept
-    : target(std::move(other.target)),
-      temp(std::exchange(other.temp, std::string())),
-      shown(std::move(other.shown)),
-      file(std::move(other.file)) {}
+namespace {
 
-FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
-  // The file this one had goes with other.
-  std::swap(target, other.target);
-  std::swap(temp, other.temp);
-  std::swap(shown, other.shown);
-  std::swap(file, other.file);
-  return *this;
+// A hidden name beside the target, never longer than the folder takes: the
+// name's start, a dot and ten letters nobody can guess.
+std::string hidden_name(const std::string& name, std::size_t longest) {
+  constexpr std::size_t kRandom = 10;
+  return "." + name.substr(0, std::min(name.size(), longest - kRandom - 2)) + "." +
+         random_letters(kRandom);
 }
 
-FileReplacement::~FileReplacement() {
-  // Closed first: Windows removes no open file.
-  file.reset();
-  if (!temp.empty()) {
-    std::remove(temp.c_str());
-    platform_guard_temp_file(nullptr);
-  }
-}
+}  // namespace
 
-std::optional<FileReplacement> begin_replacement(const std::string& target, std::string& error) {
-  const std::optional<std::string> resolved = resolve_target(target, error);
-  if (!resolved) return std::nullopt;
+bool begin_replacement(const std::string& target, FileReplacement* r, std::string* err) {
+  const std::optional<std::string> resolved = resolve_target(target, *err);
+  if (!resolved) return false;
+  const bool bare = std::none_of(resolved->begin(), resolved->end(), is_separator);
   const std::string folder = parent_folder(*resolved);
   const std::string name = resolved->substr(name_start(*resolved));
   const std::size_t longest = platform_name_max(folder);
   if (name.empty()) {
-    error = refused(target, "a folder");
-    return std::nullopt;
+    *err = refused(target, "a folder");
+    return false;
   }
   if (name.size() > longest) {
-    error = write_failure(target, ENAMETOOLONG);
-    return std::nullopt;
+    *err = write_failure(target, ENAMETOOLONG);
+    return false;
   }
-  // Hidden, beside the file (so that the rename stays within one file
-  // system), and never longer than the folder takes: the name's start, a
-  // dot and ten letters nobody can guess.
-  constexpr std::size_t kRandom = 10;
-  const std::string stem = name.substr(0, std::min(name.size(), longest - kRandom - 2));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string hidden = "." + stem + "." + random_letters(kRandom);
-    const bool bare = std::none_of(resolved->begin(), resolved->end(), is_separator);
-    const std::string temp = bare ? hidden : join_path(folder, hidden);
-    // Created by this call alone; the mode (0644 less the umask) is set as
-    // it is made, before a byte is written.
-    platform_hold_guard_signals(true);
-    int open_error = 0;
-    FilePtr file = platform_create_new_file(temp, open_error);
-    if (file && temp.size() < kGuardedPathMax) platform_guard_temp_file(temp.c_str());
-    platform_hold_guard_signals(false);
-    if (!file) {
-      // A name taken is another's file: left alone, and another drawn.
-      if (open_error == EEXIST) continue;
-      error = write_failure(target, open_error);
-      return std::nullopt;
-    }
-    FileReplacement r;
-    r.target = *resolved;
-    r.shown = target;
-    r.temp = temp;
-    r.file = std::move(file);
-    return r;
+  NewFile out;
+  // Held, so that the file is made and put in place in this folder.
+  int error_number = platform_hold_folder(bare ? std::string() : folder, out);
+  if (error_number == 0) error_number = platform_create_unnamed_file(out);
+  // A name taken is another's file: left alone, and another drawn.
+  for (int attempt = 0; error_number == EOPNOTSUPP && attempt < 100; ++attempt) {
+    error_number = platform_create_named_file(out, hidden_name(name, longest));
+    if (error_number == EEXIST) error_number = EOPNOTSUPP;
   }
-  error = write_failure(target, EEXIST);
-  return std::nullopt;
+  if (error_number != 0) {
+    *err = write_failure(target, error_number == EOPNOTSUPP ? EEXIST : error_number);
+    return false;
+  }
+  r->target = *resolved;
+  r->shown = target;
+  r->out = std::move(out);
+  return true;
 }
 
-bool commit_replacement(FileReplacement& r, std::string& error) {
-  bool ok = std::fflush(r.file.get()) == 0 && std::ferror(r.file.get()) == 0;
+bool commit_replacement(FileReplacement& r, std::string* err) {
+  std::FILE* file = r.file();
+  bool ok = std::fflush(file) == 0 && std::ferror(file) == 0;
   int error_number = ok ? 0 : errno;
   if (ok) {
-    error_number = platform_flush_to_disk(r.file.get());
+    error_number = platform_flush_to_disk(file);
     ok = error_number == 0;
   }
-  if (std::fclose(r.file.release()) != 0 && ok) ok = false, error_number = errno;
   if (ok) {
-    error_number = platform_replace_file(r.temp, r.target);
+    const std::string name = r.target.substr(name_start(r.target));
+    const std::size_t longest = platform_name_max(parent_folder(r.target));
+    error_number = EEXIST;
+    for (int attempt = 0; error_number == EEXIST && attempt < 100; ++attempt) {
+      error_number = platform_put_in_place(r.out, name, hidden_name(name, longest));
+    }
     ok = error_number == 0;
   }
+  if (ok) return true;
   const std::string& shown = r.shown.empty() ? r.target : r.shown;
-  if (!ok) {
-    std::remove(r.temp.c_str());
-    if ((error_number == EPERM || error_number == EACCES) &&
-        platform_owned_by_another_in_sticky_folder(r.target, parent_folder(r.target))) {
-      error = "cannot write " + shown + ": the file belongs to another user, and in its folder " +
-              parent_folder(r.target) + " (sticky, like /tmp) only its owner may replace it";
-    } else {
-      error = write_failure(shown, error_number == 0 ? EIO : error_number);
-    }
+  if ((error_number == EPERM || error_number == EACCES) &&
+      platform_owned_by_another_in_sticky_folder(r.target, parent_folder(r.target))) {
+    *err = "cannot write " + shown + ": the file belongs to another user, and in its folder " +
+           parent_folder(r.target) + " (sticky, like /tmp) only its owner may replace it";
+  } else {
+    *err = write_failure(shown, error_number == 0 ? EIO : error_number);
   }
-  // After the rename, so that a signal in between still finds the name.
-  platform_guard_temp_file(nullptr);
-  r.temp.clear();
-  return ok;
+  r.out = NewFile();  // the new file goes
+  return false;
 }
 
 float get_f32(std::span<const uint8_t> b, std::size_t off) {

@@ -87,36 +87,30 @@ std::string current_directory();
 // written, drops them rather than wait: false then.
 bool append_to_file(const std::string& path, std::string_view bytes);
 
-// A file written whole under a temporary name beside its target, then
-// renamed over it: a reader of the target sees the old file or the new one,
-// never half of one, and a failed write leaves the old file in place.
-// Dropped before it is committed (an early return, an exception), it closes
-// and removes the temporary file, and a terminating signal meanwhile
-// (platform_guard_temp_file) removes it too, so nothing is left behind.
-// A target that is a symbolic link has the file it names replaced, in that
-// file's folder, and the link kept.
+// A file written whole beside its target, then put in its place in one
+// step: a reader of the target sees the old file or the new one, never half
+// of one, and a failed write leaves the old file in place. Until then the
+// new file has no name where the system allows (Linux), so that no end of
+// the process leaves it behind; elsewhere a hidden one, removed when the
+// replacement is dropped uncommitted (an early return, an exception) or a
+// signal ends the process. A target that is a symbolic link has the file it
+// names replaced, in that file's folder, and the link kept.
 struct FileReplacement {
   std::string target;  // the file replaced: the named one, links followed
-  std::string temp;    // empty once renamed over the target or removed
   std::string shown;   // the name as given, for messages
-  FilePtr file;
+  NewFile out;         // the new file, in the target's folder
 
-  FileReplacement() = default;
-  FileReplacement(const FileReplacement&) = delete;
-  FileReplacement& operator=(const FileReplacement&) = delete;
-  FileReplacement(FileReplacement&& other) noexcept;
-  FileReplacement& operator=(FileReplacement&& other) noexcept;
-  ~FileReplacement();
+  std::FILE* file() const { return out.file.get(); }
 };
-// Creates the temporary file, under a name no one can guess or pre-create
-// (O_CREAT|O_EXCL, mode 0644 less the umask). Nothing, with a one-line
-// reason in error, when the target's folder cannot take it or the target is
-// no regular file (a folder, FIFO, socket, device, /dev/stdout): then
-// nothing at all is changed.
-std::optional<FileReplacement> begin_replacement(const std::string& target, std::string& error);
-// Flushes the file to the disk and renames it over the target; on failure
-// removes it and says why in error.
-bool commit_replacement(FileReplacement& replacement, std::string& error);
+// Makes the new file, under no name or one no one can guess or pre-create
+// (O_CREAT|O_EXCL), mode 0644 less the umask. False, with a one-line reason
+// in err, when the target's folder cannot take it or the target is no
+// regular file (a folder, FIFO, socket, device, /dev/stdout): then nothing
+// at all is changed.
+bool begin_replacement(const std::string& target, FileReplacement* replacement, std::string* err);
+// Flushes the file to the disk and puts it in the target's place; on
+// failure removes it and says why in err.
+bool commit_replacement(FileReplacement& replacement, std::string* err);
 
 inline uint16_t get_u16(std::span<const uint8_t> b, std::size_t off) {
   return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));

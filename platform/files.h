@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct FileCloser {
@@ -78,14 +79,57 @@ PathLink platform_read_link(const std::string& path);
 std::size_t platform_name_max(const std::string& folder);
 // This process's id, to mix into random names.
 uint64_t platform_process_id();
-// Creates a file at path that did not exist (mode 0644 less the umask, set
-// as it is made) and opens it to write; null with the errno in
-// error_number when it cannot (EEXIST: the name is taken).
-FilePtr platform_create_new_file(const std::string& path, int& error_number);
+// A replacement's new file while it is written, in the folder of the file
+// it replaces. On POSIX the folder is held open, so that the file is made,
+// put in place and removed in that folder even after it was moved. On Linux
+// the file has no name until it is whole (O_TMPFILE), so that no end of the
+// process, SIGKILL included, leaves it behind; where the file system makes
+// none it has a hidden name, which platform_guard_temp_file removes on a
+// signal. Dropped, it is closed and its name (if any) removed.
+struct NewFile {
+  FilePtr file;
+  int folder = -1;          // POSIX: the folder's descriptor; -1 when none
+  std::string folder_path;  // the folder as given ("" for the working one)
+  std::string name;         // its name in the folder; "" while it has none
+
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  NewFile(NewFile&& other) noexcept
+      : file(std::move(other.file)),
+        folder(std::exchange(other.folder, -1)),
+        folder_path(std::move(other.folder_path)),
+        name(std::exchange(other.name, std::string())) {}
+  // What this one held goes with other.
+  NewFile& operator=(NewFile&& other) noexcept {
+    std::swap(file, other.file);
+    std::swap(folder, other.folder);
+    std::swap(folder_path, other.folder_path);
+    std::swap(name, other.name);
+    return *this;
+  }
+  ~NewFile();
+};
+// Takes hold of the folder to make a file in: 0, or the errno.
+int platform_hold_folder(const std::string& folder, NewFile& out);
+// Makes an unnamed file in the held folder (mode 0644 less the umask) and
+// opens it to write: 0, or the errno; EOPNOTSUPP where none can be made
+// there (another platform, a file system without O_TMPFILE).
+int platform_create_unnamed_file(NewFile& out);
+// Makes a file that did not exist under name in the held folder (mode 0644
+// less the umask, set as it is made), opens it to write and names it to the
+// signal guard: 0, or the errno (EEXIST: the name is taken).
+int platform_create_named_file(NewFile& out, const std::string& name);
+// Puts the written file in place as target in its folder in one step, a
+// file already there replaced, and closes it: 0, or the errno. An unnamed
+// file is linked in under spare first where target exists (EEXIST: spare is
+// taken, try another). On failure the file is left to be dropped.
+int platform_put_in_place(NewFile& file, const std::string& target, const std::string& spare);
+// For tests: make no unnamed files, as a file system without O_TMPFILE.
+void platform_refuse_unnamed_files_for_testing(bool refuse);
+
 // Flushes an open file's written bytes to the disk: 0, or the errno.
 int platform_flush_to_disk(std::FILE* f);
-// Renames from over to in one step: 0, or the errno.
-int platform_replace_file(const std::string& from, const std::string& to);
 // Whether the file at path belongs to another user in a sticky folder
 // (such as /tmp), where only its owner may replace it.
 bool platform_owned_by_another_in_sticky_folder(const std::string& path, const std::string& folder);

@@ -58,8 +58,8 @@ int run_export(ExportFormat format, const char* target) {
   std::optional<FileReplacement> file;
   std::string error;
   if (path != "-") {
-    file = begin_replacement(path, error);
-    if (!file) return fail(error);
+    file.emplace();
+    if (!begin_replacement(path, &*file, &error)) return fail(error);
   }
   BoardStats stats;
   HostFile missing;
@@ -67,7 +67,7 @@ int run_export(ExportFormat format, const char* target) {
   if (loaded == LoadStatus::absent) return fail_missing(stats, missing);
   if (loaded != LoadStatus::loaded) return 1;
   PageOutput out;
-  out.file = file ? file->file.get() : nullptr;
+  out.file = file ? file->file() : nullptr;
   write_export(format, stats, out);
   if (!file) {
     out_flush();
@@ -75,6 +75,6 @@ int run_export(ExportFormat format, const char* target) {
     return 0;
   }
   if (out.failed) return fail("cannot write " + path + ": the disk refused the page");
-  if (!commit_replacement(*file, error)) return fail(error);
+  if (!commit_replacement(*file, &error)) return fail(error);
   return 0;
 }
