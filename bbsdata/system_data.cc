@@ -23,11 +23,23 @@ std::string text_at(std::span<const uint8_t> record, std::size_t off, std::size_
   return shown_text(get_text(record, off, max_len));
 }
 
+// A version as WWIV writes it, to its leading digits and dots: a build's
+// word ("development") goes, and with it any dot before it.
+std::string version_digits(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
+  while (n > 0 && text[n - 1] == '.') --n;
+  return std::string(text.substr(0, n));
+}
+
 SystemConfig decode_json_config(std::string_view text) {
   const Json doc = parse_json(text);
   SystemConfig c;
   const Json* config = json_member(doc, "config");
   if (config == nullptr || !config->is_object()) return c;
+  if (const Json* header = json_member(*config, "header"); header && header->is_object()) {
+    c.written_by_version = version_digits(json_text(*header, "written_by_wwiv_version"));
+  }
   c.system_name = shown_text(json_text(*config, "systemname"));
   c.sysop_name = shown_text(json_text(*config, "sysopname"));
   c.cfg_data_dir = json_text(*config, "datadir");
@@ -122,6 +134,13 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
     return LoadStatus::absent;
   }
   board.status = std::move(status->status);
+  if (board.status.bbs_version >= 500) {
+    if (config->source == ConfigSource::config_json) {
+      board.wwiv_version = board.config.written_by_version;
+    } else if (const std::optional<std::string> text = read_json_file(board.paths.config_json)) {
+      board.wwiv_version = decode_config_json(*text).written_by_version;
+    }
+  }
 
   if (board.status.net_version != 0) {
     board.networks = load_network_list(board.paths, board.config).networks;
@@ -132,6 +151,11 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
 }
 
 }  // namespace
+
+const char* shown_wwiv_version(const Board& board, TwoPlacesBuffer& buf) {
+  if (!board.wwiv_version.empty()) return board.wwiv_version.c_str();
+  return version_text(buf, board.status.bbs_version);
+}
 
 LoadStatus load_system_data(std::string_view data_dir, Board& board, HostFile* missing) {
   return load_board(data_dir, board, missing);

@@ -32,6 +32,10 @@ struct SystemConfig {
   uint16_t event_time = 0;       // 986, 0: no external event
   uint16_t net_start = 0;        // 4702
   uint16_t net_end = 0;          // 4704, 0: no network-only window
+  // config.json only: the WWIV that wrote it, its header's
+  // written_by_wwiv_version cut to its leading digits and dots ("5.9.0.3759",
+  // "5.9.0" of "5.9.0development"); "" when it records none.
+  std::string written_by_version;
 };
 
 struct SystemStatus {

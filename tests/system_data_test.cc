@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/bytes.h"
@@ -135,6 +136,28 @@ TEST(ConfigJson, AWrongMemberLeavesOnlyItsField) {
     EXPECT_EQ(d.chat_start, want.chat_start) << c.members;
     EXPECT_EQ(d.chat_end, want.chat_end) << c.members;
   }
+}
+
+// The header's version, to its leading digits and dots.
+TEST(ConfigJson, TheVersionThatWroteIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"("written_by_wwiv_version": "5.9.0.3759")", "5.9.0.3759"},
+      {R"("written_by_wwiv_version": "5.9.0development")", "5.9.0"},
+      {R"("written_by_wwiv_version": "5.9.0.development")", "5.9.0"},
+      {R"("written_by_wwiv_version": "5.10.0.4021 beta")", "5.10.0.4021"},
+      {R"("written_by_wwiv_version": "development")", ""},
+      {R"("written_by_wwiv_version": "[2J5.9")", ""},
+      {R"("written_by_wwiv_version": 5.9)", ""},
+      {R"("written_by_wwiv_num_version": 520)", ""},
+  };
+  for (const auto& [member, want] : cases) {
+    const std::string text = std::string(R"({"config": {"header": {)") + member + "}}}";
+    EXPECT_EQ(decode_config_json(text).written_by_version, want) << member;
+  }
+  // Only in config's own header.
+  EXPECT_EQ(decode_config_json(R"({"header": {"written_by_wwiv_version": "5.9.0"}, "config": {}})")
+                .written_by_version,
+            "");
 }
 
 TEST(ConfigJson, NoConfigurationLeavesEveryFieldEmpty) {
