@@ -32,8 +32,7 @@ std::string version_digits(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
-SystemConfig decode_json_config(std::string_view text) {
-  const Json doc = parse_json(text);
+SystemConfig decode_json_config(const Json& doc) {
   SystemConfig c;
   const Json* config = json_member(doc, "config");
   if (config == nullptr || !config->is_object()) return c;
@@ -109,7 +108,36 @@ SystemStatus decode_system_status(std::span<const uint8_t> image) {
 }
 
 SystemConfig decode_config_json(std::string_view text) {
-  return decode_json_guarded([text] { return decode_json_config(text); });
+  return decode_json_guarded([text] { return decode_json_config(parse_json(text)); });
+}
+
+bool read_config_json(const std::string& path, SystemConfig* config, std::string* err) {
+  if (const std::optional<std::string> problem = json_file_problem(path)) {
+    *err = *problem;
+    return false;
+  }
+  const std::optional<std::string> text = read_json_file(path);
+  if (!text) {
+    *err = "cannot be opened";
+    return false;
+  }
+  std::string why;
+  const bool read = decode_json_guarded([&]() -> bool {
+    const Json doc = parse_json(*text, &why);
+    if (doc.is_discarded()) {
+      why = "does not parse: " + why;
+      return false;
+    }
+    const Json* object = json_member(doc, "config");
+    if (object == nullptr || !object->is_object()) {
+      why = "has no \"config\" object";
+      return false;
+    }
+    if (config != nullptr) *config = decode_json_config(doc);
+    return true;
+  });
+  if (!read) *err = why.empty() ? "does not parse" : why;
+  return read;
 }
 
 namespace {
