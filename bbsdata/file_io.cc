@@ -1,7 +1,6 @@
 #include "bbsdata/file_io.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -10,14 +9,7 @@
 #include <utility>
 
 #include "bbsdata/host_paths.h"
-#include "platform/console.h"
 #include "platform/files.h"
-
-FilePtr open_file(const std::string& path, const char* mode) {
-  // Only a regular file is a BBS data file: a pipe in its place would block
-  // the open itself, and a device like /dev/zero never ends.
-  return platform_open_regular_file(path, mode);
-}
 
 FilePtr open_unbuffered_file(const std::string& path) {
   FilePtr f = open_file(path, "rb");
@@ -36,22 +28,23 @@ FilePtr open_drop_file(const std::string& path) {
   return f;
 }
 
-WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
-  WholeFile file;
+bool read_whole_file(const std::string& path, std::size_t max_bytes, std::string* text,
+                     std::string* err) {
   FilePtr f = open_file(path, "rb");
-  if (!f) return file;
+  if (!f) {
+    *err = "cannot be opened";
+    return false;
+  }
   // Bounded twice: by the limit, and by the length told, so that a file
   // growing meanwhile is read no further.
   const int64_t length = file_length(f.get());
   if (length < 0 || static_cast<uint64_t>(length) > max_bytes) {
-    file.status = WholeFileStatus::too_large;
-    return file;
+    *err = "larger than " + std::to_string(max_bytes) + " bytes";
+    return false;
   }
-  file.text.resize(static_cast<std::size_t>(length));
-  file.text.resize(
-      read_fully(f.get(), {reinterpret_cast<uint8_t*>(file.text.data()), file.text.size()}));
-  file.status = WholeFileStatus::read;
-  return file;
+  text->resize(static_cast<std::size_t>(length));
+  text->resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(text->data()), text->size()}));
+  return true;
 }
 
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest) {
@@ -71,12 +64,6 @@ std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<u
   return read_fully(f.get(), dest);
 }
 
-std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
-  return platform_read_at(f, offset, dest);
-}
-
-int64_t file_data_from(std::FILE* f, int64_t offset) { return platform_data_from(f, offset); }
-
 bool skip_file_hole(std::FILE* f, std::size_t record_size) {
   const int64_t at = platform_stream_offset(f);
   if (at < 0 || record_size == 0) return false;
@@ -84,50 +71,6 @@ bool skip_file_hole(std::FILE* f, std::size_t record_size) {
   const int64_t data = file_data_from(f, at);
   const int64_t to = at + (data - at) / record * record;
   return to > at && platform_seek_stream(f, to);
-}
-
-int64_t file_length(std::FILE* f) {
-  const std::optional<PathFacts> facts = platform_file_facts(f);
-  return facts ? facts->size : -1;
-}
-
-bool path_exists(const std::string& path) { return platform_path_facts(path).has_value(); }
-
-std::optional<int64_t> regular_file_size(const std::string& path) {
-  const std::optional<PathFacts> facts = platform_path_facts(path);
-  if (!facts || facts->kind != PathKind::regular) return std::nullopt;
-  return facts->size;
-}
-
-std::optional<int64_t> path_mtime(const std::string& path) {
-  const std::optional<PathFacts> facts = platform_path_facts(path);
-  if (!facts) return std::nullopt;
-  return facts->mtime;
-}
-
-bool path_is_folder(const std::string& path) {
-  const std::optional<PathFacts> facts = platform_path_facts(path);
-  return facts && facts->kind == PathKind::folder;
-}
-
-bool path_writable(const std::string& path) { return platform_may_write(path); }
-
-bool path_executable(const std::string& path) {
-  const std::optional<PathFacts> facts = platform_path_facts(path);
-  return facts && facts->kind == PathKind::regular && platform_may_run(path);
-}
-
-std::vector<std::string> folder_names(const std::string& path) {
-  std::vector<std::string> names = platform_folder_entries(path);
-  std::erase_if(names, [](const std::string& name) { return name == "." || name == ".."; });
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string current_directory() { return platform_current_directory(); }
-
-bool append_to_file(const std::string& path, std::string_view bytes) {
-  return platform_append_to_file(path, bytes);
 }
 
 namespace {
@@ -240,8 +183,11 @@ namespace {
 // name's start, a dot and ten letters nobody can guess.
 std::string hidden_name(const std::string& name, std::size_t longest) {
   constexpr std::size_t kRandom = 10;
-  return "." + name.substr(0, std::min(name.size(), longest - kRandom - 2)) + "." +
-         random_letters(kRandom);
+  std::string hidden = ".";
+  hidden.append(name, 0, std::min(name.size(), longest - kRandom - 2));
+  hidden += '.';
+  hidden += random_letters(kRandom);
+  return hidden;
 }
 
 }  // namespace
@@ -308,18 +254,4 @@ bool commit_replacement(FileReplacement& r, std::string* err) {
   }
   r.out = NewFile();  // the new file goes
   return false;
-}
-
-float get_f32(std::span<const uint8_t> b, std::size_t off) {
-  return std::bit_cast<float>(get_u32(b, off));
-}
-
-std::string_view get_text(std::span<const uint8_t> b, std::size_t off, std::size_t max_len) {
-  if (off >= b.size()) return {};
-  std::size_t limit = std::min(max_len, b.size() - off);
-  const char* start = reinterpret_cast<const char*>(b.data() + off);
-  const void* nul = std::memchr(start, 0, limit);
-  std::size_t len =
-      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : limit;
-  return std::string_view(start, len);
 }

@@ -7,11 +7,14 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/json_members.h"
+#include "platform/files.h"
 
 std::optional<std::string> read_json_file(const std::string& path) {
-  WholeFile file = read_whole_file(path, kJsonMaxBytes);
-  if (file.status == WholeFileStatus::absent) return std::nullopt;
-  return std::move(file.text);
+  std::string text, err;
+  if (read_whole_file(path, kJsonMaxBytes, &text, &err)) return text;
+  // Too large to read: a file that does not parse; not there: none.
+  if (regular_file_size(path)) return std::string();
+  return std::nullopt;
 }
 
 std::optional<std::string> json_file_problem(const std::string& path) {

@@ -10,6 +10,7 @@
 #include "bbsdata/json_file.h"
 #include "bbsdata/json_members.h"
 #include "bbsdata/networks.h"
+#include "bbsdata/record_bytes.h"
 #include "text/shown_text.h"
 
 namespace {
@@ -144,13 +145,12 @@ namespace {
 
 // A run's data directory comes from the drop file; without one (the sysop's
 // own runs) it is the configuration's, where WWIV writes the same files.
-LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& board,
-                      HostFile* missing) {
+bool load_board(const std::optional<std::string_view>& data_dir, Board& board, std::string* err) {
   board.paths = make_host_paths(data_dir.value_or(""));
   std::optional<ConfigRead> config = read_config(board.paths);
   if (!config) {
-    if (missing != nullptr) *missing = board.paths.config;
-    return LoadStatus::absent;
+    *err = file_not_found(board.paths.config);
+    return false;
   }
   board.config = std::move(config->config);
   if (!data_dir) board.paths = make_host_paths(board.config.cfg_data_dir);
@@ -158,8 +158,8 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
 
   std::optional<StatusRead> status = read_status(board.paths);
   if (!status) {
-    if (missing != nullptr) *missing = board.paths.status;
-    return LoadStatus::absent;
+    *err = file_not_found(board.paths.status);
+    return false;
   }
   board.status = std::move(status->status);
   if (board.status.bbs_version >= 500) {
@@ -175,7 +175,7 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
     for (NetworkEntry& net : board.networks)
       net.call_out_rules = call_out_rules_for(board.status.bbs_version);
   }
-  return LoadStatus::loaded;
+  return true;
 }
 
 }  // namespace
@@ -185,10 +185,12 @@ const char* shown_wwiv_version(const Board& board, TwoPlacesBuffer& buf) {
   return version_text(buf, board.status.bbs_version);
 }
 
-LoadStatus load_system_data(std::string_view data_dir, Board& board, HostFile* missing) {
-  return load_board(data_dir, board, missing);
+std::string file_not_found(const HostFile& file) { return file.shown + " not found"; }
+
+bool load_system_data(std::string_view data_dir, Board& board, std::string* err) {
+  return load_board(data_dir, board, err);
 }
 
-LoadStatus load_board_data(Board& board, HostFile* missing) {
-  return load_board(std::nullopt, board, missing);
+bool load_board_data(Board& board, std::string* err) {
+  return load_board(std::nullopt, board, err);
 }

@@ -141,9 +141,9 @@ KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_vi
 }
 
 KeyTimeoutSources read_key_timeout_sources(const std::string& path, std::string_view instance) {
-  const WholeFile file = read_whole_file(path, kWwivIniMaxBytes);
-  if (file.status != WholeFileStatus::read) return {};
-  return parse_key_timeout_sources(file.text, instance);
+  std::string text, err;
+  if (!read_whole_file(path, kWwivIniMaxBytes, &text, &err)) return {};
+  return parse_key_timeout_sources(text, instance);
 }
 
 KeyTimeouts read_key_timeouts(const std::string& path, std::string_view instance) {

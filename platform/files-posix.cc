@@ -44,7 +44,7 @@ std::optional<PathFacts> platform_file_facts(std::FILE* f) {
   return facts_of(st);
 }
 
-FilePtr platform_open_regular_file(const std::string& path, const char* mode) {
+FilePtr open_file(const std::string& path, const char* mode) {
   // One open and one fstat: O_NONBLOCK keeps a pipe from blocking the open.
   const int flags =
       (std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
@@ -73,7 +73,7 @@ FilePtr platform_open_stream(const std::string& path) {
   return f;
 }
 
-std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
+std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
   std::size_t got = 0;
   const int fd = fileno(f);
   while (got < dest.size()) {
@@ -86,7 +86,7 @@ std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> de
   return got;
 }
 
-int64_t platform_data_from(std::FILE* f, int64_t offset) {
+int64_t file_data_from(std::FILE* f, int64_t offset) {
 #ifdef SEEK_DATA
   // lseek moves the descriptor's offset, under the stream's buffer: put
   // back, so that the stream reads on where it was.
@@ -109,7 +109,7 @@ bool platform_seek_stream(std::FILE* f, int64_t offset) {
   return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-bool platform_may_write(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+bool path_writable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 
 bool platform_may_run(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
@@ -124,12 +124,12 @@ std::vector<std::string> platform_folder_entries(const std::string& path) {
   return names;
 }
 
-std::string platform_current_directory() {
+std::string current_directory() {
   char buf[4096];
   return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
 }
 
-bool platform_append_to_file(const std::string& path, std::string_view bytes) {
+bool append_to_file(const std::string& path, std::string_view bytes) {
   // Non-blocking, so a FIFO in the file's place never holds the door: with
   // a reader the bytes go through, without one (or with a full pipe) they
   // are dropped like those for a file that cannot be written.

@@ -52,7 +52,7 @@ std::optional<PathFacts> platform_file_facts(std::FILE* f) {
   return facts_of(st);
 }
 
-FilePtr platform_open_regular_file(const std::string& path, const char* mode) {
+FilePtr open_file(const std::string& path, const char* mode) {
   // Asked before the open too, so that a device's name is never opened.
   const std::optional<PathFacts> named = platform_path_facts(path);
   if (named && named->kind != PathKind::regular) return nullptr;
@@ -68,7 +68,7 @@ FilePtr platform_open_stream(const std::string& path) {
   return FilePtr(std::fopen(path.c_str(), "rb"));
 }
 
-std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
+std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
   std::size_t got = 0;
   // The C runtime hands the file's handle out as an integer.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
@@ -89,7 +89,7 @@ std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> de
 }
 
 // Sparse files are not asked about: every byte is read.
-int64_t platform_data_from(std::FILE* /*f*/, int64_t offset) { return offset; }
+int64_t file_data_from(std::FILE* /*f*/, int64_t offset) { return offset; }
 
 int64_t platform_stream_offset(std::FILE* f) { return _ftelli64(f); }
 
@@ -97,7 +97,7 @@ bool platform_seek_stream(std::FILE* f, int64_t offset) {
   return _fseeki64(f, offset, SEEK_SET) == 0;
 }
 
-bool platform_may_write(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+bool path_writable(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
 bool platform_may_run(const std::string& /*path*/) { return true; }
 
@@ -120,12 +120,12 @@ std::vector<std::string> platform_folder_entries(const std::string& path) {
   return names;
 }
 
-std::string platform_current_directory() {
+std::string current_directory() {
   char buf[4096];
   return _getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
 }
 
-bool platform_append_to_file(const std::string& path, std::string_view bytes) {
+bool append_to_file(const std::string& path, std::string_view bytes) {
   const int fd =
       _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return false;
