@@ -88,7 +88,7 @@ struct StartedDoor {
 
 // uid and gid: the child drops to them first (-1: stays who it is).
 StartedDoor start_door(const std::string& dir, const std::vector<std::string>& args,
-                       const std::string& error_path, int uid = -1) {
+                       const std::string& error_path, int uid = -1, const char* preload = nullptr) {
   StartedDoor door;
   int go[2];
   if (pipe(go) != 0) return door;
@@ -102,6 +102,7 @@ StartedDoor start_door(const std::string& dir, const std::vector<std::string>& a
     if (chdir(dir.c_str()) != 0) _exit(121);
     // As cron starts it: not with the test's own SIGPIPE ignored.
     signal(SIGPIPE, SIG_DFL);
+    if (preload != nullptr) setenv("LD_PRELOAD", preload, 1);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -260,6 +261,49 @@ TEST(ExportTarget, KilledMidWriteLeavesOnlyTheOldFile) {
     EXPECT_EQ(door.wait_status(), 128 + sig);
     EXPECT_EQ(names_in(www), std::vector<std::string>{"board.json"});
     EXPECT_EQ(read_file(www + "/board.json"), "the old JSON");
+  }
+}
+
+// Where the file system makes no unnamed file: the new file has a hidden
+// name, and a signal that can be caught removes it before the end, in the
+// folder it was made in even when that folder was moved meanwhile.
+TEST(ExportTarget, KilledMidWriteWithoutUnnamedFiles) {
+  if (posix_door_only()) GTEST_SKIP() << "POSIX signals on the native door";
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--networks 12 --contacts 32767 --callouts 32767"));
+  struct Case {
+    int sig;
+    bool moved;
+  } cases[] = {{SIGQUIT, false}, {SIGXCPU, false}, {SIGUSR1, false},
+               {SIGTERM, false}, {SIGQUIT, true},  {SIGXFSZ, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sig) + (c.moved ? ", folder moved" : ""));
+    fs::remove_all(board.path("www"));
+    fs::remove_all(board.path("moved"));
+    board.make_dir("www");
+    const std::string www = board.path("www");
+    write_file(www + "/board.json", "the old JSON");
+    StartedDoor door = start_door(board.dir(), {"--json", "www/board.json"},
+                                  board.path("stderr.txt"), -1, NO_TMPFILE_LIBRARY);
+    ASSERT_GT(door.pid, 0);
+    door.go();
+    std::string open_file;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (open_file.empty() && std::chrono::steady_clock::now() < until) {
+      open_file = big_file_open_in(door.pid, www, www + "/board.json");
+      if (open_file.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_NE(open_file, "") << "no new file grew";
+    EXPECT_TRUE(open_file.starts_with(www + "/.board.json.")) << open_file;
+    std::string folder = www;
+    if (c.moved) {
+      folder = board.path("moved");
+      ASSERT_EQ(std::rename(www.c_str(), folder.c_str()), 0);
+    }
+    kill(door.pid, c.sig);
+    EXPECT_EQ(door.wait_status(), 128 + c.sig);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"board.json"});
+    EXPECT_EQ(read_file(folder + "/board.json"), "the old JSON");
   }
 }
 
