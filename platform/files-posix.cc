@@ -240,9 +240,10 @@ int platform_create_unnamed_file(NewFile& out) {
     return errno == EISDIR || errno == EINVAL || errno == ENOTSUP ? EOPNOTSUPP : errno;
   }
   // Without /proc the file could be linked in only with a privilege this
-  // process may lack: then a named file, which can always be renamed.
+  // process may lack (even as root in a container): then a named file,
+  // which can always be renamed.
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  if (geteuid() != 0 && access(proc.c_str(), F_OK) != 0) {
+  if (access(proc.c_str(), F_OK) != 0) {
     ::close(fd);
     return EOPNOTSUPP;
   }
