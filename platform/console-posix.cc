@@ -377,52 +377,72 @@ bool platform_local_time(int64_t seconds, struct tm& local) {
 
 namespace {
 
-// The temporary files a signal must take with it, reached from the
+// The one temporary file a signal must take with it, reached from the
 // handler: a fixed buffer, as a handler may not touch the heap.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
-char guarded_path[kGuardedTempFiles][kGuardedPathMax];
-volatile sig_atomic_t guarded[kGuardedTempFiles] = {};
+char guarded_name[kGuardedPathMax];
+volatile sig_atomic_t guarded_folder = AT_FDCWD;
+volatile sig_atomic_t guarded = 0;
 bool guard_installed = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-constexpr int kGuardSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+// Every signal whose default ends the process and that a handler can catch
+// (all but SIGKILL), the faults among them.
+constexpr int kGuardSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,  SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGABRT, SIGTRAP, SIGSYS,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 
-// Only async-signal-safe calls: unlink, then the signal's own end.
+template <typename Visit>
+void for_each_guard_signal(Visit visit) {
+  for (int sig : kGuardSignals) visit(sig);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) visit(sig);
+#endif
+}
+
+// Only async-signal-safe calls: unlinkat, then the signal's own end.
 void on_guard_signal(int sig) {
-  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
-    if (guarded[i]) unlink(guarded_path[i]);
-    guarded[i] = 0;
-  }
+  if (guarded) unlinkat(guarded_folder, guarded_name, 0);
+  guarded = 0;
   restore_terminal();
   end_by_signal(sig);
 }
 
 }  // namespace
 
-void platform_guard_temp_file(const char* path) {
-  const std::size_t n = std::strlen(path);
-  if (n >= kGuardedPathMax) return;
-  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
-    if (guarded[i]) continue;
-    std::memcpy(guarded_path[i], path, n + 1);
-    if (!guard_installed) {
-      guard_installed = true;
-      for (int sig : kGuardSignals) {
-        struct sigaction action {};
-        action.sa_handler = on_guard_signal;
-        sigfillset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-      }
-    }
-    guarded[i] = 1;
-    return;
+void platform_guard_temp_file(int folder, const char* name) {
+  guarded = 0;
+  if (name == nullptr) return;
+  const std::size_t n = std::strlen(name);
+  if (n >= sizeof guarded_name) return;
+  std::memcpy(guarded_name, name, n + 1);
+  guarded_folder = folder >= 0 ? folder : AT_FDCWD;
+  if (!guard_installed) {
+    guard_installed = true;
+    for_each_guard_signal([](int sig) {
+      struct sigaction action {};
+      action.sa_handler = on_guard_signal;
+      sigfillset(&action.sa_mask);
+      sigaction(sig, &action, nullptr);
+    });
   }
-}
-
-void platform_unguard_temp_file(const char* path) {
-  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
-    if (guarded[i] && std::strcmp(guarded_path[i], path) == 0) guarded[i] = 0;
-  }
+  guarded = 1;
 }
 
 void platform_hold_guard_signals(bool hold) {
@@ -436,7 +456,10 @@ void platform_hold_guard_signals(bool hold) {
   }
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kGuardSignals) sigaddset(&set, sig);
+  // A fault is never held: blocked, it would end the process unhandled.
+  for_each_guard_signal([&set](int sig) {
+    if (sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE && sig != SIGILL) sigaddset(&set, sig);
+  });
   sigprocmask(SIG_BLOCK, &set, &before);
 }
 

@@ -383,54 +383,43 @@ bool platform_local_time(int64_t seconds, struct tm& local) {
 
 namespace {
 
-// The temporary files an interrupt must take with it.
+// The one temporary file an interrupt must take with it.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
-char guarded_path[kGuardedTempFiles][kGuardedPathMax];
-volatile sig_atomic_t guarded[kGuardedTempFiles] = {};
+char guarded_path[kGuardedPathMax];
+volatile sig_atomic_t guarded = 0;
 bool guard_installed = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void on_guard_signal(int sig) {
-  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
-    if (guarded[i]) DeleteFileA(guarded_path[i]);
-    guarded[i] = 0;
-  }
+  if (guarded) DeleteFileA(guarded_path);
+  guarded = 0;
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
 // Ctrl-C, Ctrl-Break and a closed console window come as control events.
 BOOL WINAPI on_guard_event(DWORD) {
-  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
-    if (guarded[i]) DeleteFileA(guarded_path[i]);
-    guarded[i] = 0;
-  }
+  if (guarded) DeleteFileA(guarded_path);
+  guarded = 0;
   return FALSE;
 }
 
 }  // namespace
 
-void platform_guard_temp_file(const char* path) {
+// No descriptor names a folder here: the path is the whole of it.
+void platform_guard_temp_file(int /*folder*/, const char* path) {
+  guarded = 0;
+  if (path == nullptr) return;
   const std::size_t n = std::strlen(path);
-  if (n >= kGuardedPathMax) return;
-  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
-    if (guarded[i]) continue;
-    std::memcpy(guarded_path[i], path, n + 1);
-    if (!guard_installed) {
-      guard_installed = true;
-      signal(SIGTERM, on_guard_signal);
-      signal(SIGINT, on_guard_signal);
-      SetConsoleCtrlHandler(on_guard_event, TRUE);
-    }
-    guarded[i] = 1;
-    return;
+  if (n >= sizeof guarded_path) return;
+  std::memcpy(guarded_path, path, n + 1);
+  if (!guard_installed) {
+    guard_installed = true;
+    signal(SIGTERM, on_guard_signal);
+    signal(SIGINT, on_guard_signal);
+    SetConsoleCtrlHandler(on_guard_event, TRUE);
   }
-}
-
-void platform_unguard_temp_file(const char* path) {
-  for (std::size_t i = 0; i < kGuardedTempFiles; ++i) {
-    if (guarded[i] && std::strcmp(guarded_path[i], path) == 0) guarded[i] = 0;
-  }
+  guarded = 1;
 }
 
 // Windows delivers no signal between two calls of this thread's.

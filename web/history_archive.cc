@@ -218,31 +218,27 @@ bool keep_history(const std::string& path, std::span<const DayRow> rows,
                   std::vector<ArchiveDay>& days, std::string* err) {
   // Begun first: it refuses what is no file to replace and follows a link
   // to the file it names, whose lock is then the one taken.
-  std::optional<FileReplacement> file = begin_replacement(path, *err);
-  if (!file) return false;
+  FileReplacement file;
+  if (!begin_replacement(path, &file, err)) return false;
   FileLock lock;
-  if (!lock_file(file->target + ".lock", wait_ms, lock, err)) return false;
-  const WholeFile read = read_whole_file(file->target, kMaxArchiveBytes);
-  if (read.status == WholeFileStatus::too_large) {
-    *err = path + ": larger than a history archive can be (64 MiB); nothing was changed";
+  if (!lock_file(file.target + ".lock", wait_ms, lock, err)) return false;
+  std::string text;
+  std::string read_error;
+  if (read_whole_file(file.target, kMaxArchiveBytes, &text, &read_error)) {
+    if (!parse_archive(text, path, days, err)) return false;
+  } else if (path_exists(file.target)) {
+    // A file there that cannot be read (or is far too large) is never taken
+    // for a new archive: that would replace its days with ZLOG.DAT's few.
+    *err = path + ": " + read_error + "; nothing was changed";
     return false;
-  }
-  if (read.status == WholeFileStatus::absent) {
-    // A file there that cannot be read is never taken for a new archive:
-    // that would replace its days with ZLOG.DAT's few.
-    if (path_exists(file->target)) {
-      *err = "cannot read " + path + "; nothing was changed";
-      return false;
-    }
+  } else {
     days.clear();
-  } else if (!parse_archive(read.text, path, days, err)) {
-    return false;
   }
   if (!merge_days(days, completed_days(rows, today_date, now))) return true;
-  const std::string text = archive_text(days);
-  if (std::fwrite(text.data(), 1, text.size(), file->file.get()) != text.size()) {
+  text = archive_text(days);
+  if (std::fwrite(text.data(), 1, text.size(), file.file()) != text.size()) {
     *err = "cannot write " + path + ": the disk refused it; nothing was changed";
     return false;
   }
-  return commit_replacement(*file, *err);
+  return commit_replacement(file, err);
 }
