@@ -80,9 +80,17 @@ int run_export(ExportFormat format, const char* target, const char* history) {
     const std::optional<DayLog> log = read_day_log(stats.board.paths.zlog, kMaxHistoryRows);
     const std::vector<DayRow> none;
     stats.history.emplace();
+    // One new file at a time, so that the signal guard, which holds one,
+    // always holds the one being written: the page's, tried above, goes
+    // while the archive is merged and is made again after.
+    file.reset();
     if (!keep_history(history, log ? log->rows : none, stats.board.status.today_date, stats.made_at,
                       kHistoryLockWaitMs, *stats.history, &error)) {
       return fail(error);
+    }
+    if (path != "-") {
+      file.emplace();
+      if (!begin_replacement(path, &*file, &error)) return fail(error);
     }
   }
   PageOutput out;
