@@ -190,6 +190,27 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
   out.text += "]";
 }
 
+// The archive's days, oldest first, one object reused: a century is 36,525.
+void put_history(const std::vector<ArchiveDay>& days, PageOutput& out) {
+  out.text += ",\"history\":[";
+  Json day = Json::object();
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    const ArchiveDay& d = days[i];
+    day["date"] = archive_date(d.day);
+    day["calls"] = d.calls;
+    day["active_minutes"] = d.active_minutes;
+    day["active_percent"] = shown_percentage(d.active_minutes);
+    day["posts"] = d.posts;
+    day["email"] = d.email;
+    day["feedback"] = d.feedback;
+    day["uploads"] = d.uploads;
+    if (i > 0) out.text += ",";
+    put(out, day);
+    page_spill(out);
+  }
+  out.text += "]";
+}
+
 }  // namespace
 
 void write_json(const BoardStats& stats, PageOutput& out) {
@@ -203,6 +224,7 @@ void write_json(const BoardStats& stats, PageOutput& out) {
   put(out, top_ten_object(stats));
   out.text += ",\"networks\":";
   put_networks(stats, out);
+  if (stats.history) put_history(*stats.history, out);
   out.text += "}\n";
   page_flush(out);
 }
