@@ -267,9 +267,22 @@ int run_door(int argc, char** argv) {
     if (argc > 3) return print_check_usage(program);
     return run_check(argc == 3 ? argv[2] : nullptr);
   }
-  if (option == "--html" || option == "--json") {
-    if (argc != 3) return print_export_usage(program);
-    return run_export(option == "--html" ? ExportFormat::html : ExportFormat::json, argv[2]);
+  if (option == "--html" || option == "--json" || option == "--history") {
+    // The export's target and, beside it in either order, the archive.
+    const auto is_export = [](std::string_view o) { return o == "--html" || o == "--json"; };
+    int format_at = 1;
+    const char* history = nullptr;
+    if (argc == 5 && option == "--history" && is_export(argv[3])) {
+      format_at = 3;
+      history = argv[2];
+    } else if (argc == 5 && is_export(option) && std::string_view(argv[3]) == "--history") {
+      history = argv[4];
+    } else if (argc != 3 || !is_export(option)) {
+      return print_export_usage(program);
+    }
+    const std::string_view format = argv[format_at];
+    return run_export(format == "--html" ? ExportFormat::html : ExportFormat::json,
+                      argv[format_at + 1], history);
   }
   if (argc == 2 && option == "--help") return print_help(program);
   if (argc == 2 && option == "--version") return print_version();
@@ -299,9 +312,9 @@ int run_door(int argc, char** argv) {
   set_key_wait_limits(key_wait_limits(*drop, host_key_timeouts(), started_ms), say_limit_reached);
   print_banner(drop->screen_width);
   Board board;
-  HostFile missing;
-  if (load_system_data(drop->data_dir, board, &missing) != LoadStatus::loaded) {
-    out_printf("%s not found!  Program Aborted!\r\n", missing.shown.c_str());
+  std::string missing;
+  if (!load_system_data(drop->data_dir, board, &missing)) {
+    out_printf("%s!  Program Aborted!\r\n", missing.c_str());
     return end_early(0);
   }
   show_greeting(board, drop->user_name);

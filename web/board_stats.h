@@ -14,6 +14,7 @@
 #include "netstatus/connection_report.h"
 #include "netstatus/pending_list.h"
 #include "platform/local_clock.h"
+#include "web/history_archive.h"
 
 // The board's networks each have one, in the same order.
 struct NetworkSection {
@@ -32,12 +33,15 @@ struct BoardStats {
   std::optional<DayLog> days;          // nothing: no ZLOG.DAT
   std::optional<TopTenLists> top_ten;  // nothing: no USER.LST
   std::vector<NetworkSection> networks;
+  // The history archive's days, oldest first, once merged; nothing: the run
+  // was given no archive (--history).
+  std::optional<std::vector<ArchiveDay>> history;
   // The report shows nothing at all (one network, no node here).
   bool no_report = false;
 };
 
 // Reads the board in the working directory as the door would, with the
-// configuration's data directory. absent, with the file in missing, when the
-// configuration or STATUS.DAT is missing; out_of_memory after the
+// configuration's data directory. absent, with load_board_data's err, when
+// the configuration or STATUS.DAT is missing; out_of_memory after the
 // allocation's message.
-LoadStatus gather_board_stats(BoardStats& stats, HostFile& missing);
+LoadStatus gather_board_stats(BoardStats& stats, std::string* err);

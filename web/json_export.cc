@@ -47,11 +47,10 @@ Json board_object(const BoardStats& stats) {
   const SystemConfig& c = stats.board.config;
   const SystemStatus& s = stats.board.status;
   TwoPlacesBuffer version;
-  version_text(version, s.bbs_version);
   Json b = Json::object();
   b["name"] = to_utf8(c.system_name);
   b["sysop"] = to_utf8(c.sysop_name);
-  b["wwiv_version"] = version.data();
+  b["wwiv_version"] = shown_wwiv_version(stats.board, version);
   b["bbs_version"] = s.bbs_version;
   b["net_version"] = s.net_version;
   b["generated_at"] = iso_instant(stats.made_at);
@@ -191,6 +190,27 @@ void put_networks(const BoardStats& stats, PageOutput& out) {
   out.text += "]";
 }
 
+// The archive's days, oldest first, one object reused: a century is 36,525.
+void put_history(const std::vector<ArchiveDay>& days, PageOutput& out) {
+  out.text += ",\"history\":[";
+  Json day = Json::object();
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    const ArchiveDay& d = days[i];
+    day["date"] = archive_date(d.day);
+    day["calls"] = d.calls;
+    day["active_minutes"] = d.active_minutes;
+    day["active_percent"] = shown_percentage(d.active_minutes);
+    day["posts"] = d.posts;
+    day["email"] = d.email;
+    day["feedback"] = d.feedback;
+    day["uploads"] = d.uploads;
+    if (i > 0) out.text += ",";
+    put(out, day);
+    page_spill(out);
+  }
+  out.text += "]";
+}
+
 }  // namespace
 
 void write_json(const BoardStats& stats, PageOutput& out) {
@@ -204,6 +224,7 @@ void write_json(const BoardStats& stats, PageOutput& out) {
   put(out, top_ten_object(stats));
   out.text += ",\"networks\":";
   put_networks(stats, out);
+  if (stats.history) put_history(*stats.history, out);
   out.text += "}\n";
   page_flush(out);
 }

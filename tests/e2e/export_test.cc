@@ -563,12 +563,18 @@ TEST(Export, ArgumentRules) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--html"},
                                                {"--json"},
                                                {"--html", "a.html", "b.html"},
-                                               {"--json", "-", "-"}}) {
+                                               {"--json", "-", "-"},
+                                               {"--history", "h.csv"},
+                                               {"--html", "a.html", "--history"},
+                                               {"--history", "h.csv", "--history", "a.html"},
+                                               {"--html", "a.html", "--json", "h.csv"},
+                                               {"--html", "a.html", "--history", "h.csv", "-"}}) {
     DoorRun r = run(board.dir(), args);
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.output,
-              "vethrask: usage: " + door_argument_zero() + " --html FILE | --json FILE\n");
+    EXPECT_EQ(r.output, "vethrask: usage: " + door_argument_zero() +
+                            " --html FILE | --json FILE [--history FILE]\n");
     EXPECT_FALSE(board.exists("a.html"));
+    EXPECT_FALSE(board.exists("h.csv"));
   }
   DoorRun r = run(board.dir(), {"--help"});
   EXPECT_TRUE(has(r.output, "--html FILE | --json FILE"));
