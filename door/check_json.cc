@@ -252,16 +252,17 @@ class SyntaxWalk {
 
 CheckedJson read_checked_json(const std::string& path) {
   CheckedJson read;
-  WholeFile file = read_whole_file(path, kJsonMaxBytes);
-  if (file.status == WholeFileStatus::read) {
+  std::string err;
+  if (read_whole_file(path, kJsonMaxBytes, &read.text, &err)) {
     read.found = true;
-    read.text = std::move(file.text);
-  } else if (file.status == WholeFileStatus::too_large) {
+    return read;
+  }
+  // Asked of the system, which the reading did not tell apart.
+  const std::optional<int64_t> size = regular_file_size(path);
+  if (size && static_cast<uint64_t>(*size) > kJsonMaxBytes) {
     read.too_large = true;
-    char text[64];
-    std::snprintf(text, sizeof text, "larger than %zu bytes", kJsonMaxBytes);
-    read.problem = text;
-  } else if (path_exists(path) && !regular_file_size(path)) {
+    read.problem = err;
+  } else if (!size && path_exists(path)) {
     read.problem = "not a regular file";
   }
   return read;
