@@ -13,6 +13,7 @@
 #include "bbsdata/host_paths.h"
 #include "bbsdata/wwiv_ini.h"
 #include "door/activity_log.h"
+#include "door/caller_line.h"
 #include "door/check.h"
 #include "door/cli_text.h"
 #include "door/drop_file.h"
@@ -281,10 +282,12 @@ int run_door(int argc, char** argv) {
   const std::optional<int64_t> handle = read_door32_handle(paths.door32);
   // Before anything else is opened: only the caller's connection is kept.
   console_close_inherited(handle.value_or(-1));
-  // Standard input as a STDIO chain has it; else the connection door32.sys
-  // names, when it is one (a DOOR32 chain); else the streams as they are
-  // (a pipe, a file: tests, a sysop trying the door by hand).
-  if (!console_input_is_stdio_chain() && handle) console_use_socket(*handle);
+  // The connection door32.sys names (a DOOR32 chain), unless standard input
+  // is a STDIO chain's; else the streams as they are (a pipe, a file: tests,
+  // a sysop trying the door by hand).
+  if (choose_caller_line(caller_line_facts(handle)).mode == CallerLineMode::socket) {
+    console_use_socket(*handle);
+  }
   // Named door32.sys, the door says which of the two files it lacks.
   const bool door32_missing = paths.door32_given && !path_exists(paths.door32);
   const std::optional<DropInfo> drop = door32_missing ? std::nullopt : read_drop_file(paths.chain);
