@@ -234,6 +234,26 @@ void say_limit_reached(KeyWaitOutcome why) {
   console_hang_up_caller();
 }
 
+// The sysop log's entry for a call that a limit ended; nullptr for none.
+const char* limit_log_entry(KeyWaitOutcome why) {
+  switch (why) {
+    case KeyWaitOutcome::idle:
+      return "   \x03"
+             "1Vethrask\x03"
+             "2: \x03"
+             "5idle limit ended the call";
+    case KeyWaitOutcome::time_up:
+      return "   \x03"
+             "1Vethrask\x03"
+             "2: \x03"
+             "5time limit ended the call";
+    case KeyWaitOutcome::wait:
+    case KeyWaitOutcome::beep:
+      break;
+  }
+  return nullptr;
+}
+
 int end_early(int status) {
   out_flush();
   console_close();
@@ -318,6 +338,8 @@ int run_door(int argc, char** argv) {
   out_printf("%sThank you for using Vethrask %s...%s\r\n", color_sequence(137, blink), kVersion,
              color_sequence(7, normal));
   out_flush();
+  // A limit that ended the call says so before the closing entry.
+  if (const char* why = limit_log_entry(key_limit_end())) log_activity(log, why);
   log_activity(log, "");
   return end_early(0);
 }
