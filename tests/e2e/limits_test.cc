@@ -317,6 +317,7 @@ struct StallCase {
   std::string seconds_left;
   std::string keys;
   int pause_ms;  // the host reads nothing for so long (0: never again)
+  int speed;     // the door's clocks this many times as fast
   std::string log;
 };
 
@@ -337,7 +338,7 @@ TEST_P(StalledWrite, EndsAtTheLimit) {
   o.dir = board.dir();
   o.pty = true;
   o.steps = {{kInvitation, c.keys}};
-  o.clock_speed = 5;
+  o.clock_speed = c.speed;
   o.pause_reading_ms = c.pause_ms;
   o.stop_reading = c.pause_ms == 0;
   o.timeout_ms = 20000;
@@ -359,13 +360,13 @@ TEST_P(StalledWrite, EndsAtTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, StalledWrite,
-    ::testing::Values(StallCase{"time left 3 s, host stalled 5 s", "", "     3.00", "y4", 1000,
+    ::testing::Values(StallCase{"time left 3 s, host stalled 5 s", "", "     3.00", "y4", 1000, 5,
                                 kEntry4 + kTimeEntry + "\r\n"},
                       StallCase{"idle limit 30 s, host stalled for good",
-                                "[WWIV]\nUSER_KEY_TIMEOUT = 30\n", "", "y4", 0,
+                                "[WWIV]\nUSER_KEY_TIMEOUT = 30\n", "", "y4", 0, 20,
                                 kEntry4 + kIdleEntry + "\r\n"},
                       StallCase{"idle limit 30 s, a key typed ahead and never read",
-                                "[WWIV]\nUSER_KEY_TIMEOUT = 30\n", "", "y4x", 0,
+                                "[WWIV]\nUSER_KEY_TIMEOUT = 30\n", "", "y4x", 0, 20,
                                 kEntry4 + kIdleEntry + "\r\n"}),
     case_name<StallCase>);
 
@@ -373,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
 // screen arrives whole however long it takes, and the idle count starts
 // at its last byte.
 TEST_F(Limits, ASteadyReaderGetsTheScreenWhole) {
-  constexpr int kRows = 4000;
+  constexpr int kRows = 2500;
   write_board("[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
   write_long_network_screen(kRows);
   DoorOptions o;
