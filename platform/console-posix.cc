@@ -292,9 +292,9 @@ int platform_read_key(int64_t timeout_ms) {
 namespace {
 
 // One write to the caller, never blocking: to the connection (never raising
-// SIGPIPE) or to standard output. No 0xFF among the bytes, on either line:
-// WWIV's STDIO relay does not double it either.
-// offered is set to how many bytes were offered.
+// SIGPIPE) or to standard output; offered says how many bytes it tried. No
+// 0xFF among the bytes, on either line: WWIV's STDIO relay does not double
+// it either.
 ssize_t write_caller_once(const char* data, std::size_t size, std::size_t& offered) {
   char safe[16384];
   const void* iac = std::memchr(data, 0xff, size);
