@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/caller_limits.h"
 #include "platform/console.h"
-#include "platform/keys.h"
 
 namespace {
 
@@ -36,22 +36,24 @@ void deliver(const char* data, std::size_t size) {
   }
   if (lost) return;
   for (;;) {
-    const int64_t deadline = output_deadline_ms();
-    const WriteResult result = platform_write(data, size, deadline);
+    const WriteResult result = platform_write(data, size, output_deadline_ms());
+    // Output taken off a full line is the caller reading: not idle.
+    if (result.held_up && result.taken_ms >= 0) note_caller_present(result.taken_ms);
     if (result.end == WriteEnd::done) return;
-    if (result.end == WriteEnd::deadline && platform_input_waiting()) {
+    if (result.end == WriteEnd::deadline) {
       // Held up past the idle limit, but the caller is typing: not idle.
-      note_caller_present();
+      if (platform_input_arrived()) note_caller_present(platform_monotonic_ms());
       if (output_deadline_ms() > platform_monotonic_ms()) {
         data += result.written;
         size -= result.written;
         continue;
       }
+      // Stuck past the caller's limit: ended as the limit would end a key
+      // wait, the line hung up as the host would.
+      end_call_on_stalled_output();
+      console_hang_up_caller();
     }
     lost = true;
-    // Stuck past the caller's limit: ended as the limit would end a key
-    // wait, the line hung up as the host would.
-    if (result.end == WriteEnd::deadline) console_hang_up_caller();
     return;
   }
 }
