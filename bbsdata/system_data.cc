@@ -23,21 +23,6 @@ std::string text_at(std::span<const uint8_t> record, std::size_t off, std::size_
   return shown_text(get_text(record, off, max_len));
 }
 
-SystemConfig decode_json_config(std::string_view text) {
-  const Json doc = parse_json(text);
-  SystemConfig c;
-  const Json* config = json_member(doc, "config");
-  if (config == nullptr || !config->is_object()) return c;
-  c.system_name = shown_text(json_text(*config, "systemname"));
-  c.sysop_name = shown_text(json_text(*config, "sysopname"));
-  c.cfg_data_dir = json_text(*config, "datadir");
-  c.max_users = json_u16(*config, "maxusers");
-  c.chat_start = json_u16(*config, "sysoplowtime");
-  c.chat_end = json_u16(*config, "sysophightime");
-  // Node number, event time and network-only window: WWIV 5 has none.
-  return c;
-}
-
 }  // namespace
 
 std::optional<ConfigRead> read_config(const HostPaths& paths) {
@@ -47,7 +32,11 @@ std::optional<ConfigRead> read_config(const HostPaths& paths) {
   }
   const std::optional<std::string> text = read_json_file(paths.config_json);
   if (!text) return std::nullopt;
-  return ConfigRead{decode_config_json(*text), ConfigSource::config_json};
+  ConfigRead read{{}, ConfigSource::config_json};
+  std::string err;
+  // One that does not parse leaves every field empty, as WWIV's defaults.
+  decode_config_json(*text, &read.config, &err);
+  return read;
 }
 
 std::optional<StatusRead> read_status(const HostPaths& paths) {
@@ -96,8 +85,23 @@ SystemStatus decode_system_status(std::span<const uint8_t> image) {
   return s;
 }
 
-SystemConfig decode_config_json(std::string_view text) {
-  return decode_json_guarded([text] { return decode_json_config(text); });
+bool decode_config_json(std::string_view text, SystemConfig* config, std::string* err) {
+  *config = {};
+  JsonDocument doc;
+  if (!parse_json(text, &doc, err)) return false;
+  const JsonValue* c = json_member(doc, "config");
+  if (c == nullptr || !c->IsObject()) {
+    *err = "has no \"config\" object";
+    return false;
+  }
+  config->system_name = shown_text(json_text(*c, "systemname"));
+  config->sysop_name = shown_text(json_text(*c, "sysopname"));
+  config->cfg_data_dir = json_text(*c, "datadir");
+  config->max_users = json_u16(*c, "maxusers");
+  config->chat_start = json_u16(*c, "sysoplowtime");
+  config->chat_end = json_u16(*c, "sysophightime");
+  // Node number, event time and network-only window: WWIV 5 has none.
+  return true;
 }
 
 namespace {
