@@ -28,8 +28,9 @@ struct PageStream {
 // Each member is written as it is reached, in the order doc/json.md lists
 // them; nothing is built up first, so a report of a million rows costs no
 // more memory than one. Texts are UTF-8 already (to_utf8): the writer copies
-// their bytes and escapes only '"' and '\'.
-using JsonWriter = rapidjson::Writer<PageStream>;
+// their bytes, escaping '"' and '\' (and control bytes, which to_utf8 never
+// leaves). Its few levels of nesting come from the door's allocator.
+using JsonWriter = rapidjson::Writer<PageStream, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonHeap>;
 
 void value(JsonWriter& w, const std::string& text) {
   w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
