@@ -1,9 +1,11 @@
 // The web export's pure parts: the CP437 table and escaping, the ISO dates,
-// and the whole-file replace under it.
+// the reader's units, the page's anchors, and the whole-file replace under it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "web/cp437.h"
 #include "web/html_page.h"
 #include "web/iso_time.h"
+#include "web/reader_units.h"
 
 namespace {
 
@@ -99,6 +102,64 @@ std::size_t files_in(const std::string& dir) {
   std::size_t n = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
   return n;
+}
+
+TEST(ReaderUnits, BytesInSiUnitsAndAgesInWords) {
+  struct Bytes {
+    int64_t bytes;
+    const char* shown;
+    const char* exact;
+  };
+  for (const Bytes& c : std::initializer_list<Bytes>{
+           {0, "0 bytes", "0 bytes"},
+           {1, "1 byte", "1 byte"},
+           {999, "999 bytes", "999 bytes"},
+           {1000, "1.0 kB", "1,000 bytes"},
+           {1049, "1.0 kB", "1,049 bytes"},
+           {1050, "1.1 kB", "1,050 bytes"},
+           {99949, "99.9 kB", "99,949 bytes"},
+           {99950, "100 kB", "99,950 bytes"},
+           {999499, "999 kB", "999,499 bytes"},
+           {999500, "1.0 MB", "999,500 bytes"},  // 1000 kB is the next unit's
+           {3896287, "3.9 MB", "3,896,287 bytes"},
+           {1073741824, "1.1 GB", "1,073,741,824 bytes"},
+           {std::numeric_limits<int64_t>::max(), "9.2 EB", "9,223,372,036,854,775,807 bytes"},
+           {-5, "-5 bytes", "-5 bytes"},
+           {-1234, "-1234 bytes", "-1,234 bytes"},
+       }) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(byte_size_text(c.bytes), c.shown);
+    EXPECT_EQ(exact_bytes_text(c.bytes), c.exact);
+  }
+  // Truncated as the screen's clock text is: never rounded up to the next
+  // minute, hour or day.
+  constexpr int64_t kNow = 2000000000;
+  struct Age {
+    int64_t stamp;
+    int64_t now;
+    const char* shown;
+  };
+  for (const Age& c : std::initializer_list<Age>{
+           {0, kNow, "never"},
+           {kNow, kNow, "unknown"},
+           {kNow + 5, kNow, "unknown"},
+           {kNow - 1, kNow, "1 s"},
+           {kNow - 59, kNow, "59 s"},
+           {kNow - 60, kNow, "1 min"},
+           {kNow - 3599, kNow, "59 min"},
+           {kNow - 3600, kNow, "1 h"},
+           {kNow - 3660, kNow, "1 h 1 min"},
+           {kNow - 86399, kNow, "23 h 59 min"},
+           {kNow - 86400, kNow, "1 day"},
+           {kNow - (86400 + 11 * 3600 + 10 * 60 + 27), kNow, "1 day 11 h"},
+           {kNow - int64_t{2} * 86400, kNow, "2 days"},
+           {kNow - (int64_t{12} * 86400 + 3599), kNow, "12 days"},
+           // Past January 2038 the age still counts from the unsigned stamp.
+           {0xFFFFFFFF, 0x100000000 + 86400, "1 day"},
+       }) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(age_text(static_cast<uint32_t>(c.stamp), c.now), c.shown);
+  }
 }
 
 TEST(FileReplacement, WholeOrNotAtAll) {
@@ -280,4 +341,75 @@ TEST(FileReplacement, NamesUpToTheFileSystemsLongest) {
   EXPECT_FALSE(begin_replacement(too_long, error).has_value());
   EXPECT_EQ(error, "cannot write " + too_long + ": the name is longer than the file system allows");
   EXPECT_EQ(files_in(dir.dir()), 1u);
+}
+
+namespace {
+
+// The attribute value after each lead (which ends with its opening quote),
+// in order.
+std::vector<std::string> attributes(const std::string& html, const std::string& lead) {
+  std::vector<std::string> values;
+  for (std::size_t at = html.find(lead); at != std::string::npos; at = html.find(lead, at + 1)) {
+    const std::size_t start = at + lead.size();
+    values.push_back(html.substr(start, html.find('"', start) - start));
+  }
+  return values;
+}
+
+BoardStats board_of_networks(const std::vector<std::string>& names) {
+  BoardStats stats;
+  for (const std::string& name : names) {
+    NetworkEntry net;
+    net.net_name = name;
+    stats.board.networks.push_back(net);
+  }
+  stats.networks.resize(names.size());
+  return stats;
+}
+
+}  // namespace
+
+// A network's anchor comes from its name alone, is unique on the page even
+// when names differ only in case or punctuation, are empty or hold no
+// ASCII letter, and the contents list links to each in order.
+TEST(HtmlPage, NetworksHaveUniqueAnchorsThatTheContentsLinkTo) {
+  const std::vector<std::string> names = {"WWIVnet", "wwiv net", "A",    "a",        "a-2",
+                                          "",        "\x89\x82", "<b>&", "WWIV-net!"};
+  const std::string html = page_of(board_of_networks(names));
+  const std::vector<std::string> ids = attributes(html, "<details class=\"network\" id=\"");
+  EXPECT_EQ(
+      ids, (std::vector<std::string>{"net-wwivnet", "net-wwiv-net", "net-a", "net-a-2", "net-a-2-2",
+                                     "net-network", "net-network-2", "net-b", "net-wwiv-net-2"}));
+  // The contents: each section, and under Networks each network, in order.
+  std::vector<std::string> contents = {"today", "days", "top-ten", "networks"};
+  contents.insert(contents.end(), ids.begin(), ids.end());
+  const std::size_t nav = html.find("<nav");
+  EXPECT_EQ(attributes(html.substr(nav, html.find("</nav>") - nav), "<a href=\"#"), contents);
+  // The names themselves, escaped and as UTF-8, in the list and the headings.
+  EXPECT_NE(html.find("<a href=\"#net-b\">&lt;b&gt;&amp;</a>"), std::string::npos);
+  EXPECT_NE(html.find("<summary><h3>&lt;b&gt;&amp;</h3>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"#net-network-2\">\u00eb\u00e9</a>"), std::string::npos);
+  // A network added at the end leaves the anchors before it as they were.
+  std::vector<std::string> more = names;
+  more.push_back("WWIVnet");
+  const std::vector<std::string> grown =
+      attributes(page_of(board_of_networks(more)), "<details class=\"network\" id=\"");
+  ASSERT_EQ(grown.size(), ids.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(grown.begin(), grown.end() - 1), ids);
+  EXPECT_EQ(grown.back(), "net-wwivnet-2");
+}
+
+// Up to three networks show open; more fold to their names.
+TEST(HtmlPage, NetworksOpenOnlyOnABoardOfAtMostThree) {
+  for (const std::size_t n : {1u, 3u, 4u, 9u}) {
+    SCOPED_TRACE(n);
+    const std::string html = page_of(board_of_networks(std::vector<std::string>(n, "Net")));
+    const std::size_t all = attributes(html, "<details class=\"network\" id=\"").size();
+    std::size_t open = 0;
+    for (std::size_t at = html.find("\" open><summary>"); at != std::string::npos;
+         at = html.find("\" open><summary>", at + 1))
+      ++open;
+    EXPECT_EQ(all, n);
+    EXPECT_EQ(open, n <= 3 ? n : 0u);
+  }
 }

@@ -340,9 +340,10 @@ TEST(ExportTarget, PageShowsAThousandRowsANetworkTheJsonAll) {
     const std::string after = html.output.substr(end, next - end);
     if (rows.size() > 1000) {
       some_cut = true;
-      EXPECT_NE(after.find("<p class=\"note more\">" + std::to_string(rows.size() - 1000) +
-                           " more nodes have traffic waiting; the JSON (--json) has them all.</p>"),
-                std::string::npos)
+      EXPECT_NE(
+          after.find("<p class=\"note more\">&hellip; and " + std::to_string(rows.size() - 1000) +
+                     " more nodes have traffic waiting.</p>"),
+          std::string::npos)
           << after;
     } else {
       EXPECT_EQ(after.find("more nodes have"), std::string::npos);
@@ -353,15 +354,17 @@ TEST(ExportTarget, PageShowsAThousandRowsANetworkTheJsonAll) {
     ASSERT_NE(table, std::string::npos);
     EXPECT_EQ(table_rows(after, table).size(), std::min<std::size_t>(pending.size(), 1000));
     if (pending.size() > 1000) {
-      EXPECT_NE(after.find(std::to_string(pending.size() - 1000) +
-                           " more nodes are on the pending list; the JSON (--json) has them all."),
+      EXPECT_NE(after.find("and " + std::to_string(pending.size() - 1000) +
+                           " more nodes are on the pending list.</p>"),
                 std::string::npos);
     } else {
-      EXPECT_EQ(after.find("on the pending list;"), std::string::npos);
+      EXPECT_EQ(after.find("on the pending list."), std::string::npos);
     }
     at = end;
   }
   EXPECT_TRUE(some_cut) << "no network had more than 1,000 rows";
+  // A visitor is told what was left out, not how the sysop gets the rest.
+  EXPECT_EQ(html.output.find("--json"), std::string::npos);
 }
 
 }  // namespace
