@@ -1,14 +1,18 @@
 #include "bbsdata/json_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/json_members.h"
+#include "platform/files.h"
 
 std::optional<std::string> read_json_file(const std::string& path) {
-  WholeFile file = read_whole_file(path, kJsonMaxBytes);
-  if (file.status == WholeFileStatus::absent) return std::nullopt;
-  return std::move(file.text);
+  std::string text, err;
+  if (read_whole_file(path, kJsonMaxBytes, &text, &err)) return text;
+  // Too large to read: a file that does not parse; not there: none.
+  if (regular_file_size(path)) return std::string();
+  return std::nullopt;
 }
 
 std::optional<std::string> json_file_problem(const std::string& path) {
@@ -59,13 +63,13 @@ class BoundedBuilder {
  private:
   bool value() {
     if (++values_ <= kJsonMaxValues) return true;
-    stopped_ = "holds more than 1048576 values";
+    stopped_ = "it holds more than 1048576 values";
     return false;
   }
   bool open() {
     if (!value()) return false;
     if (++depth_ <= kJsonMaxDepth) return true;
-    stopped_ = "nests deeper than 64 levels";
+    stopped_ = "it nests deeper than 64 levels";
     return false;
   }
 
@@ -96,13 +100,21 @@ bool parse_json(std::string_view text, JsonDocument* doc, std::string* err) {
   };
   doc->Populate(generate);
   if (!reader.HasParseError()) return true;
+  *err = "does not parse: ";
   if (stopped != nullptr) {
-    *err = stopped;
+    *err += stopped;
   } else {
-    char message[160];
-    std::snprintf(message, sizeof message, "does not parse: %s (at byte %zu)",
-                  rapidjson::GetParseError_En(reader.GetParseErrorCode()), reader.GetErrorOffset());
-    *err = message;
+    // Where: the line of the byte at fault, or the last line when the text
+    // ran out first.
+    const std::size_t at = std::min(reader.GetErrorOffset(), text.size());
+    const auto line =
+        1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    char where[64];
+    std::snprintf(
+        where, sizeof where,
+        at == text.size() ? "it ends at line %td before the JSON does" : "a fault at line %td",
+        line);
+    *err += where;
   }
   doc->SetNull();
   return false;

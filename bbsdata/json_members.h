@@ -17,8 +17,11 @@ constexpr int kJsonMaxDepth = 64;
 // Parses text into *doc as WWIV's reader does: a byte 128-255 in a string
 // is kept as it is, whether or not it forms UTF-8; an escape is decoded to
 // UTF-8; of two members with the same name the first is the one found.
-// False, with *err set, when the text does not parse, nests deeper than
-// kJsonMaxDepth or holds more than kJsonMaxValues values.
+// False when the text does not parse, nests deeper than kJsonMaxDepth or
+// holds more than kJsonMaxValues values, with *err saying why and where
+// ("does not parse: it ends at line 3 before the JSON does", "does not
+// parse: a fault at line 7", "does not parse: it nests deeper than 64
+// levels").
 bool parse_json(std::string_view text, JsonDocument* doc, std::string* err);
 
 // The member key of object (nullptr when object is no object or has none).

@@ -10,6 +10,7 @@
 #include "bbsdata/json_file.h"
 #include "bbsdata/json_members.h"
 #include "bbsdata/networks.h"
+#include "bbsdata/record_bytes.h"
 #include "text/shown_text.h"
 
 namespace {
@@ -21,6 +22,15 @@ std::string path_at(std::span<const uint8_t> record, std::size_t off, std::size_
 }
 std::string text_at(std::span<const uint8_t> record, std::size_t off, std::size_t max_len) {
   return shown_text(get_text(record, off, max_len));
+}
+
+// A version as WWIV writes it, to its leading digits and dots: a build's
+// word ("development") goes, and with it any dot before it.
+std::string version_digits(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
+  while (n > 0 && text[n - 1] == '.') --n;
+  return std::string(text.substr(0, n));
 }
 
 }  // namespace
@@ -94,6 +104,9 @@ bool decode_config_json(std::string_view text, SystemConfig* config, std::string
     *err = "has no \"config\" object";
     return false;
   }
+  if (const JsonValue* header = json_member(*c, "header")) {
+    config->written_by_version = version_digits(json_text(*header, "written_by_wwiv_version"));
+  }
   config->system_name = shown_text(json_text(*c, "systemname"));
   config->sysop_name = shown_text(json_text(*c, "sysopname"));
   config->cfg_data_dir = json_text(*c, "datadir");
@@ -104,17 +117,32 @@ bool decode_config_json(std::string_view text, SystemConfig* config, std::string
   return true;
 }
 
+bool read_config_json(const std::string& path, SystemConfig* config, std::string* err) {
+  if (const std::optional<std::string> problem = json_file_problem(path)) {
+    *err = *problem;
+    return false;
+  }
+  const std::optional<std::string> text = read_json_file(path);
+  if (!text) {
+    *err = "cannot be opened";
+    return false;
+  }
+  SystemConfig read;
+  if (!decode_config_json(*text, &read, err)) return false;
+  if (config != nullptr) *config = std::move(read);
+  return true;
+}
+
 namespace {
 
 // A run's data directory comes from the drop file; without one (the sysop's
 // own runs) it is the configuration's, where WWIV writes the same files.
-LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& board,
-                      HostFile* missing) {
+bool load_board(const std::optional<std::string_view>& data_dir, Board& board, std::string* err) {
   board.paths = make_host_paths(data_dir.value_or(""));
   std::optional<ConfigRead> config = read_config(board.paths);
   if (!config) {
-    if (missing != nullptr) *missing = board.paths.config;
-    return LoadStatus::absent;
+    *err = file_not_found(board.paths.config);
+    return false;
   }
   board.config = std::move(config->config);
   if (!data_dir) board.paths = make_host_paths(board.config.cfg_data_dir);
@@ -122,25 +150,42 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
 
   std::optional<StatusRead> status = read_status(board.paths);
   if (!status) {
-    if (missing != nullptr) *missing = board.paths.status;
-    return LoadStatus::absent;
+    *err = file_not_found(board.paths.status);
+    return false;
   }
   board.status = std::move(status->status);
+  if (board.status.bbs_version >= 500) {
+    if (config->source == ConfigSource::config_json) {
+      board.wwiv_version = board.config.written_by_version;
+    } else if (const std::optional<std::string> text = read_json_file(board.paths.config_json)) {
+      SystemConfig json;
+      std::string why;
+      decode_config_json(*text, &json, &why);
+      board.wwiv_version = json.written_by_version;
+    }
+  }
 
   if (board.status.net_version != 0) {
     board.networks = load_network_list(board.paths, board.config).networks;
     for (NetworkEntry& net : board.networks)
       net.call_out_rules = call_out_rules_for(board.status.bbs_version);
   }
-  return LoadStatus::loaded;
+  return true;
 }
 
 }  // namespace
 
-LoadStatus load_system_data(std::string_view data_dir, Board& board, HostFile* missing) {
-  return load_board(data_dir, board, missing);
+const char* shown_wwiv_version(const Board& board, TwoPlacesBuffer& buf) {
+  if (!board.wwiv_version.empty()) return board.wwiv_version.c_str();
+  return version_text(buf, board.status.bbs_version);
 }
 
-LoadStatus load_board_data(Board& board, HostFile* missing) {
-  return load_board(std::nullopt, board, missing);
+std::string file_not_found(const HostFile& file) { return file.shown + " not found"; }
+
+bool load_system_data(std::string_view data_dir, Board& board, std::string* err) {
+  return load_board(data_dir, board, err);
+}
+
+bool load_board_data(Board& board, std::string* err) {
+  return load_board(std::nullopt, board, err);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "bbsdata/file_io.h"
+#include "platform/files.h"
 
 // USER.LST: one 1024-byte record per user number, record 0 unused.
 constexpr std::size_t kUserRecordSize = 1024;

@@ -48,15 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t status[151] = {'0', '1', '/', '0', '2', '/', '2', '7'};
   write_scratch("STATUS.DAT", status);
   Board board;
-  fuzz_check(load_system_data(scratch_dir(), board) == LoadStatus::loaded,
+  std::string err;
+  fuzz_check(load_system_data(scratch_dir(), board, &err),
              "config.json and STATUS.DAT exist, so loading goes on");
   const SystemConfig& system_config = board.config;
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   SystemConfig decoded;
-  std::string err;
-  const bool parsed = decode_config_json(text, &decoded, &err);
-  fuzz_check(parsed == err.empty(), "a refusal, and only a refusal, says why");
+  std::string why;
+  const bool parsed = decode_config_json(text, &decoded, &why);
+  fuzz_check(parsed == why.empty(), "a refusal, and only a refusal, says why");
   fuzz_check(system_config.system_name == decoded.system_name &&
                  system_config.sysop_name == decoded.sysop_name &&
                  system_config.cfg_data_dir == decoded.cfg_data_dir &&

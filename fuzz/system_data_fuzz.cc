@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_scratch("CONFIG.DAT", config);
   write_scratch("STATUS.DAT", status);
   Board board;
-  fuzz_check(load_system_data(scratch_dir(), board) == LoadStatus::loaded,
+  std::string err;
+  fuzz_check(load_system_data(scratch_dir(), board, &err),
              "both records exist, so loading goes on");
   const SystemConfig& system_config = board.config;
   const SystemStatus& system_status = board.status;

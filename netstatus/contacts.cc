@@ -5,6 +5,7 @@
 
 #include "bbsdata/alloc.h"
 #include "bbsdata/file_io.h"
+#include "bbsdata/record_bytes.h"
 
 ContactEntry decode_contact(std::span<const uint8_t> record) {
   return ContactEntry{get_u16(record, 0), get_u32(record, 10), get_u32(record, 14),

@@ -1,6 +1,7 @@
 #include "netstatus/pending_list.h"
 
 #include "bbsdata/host_paths.h"
+#include "bbsdata/record_bytes.h"
 #include "netstatus/callout_window.h"
 
 LoadStatus read_pending_list(const NetworkEntry& net, NetworkTables& tables, LocalClock local,

@@ -117,10 +117,12 @@ TEST(JsonText, WhatParsesAndWhatDoesNot) {
     const char* err;  // nullptr: it parses; else how the reason begins
   } cases[] = {
       {"64 levels", nested(kJsonMaxDepth), nullptr},
-      {"65 levels", nested(kJsonMaxDepth + 1), "nests deeper than 64 levels"},
-      {"65 levels after a syntax error", "[" + nested(kJsonMaxDepth + 1), "nests deeper"},
+      {"65 levels", nested(kJsonMaxDepth + 1), "does not parse: it nests deeper than 64 levels"},
+      {"past the depth in a text never closed", "[" + nested(kJsonMaxDepth + 1),
+       "does not parse: it nests deeper"},
       {"every value the bound allows", values(kJsonMaxValues), nullptr},
-      {"one value more", values(kJsonMaxValues + 1), "holds more than 1048576 values"},
+      {"one value more", values(kJsonMaxValues + 1),
+       "does not parse: it holds more than 1048576 values"},
       {"blanks after the value", "{} \r\n\t", nullptr},
       {"a NUL after the value ends the text", std::string("{}\0junk", 7), nullptr},
       {"anything else after it", "{} {}", "does not parse: "},

@@ -1,6 +1,9 @@
 // The web export's pure parts: the CP437 table and escaping, the ISO dates,
 // the reader's units, the page's anchors, and the whole-file replace under it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "bbsdata/file_io.h"
+#include "platform/files.h"
 #include "support/board.h"
 #include "web/cp437.h"
 #include "web/html_page.h"
@@ -162,76 +166,145 @@ TEST(ReaderUnits, BytesInSiUnitsAndAgesInWords) {
   }
 }
 
-TEST(FileReplacement, WholeOrNotAtAll) {
+// Run twice: with the system's unnamed files, and as on a file system that
+// makes none, where the new file has a hidden name until it is whole.
+class FileReplacementTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { platform_refuse_unnamed_files_for_testing(GetParam()); }
+  void TearDown() override { platform_refuse_unnamed_files_for_testing(false); }
+  bool named() const { return GetParam(); }
+};
+
+TEST_P(FileReplacementTest, WholeOrNotAtAll) {
   TestBoard dir;
   const std::string target = dir.path("page.html");
   dir.write("page.html", "old");
   std::string error;
+  // While a replacement is open: the old file, and its new one if named.
+  const std::size_t open_count = named() ? 2u : 1u;
 
   // Dropped uncommitted, as by an early return or an exception: the old
   // file, and nothing beside it.
-  std::optional<FileReplacement> r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  std::fputs("half a pa", r->file.get());
+  std::optional<FileReplacement> r(std::in_place);
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
+  EXPECT_EQ(files_in(dir.dir()), open_count);
+  EXPECT_EQ(r->out.name.empty(), !named());
+  std::fputs("half a pa", r->file());
   r.reset();
   EXPECT_EQ(dir.read("page.html"), "old");
   EXPECT_EQ(files_in(dir.dir()), 1u);
 
   // Committed: the new file in the old one's place, and nothing beside it.
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
   EXPECT_EQ(dir.read("page.html"), "old");
-  std::fputs("the new page", r->file.get());
-  ASSERT_TRUE(commit_replacement(*r, error)) << error;
+  std::fputs("the new page", r->file());
+  ASSERT_TRUE(commit_replacement(*r, &error)) << error;
   EXPECT_EQ(dir.read("page.html"), "the new page");
   EXPECT_EQ(files_in(dir.dir()), 1u);
+  // A target not there yet is made.
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(dir.path("new.html"), &*r, &error)) << error;
+  std::fputs("a first page", r->file());
+  ASSERT_TRUE(commit_replacement(*r, &error)) << error;
+  EXPECT_EQ(dir.read("new.html"), "a first page");
+  EXPECT_EQ(files_in(dir.dir()), 2u);
+  std::remove(dir.path("new.html").c_str());
 
   // One replaced by another before its commit: only the other's file is left.
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  EXPECT_EQ(files_in(dir.dir()), 2u);
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
+  {
+    FileReplacement second;
+    ASSERT_TRUE(begin_replacement(target, &second, &error)) << error;
+    *r = std::move(second);
+  }
+  EXPECT_EQ(files_in(dir.dir()), open_count);
   r.reset();
   EXPECT_EQ(files_in(dir.dir()), 1u);
-  // A name taken by another's file is passed over, and that file left alone.
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  const std::string taken = r->temp;
-  r.reset();
-  std::FILE* other = std::fopen(taken.c_str(), "wb");
-  ASSERT_NE(other, nullptr);
-  std::fputs("another's", other);
-  std::fclose(other);
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  EXPECT_NE(r->temp, taken);
-  r.reset();
-  ASSERT_EQ(files_in(dir.dir()), 2u);
-  std::remove(taken.c_str());
 
   // A folder that is not there: said, and nothing made.
-  EXPECT_FALSE(begin_replacement(dir.path("none/page.html"), error).has_value());
+  r.emplace();
+  EXPECT_FALSE(begin_replacement(dir.path("none/page.html"), &*r, &error));
   EXPECT_EQ(error, "cannot write " + dir.path("none/page.html") + ": the folder " +
                        dir.path("none") + " does not exist");
   // A folder in the target's place: refused before anything is made.
   dir.make_dir("taken");
   dir.write("taken/x", "x");
-  EXPECT_FALSE(begin_replacement(dir.path("taken"), error).has_value());
+  EXPECT_FALSE(begin_replacement(dir.path("taken"), &*r, &error));
   EXPECT_EQ(error, "cannot write " + dir.path("taken") +
                        ": it is a folder, not a regular file; nothing was changed");
   // A folder that appears in its place before the commit: the rename fails,
-  // the temporary goes.
+  // the new file goes.
   dir.make_dir("late");
-  r = begin_replacement(dir.path("late/page.html"), error);
-  ASSERT_TRUE(r.has_value()) << error;
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(dir.path("late/page.html"), &*r, &error)) << error;
   dir.make_dir("late/page.html");
   dir.write("late/page.html/x", "x");
-  EXPECT_FALSE(commit_replacement(*r, error));
+  EXPECT_FALSE(commit_replacement(*r, &error));
   EXPECT_EQ(error.rfind("cannot write " + dir.path("late/page.html") + ": ", 0), 0u) << error;
   EXPECT_EQ(files_in(dir.path("late")), 0u);  // only the folder page.html
   EXPECT_EQ(dir.read("late/page.html/x"), "x");
 }
+
+// A hidden name taken by another's file is passed over, and that file left
+// alone.
+TEST(FileReplacement, ATakenNameIsPassedOver) {
+  platform_refuse_unnamed_files_for_testing(true);
+  TestBoard dir;
+  const std::string target = dir.path("page.html");
+  std::string error;
+  std::optional<FileReplacement> r(std::in_place);
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
+  const std::string taken = r->out.name;
+  r.reset();
+  dir.write(taken, "another's");
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
+  EXPECT_NE(r->out.name, taken);
+  r.reset();
+  EXPECT_EQ(files_in(dir.dir()), 1u);
+  EXPECT_EQ(dir.read(taken), "another's");
+  platform_refuse_unnamed_files_for_testing(false);
+}
+
+// Ended by a signal while it writes, the run leaves only the old file, even
+// when its folder was moved meanwhile: the hidden name is removed in the
+// folder it was made in. (An unnamed file leaves nothing by itself.)
+TEST_P(FileReplacementTest, ASignalLeavesOnlyTheOldFile) {
+  for (int sig : {SIGQUIT, SIGXCPU, SIGXFSZ, SIGUSR1, SIGALRM, SIGTERM}) {
+    for (bool moved : {false, true}) {
+      SCOPED_TRACE(std::to_string(sig) + (moved ? " moved" : ""));
+      TestBoard dir;
+      dir.make_dir("www");
+      dir.write("www/page.json", "old");
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        FileReplacement r;
+        std::string error;
+        if (!begin_replacement(dir.path("www/page.json"), &r, &error)) _exit(3);
+        std::fputs("half", r.file());
+        std::fflush(r.file());
+        if (moved && std::rename(dir.path("www").c_str(), dir.path("moved").c_str()) != 0) {
+          _exit(4);
+        }
+        raise(sig);
+        _exit(5);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), sig);
+      const std::string folder = moved ? "moved" : "www";
+      EXPECT_EQ(files_in(dir.path(folder)), 1u);
+      EXPECT_EQ(dir.read(folder + "/page.json"), "old");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnnamedOrNamed, FileReplacementTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 }  // namespace
 
@@ -332,13 +405,14 @@ TEST(FileReplacement, NamesUpToTheFileSystemsLongest) {
   TestBoard dir;
   std::string error;
   const std::string longest = dir.path(std::string(251, 'p') + ".htm");
-  std::optional<FileReplacement> r = begin_replacement(longest, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  std::fputs("page", r->file.get());
-  ASSERT_TRUE(commit_replacement(*r, error)) << error;
+  FileReplacement r;
+  ASSERT_TRUE(begin_replacement(longest, &r, &error)) << error;
+  std::fputs("page", r.file());
+  ASSERT_TRUE(commit_replacement(r, &error)) << error;
   EXPECT_EQ(dir.read(std::string(251, 'p') + ".htm"), "page");
   const std::string too_long = dir.path(std::string(252, 'p') + ".htm");
-  EXPECT_FALSE(begin_replacement(too_long, error).has_value());
+  FileReplacement none;
+  EXPECT_FALSE(begin_replacement(too_long, &none, &error));
   EXPECT_EQ(error, "cannot write " + too_long + ": the name is longer than the file system allows");
   EXPECT_EQ(files_in(dir.dir()), 1u);
 }

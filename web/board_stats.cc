@@ -2,11 +2,11 @@
 
 #include <span>
 
-#include "bbsdata/file_io.h"
 #include "bbsdata/system_data.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/network_tables.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -34,9 +34,8 @@ bool gather_network(const NetworkEntry& net, LocalClock local, NetworkSection& o
 
 }  // namespace
 
-LoadStatus gather_board_stats(BoardStats& stats, HostFile& missing) {
-  const LoadStatus loaded = load_board_data(stats.board, &missing);
-  if (loaded != LoadStatus::loaded) return loaded;
+LoadStatus gather_board_stats(BoardStats& stats, std::string* err) {
+  if (!load_board_data(stats.board, err)) return LoadStatus::absent;
   // One present for the whole page, as for the network report.
   stats.made_at = clock_now();
   stats.local = clock_local();

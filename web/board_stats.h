@@ -37,7 +37,7 @@ struct BoardStats {
 };
 
 // Reads the board in the working directory as the door would, with the
-// configuration's data directory. absent, with the file in missing, when the
-// configuration or STATUS.DAT is missing; out_of_memory after the
+// configuration's data directory. absent, with load_board_data's err, when
+// the configuration or STATUS.DAT is missing; out_of_memory after the
 // allocation's message.
-LoadStatus gather_board_stats(BoardStats& stats, HostFile& missing);
+LoadStatus gather_board_stats(BoardStats& stats, std::string* err);

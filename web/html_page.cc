@@ -144,14 +144,13 @@ std::string number_text(int64_t v) {
 
 void write_header(const BoardStats& stats, std::string& out) {
   const SystemConfig& c = stats.board.config;
-  const SystemStatus& s = stats.board.status;
   out += "<header>\n<h1 id=\"board-name\">";
   append_html(out, c.system_name);
   out += "</h1>\n<p>Sysop <span id=\"sysop\">";
   append_html(out, c.sysop_name);
   out += "</span> &middot; WWIV <span id=\"wwiv-version\">";
   TwoPlacesBuffer version;
-  out += version_text(version, s.bbs_version);
+  out += shown_wwiv_version(stats.board, version);
   const std::string made = iso_instant(stats.made_at);
   out += "</span> &middot; made <time id=\"made\" datetime=\"" + made + "\">" + made.substr(0, 10) +
          " " + made.substr(11, 5) + " UTC</time></p>\n</header>\n";

@@ -89,11 +89,10 @@ void board_object(JsonWriter& w, const BoardStats& stats) {
   const SystemConfig& c = stats.board.config;
   const SystemStatus& s = stats.board.status;
   TwoPlacesBuffer version;
-  version_text(version, s.bbs_version);
   w.StartObject();
   member(w, "name", to_utf8(c.system_name));
   member(w, "sysop", to_utf8(c.sysop_name));
-  member(w, "wwiv_version", version.data());
+  member(w, "wwiv_version", shown_wwiv_version(stats.board, version));
   member(w, "bbs_version", s.bbs_version);
   member(w, "net_version", s.net_version);
   member(w, "generated_at", iso_instant(stats.made_at));
