@@ -334,7 +334,7 @@ TEST(Export, PageAndJsonCarryTheScreensFiguresOnBothLayouts) {
 
 TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
   if (!fs::is_directory(WWIV5_BOARD_DIR)) {
-    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+    FAIL() << "the committed board WWIV 5 wrote is missing at " << WWIV5_BOARD_DIR;
   }
   if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
   TestBoard board;
@@ -383,7 +383,7 @@ TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
 // Internet and a news network: the address and the mail waiting per node.
 TEST(Export, PageAndJsonOfTheRealBoardWithAnFtnNetwork) {
   if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
-    GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+    FAIL() << "the committed FTN network WWIV 5 wrote is missing at " << WWIV5_FTN_DIR;
   }
   if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
   TestBoard board;
