@@ -3,8 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <string>
 
 #include "platform/caller_limits.h"
 #include "platform/console.h"
@@ -27,11 +26,7 @@ bool sysop_messages = false;
 void deliver(const char* data, std::size_t size) {
   if (size == 0 || closed) return;
   if (capture != nullptr) {
-    // A capture that cannot grow drops the text rather than throwing.
-    try {
-      capture->append(data, size);
-    } catch (...) {
-    }
+    capture->append(data, size);
     return;
   }
   if (lost) return;
@@ -88,22 +83,20 @@ void out_printf(const char* format, ...) {
     used += size;
     return;
   }
-  // Did not fit behind what is waiting: send that first, then format again:
+  // Did not fit behind what is waiting: send that first, then format again,
   // into the buffer when it holds the text and its terminator, else on its
-  // own (config.json's texts have no bound). Without the memory for that,
-  // the line is cut to the buffer rather than lost.
+  // own (config.json's texts have no bound).
   out_flush();
-  std::unique_ptr<char[]> line(size < kBufferSize ? nullptr : new (std::nothrow) char[size + 1]);
-  char* const dest = line ? line.get() : buffer;
-  const std::size_t room = line ? size + 1 : kBufferSize;
   va_start(args, format);
-  vsnprintf(dest, room, format, args);
-  va_end(args);
-  if (line) {
-    deliver(line.get(), size);
+  if (size < kBufferSize) {
+    vsnprintf(buffer, kBufferSize, format, args);
+    used = size;
   } else {
-    used = size < kBufferSize ? size : kBufferSize - 1;
+    std::string line(size, '\0');
+    vsnprintf(line.data(), size + 1, format, args);
+    deliver(line.data(), size);
   }
+  va_end(args);
 }
 
 bool output_lost() { return lost; }
