@@ -113,7 +113,8 @@ std::optional<SystemConfig> check_config_dat(CheckFacts& facts, const HostPaths&
 }
 
 // config.json, read once, when there is no CONFIG.DAT. A file that does
-// not parse is named with where it stops: a run would read it as empty.
+// not parse is named with the reader's why and where: a run would read it
+// as empty.
 std::optional<SystemConfig> check_config_json(CheckFacts& facts, const HostPaths& paths,
                                               bool* none_here) {
   const std::string& file = paths.config_json;
@@ -144,18 +145,19 @@ std::optional<SystemConfig> check_config_json(CheckFacts& facts, const HostPaths
                               file.c_str(), json.problem.c_str()));
     return std::nullopt;
   }
-  std::string where;
-  if (!check_json_syntax(json.text, &where)) {
+  SystemConfig config;
+  std::string why;
+  if (!decode_config_json(json.text, &config, &why)) {
     facts.push_back(make_fact(Verdict::fail,
-                              "configuration: %s does not parse: it %s; a run reads it as empty, "
-                              "with no names and no data directory: let wwivconfig write it again",
-                              file.c_str(), where.c_str()));
+                              "configuration: %s %s; a run reads it as empty, with no names and no "
+                              "data directory: let wwivconfig write it again",
+                              file.c_str(), why.c_str()));
     return std::nullopt;
   }
   facts.push_back(make_fact(Verdict::ok, "configuration: %s, %" PRId64 " bytes", file.c_str(),
                             static_cast<int64_t>(json.text.size())));
   if (std::optional<CheckFact> raw = raw_byte_fact(file, json.text)) facts.push_back(*raw);
-  return decode_config_json(json.text);
+  return config;
 }
 
 // Which file gave the configuration, and the values the screens use; the
@@ -405,7 +407,8 @@ void check_ftn_network(CheckFacts& facts, const NetworkEntry& net) {
   const std::string file = join_path(net.net_dir, kFidoCalloutName);
   const CheckedJson json = read_checked_json(file);
   std::optional<std::vector<FidoCallout>> nodes;
-  if (json.found) nodes = decode_fido_callout(json.text);
+  std::string why;
+  if (json.found && !decode_fido_callout(json.text, &nodes.emplace(), &why)) nodes.reset();
   if (!json.problem.empty()) {
     facts.push_back(make_fact(Verdict::warn, "%s is %s: no rows for %s", file.c_str(),
                               json.problem.c_str(), net.net_name.c_str()));
@@ -455,7 +458,8 @@ std::vector<NetworkEntry> check_network_list(CheckFacts& facts, const HostPaths&
                                              const SystemConfig& config) {
   const CheckedJson json = read_checked_json(paths.networks_json);
   std::optional<std::vector<NetworkEntry>> listed;
-  if (json.found) listed = decode_networks_json(json.text);
+  std::string why;
+  if (json.found && !decode_networks_json(json.text, &listed.emplace(), &why)) listed.reset();
   if (listed) {
     // An empty list gets the default network, as an empty NETWORKS.DAT does.
     if (listed->empty()) {

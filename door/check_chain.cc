@@ -10,6 +10,7 @@
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "bbsdata/json_file.h"
+#include "door/caller_line.h"
 #include "door/check_json.h"
 #include "door/drop_file.h"
 #include "platform/console.h"
@@ -321,8 +322,9 @@ std::vector<CheckFact> check_chains(const std::string& chains_path) {
                               path.c_str()));
     return facts;
   }
-  const std::optional<std::vector<Chain>> chains = decode_chains_json(file.text);
-  if (!chains) {
+  std::vector<Chain> chains;
+  std::string why;
+  if (!decode_chains_json(file.text, &chains, &why)) {
     facts.push_back(make_fact(Verdict::warn,
                               "chains: %s does not parse as WWIV's list of chains: the chain's "
                               "settings are not checked",
@@ -334,7 +336,7 @@ std::vector<CheckFact> check_chains(const std::string& chains_path) {
   }
   int number = 0;
   bool found = false;
-  for (const Chain& chain : *chains) {
+  for (const Chain& chain : chains) {
     ++number;
     const std::vector<std::string> words = command_words(chain.command);
     if (!runs_this_door(words)) continue;
@@ -406,46 +408,50 @@ std::vector<CheckFact> check_instance_drop_files() {
                     found.c_str())};
 }
 
+namespace {
+
+#ifdef _WIN32
+// WWIV hands a Windows STDIO chain pipes, which are what a test or a
+// sysop's redirection gives as well: such a run is never told a chain's.
+constexpr bool kStdioChainTold = false;
+#else
+constexpr bool kStdioChainTold = true;
+#endif
+
+}  // namespace
+
 CheckLine choose_check_line(bool drop_given, std::optional<int64_t> handle) {
+  // The door's own choice, with its reason.
+  const CallerLineFacts facts = caller_line_facts(handle);
+  const CallerLine chosen = choose_caller_line(facts);
   CheckLine line;
-  // The door's own choice: a terminal on standard input wins over the
-  // connection door32.sys names.
-  if (console_input_is_stdio_chain()) {
-    line.mode = LineMode::stdio;
-  } else if (handle && console_is_connection(*handle)) {
+  line.reason = chosen.reason;
+  if (chosen.mode == CallerLineMode::socket) {
     line.mode = LineMode::door32;
     line.handle = *handle;
+  } else if (facts.stdio_chain || facts.input_terminal) {
+    line.mode = LineMode::stdio;
   }
   line.chain =
-      drop_given && (line.mode == LineMode::door32 ||
-                     (line.mode == LineMode::stdio && console_input_is_session_terminal()));
+      drop_given && (line.mode == LineMode::door32 || (kStdioChainTold && facts.stdio_chain));
   return line;
 }
 
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kStdioWhy = "standard input is a pipe, as WWIV hands a STDIO chain";
-#else
-constexpr const char* kStdioWhy = "standard input is a terminal";
-#endif
-
 CheckFact mode_fact(const CheckLine& line) {
   switch (line.mode) {
     case LineMode::stdio:
       return make_fact(Verdict::ok, "mode: STDIO, the caller on standard input and output: %s",
-                       kStdioWhy);
+                       line.reason.c_str());
     case LineMode::door32:
-      return make_fact(Verdict::ok,
-                       "mode: DOOR32, the caller's connection (handle %lld): door32.sys names a "
-                       "connected socket, and standard input is no terminal",
-                       static_cast<long long>(line.handle));
+      return make_fact(Verdict::ok, "mode: DOOR32, the caller's connection (handle %lld): %s",
+                       static_cast<long long>(line.handle), line.reason.c_str());
     case LineMode::streams:
       break;
   }
-  return make_fact(Verdict::ok,
-                   "mode: standard input and output as they are (no terminal, and no connection "
-                   "named by door32.sys)");
+  return make_fact(Verdict::ok, "mode: standard input and output as they are: %s",
+                   line.reason.c_str());
 }
 
 }  // namespace

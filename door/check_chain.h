@@ -36,11 +36,13 @@ std::vector<CheckFact> check_instance_drop_files();
 // would take, and whether the check itself was started by a chain for a
 // caller (a drop file given, and the caller's line: door32.sys naming a
 // connected socket, or a terminal that the check leads the session of, as
-// WWIV's forkpty makes it). Run by hand from a shell it is neither.
+// WWIV's forkpty makes it; never the latter on Windows). Run by hand from a
+// shell it is neither.
 enum class LineMode { streams, stdio, door32 };
 struct CheckLine {
   LineMode mode = LineMode::streams;
   int64_t handle = -1;  // DOOR32: the connection
+  std::string reason;   // why the door takes that line, in one line
   bool chain = false;   // the report is the caller's
 };
 CheckLine choose_check_line(bool drop_given, std::optional<int64_t> handle);

@@ -1,6 +1,6 @@
 // The setup check's view of the host's JSON files as texts: each read once,
-// why one could not be read, where one stops parsing, and what WWIV accepts
-// there that a strict reader would not.
+// why one could not be read, and what WWIV accepts there that a strict
+// reader would not.
 #pragma once
 
 #include <optional>
@@ -18,11 +18,6 @@ struct CheckedJson {
                            // file", "larger than N bytes"); "" otherwise
 };
 CheckedJson read_checked_json(const std::string& path);
-
-// Whether text parses as the BBS's JSON reader takes it (raw bytes 128-255
-// inside texts allowed, at most 64 levels of nesting and 1,048,576 values);
-// false with *err saying why and where ("cut short at line 3, column 1").
-bool check_json_syntax(std::string_view text, std::string* err);
 
 // A line naming the first raw byte 128-255 inside a text of the JSON text
 // from the file at path (WWIV stores a CP437 letter so), or nothing.

@@ -337,9 +337,9 @@ TEST(Check, StandardInputAndOutput) {
   EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard input: a terminal"), std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard output: a terminal"), std::string::npos);
-  EXPECT_NE(r.output.find("mode: STDIO, the caller on standard input and output: standard input "
-                          "is a terminal"),
+  EXPECT_NE(r.output.find("mode: STDIO, the caller on standard input and output: "),
             std::string::npos);
+  EXPECT_EQ(r.output.find("as WWIV starts a STDIO chain"), std::string::npos);
   EXPECT_EQ(r.output.find("report: "), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Press a key"), std::string::npos);
 
@@ -546,8 +546,9 @@ TEST(Check, JsonFilesThatCannotBeReadAtAll) {
   }
 }
 
-// A config.json that does not parse is named with why and where it stops,
-// never passed as a configuration of its size: the board has none then.
+// A config.json that does not parse is named with the reader's why and
+// where, never passed as a configuration of its size: the board has none
+// then. One without a "config" object is as empty.
 TEST(Check, ConfigJsonThatDoesNotParse) {
   std::string many = "[\n";
   // The array and 1,048,576 numbers: one value past the bound.
@@ -558,10 +559,11 @@ TEST(Check, ConfigJsonThatDoesNotParse) {
     std::string text;
     std::string where;
   } cases[] = {
-      {"cut short", "{\"config\": {\"systemname\": \"Cut", "it is cut short at line 1, column 31"},
-      {"70 levels deep", std::string(70, '['),
-       "it nests deeper than 64 levels at line 1, column 65"},
-      {"1,048,577 values", many, "it holds more than 1048576 values at line 1048577, column 1"},
+      {"cut short", "{\"config\": {\"systemname\": \"Cut",
+       "does not parse: it ends at line 1 before the JSON does"},
+      {"70 levels deep", std::string(70, '['), "does not parse: it nests deeper than 64 levels"},
+      {"1,048,577 values", many, "does not parse: it holds more than 1048576 values"},
+      {"no \"config\" object", "{\"configs\": {}}", "has no \"config\" object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -571,7 +573,7 @@ TEST(Check, ConfigJsonThatDoesNotParse) {
     DoorRun r = check(board.dir(), {"chain.txt"});
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_TRUE(has_line(r.output, "FAIL",
-                         "configuration: config.json does not parse: " + c.where +
+                         "configuration: config.json " + c.where +
                              "; a run reads it as empty, with no names and no data directory"))
         << r.output;
     EXPECT_EQ(r.output.find("OK    configuration:"), std::string::npos) << r.output;

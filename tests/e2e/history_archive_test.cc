@@ -6,12 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "support/board.h"
 #include "support/door_runner.h"
+#include "support/json_view.h"
 
 namespace {
 
@@ -149,7 +149,8 @@ TEST(HistoryArchive, FortyDaysOfAPageKeepEveryDayTheLogHeld) {
   // The JSON carries the same days, oldest first.
   DoorRun json = run_at(board.dir(), first_page + 40, {"--json", "-", "--history", "h.csv"});
   ASSERT_EQ(json.exit_status, 0);
-  const nlohmann::json history = nlohmann::json::parse(json.output)["history"];
+  const ParsedJson parsed(json.output);
+  const JsonView history = parsed["history"];
   ASSERT_EQ(history.size(), expected.size());
   EXPECT_EQ(history[0]["date"], iso(expected.begin()->first));
   EXPECT_EQ(history[0]["calls"], figures_of(expected.begin()->first).calls);
