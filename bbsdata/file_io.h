@@ -35,28 +35,20 @@ struct WholeFile {
 // file); too_large when it is longer than max_bytes, left unread.
 WholeFile read_whole_file(const std::string& path, std::size_t max_bytes);
 
+// A host file that a reader parses whole, read whole when it is a regular
+// file of at most max_bytes: true, with *bytes its bytes, or nothing when
+// there is nothing at path. False, with *err "NAME is larger than N bytes"
+// or "NAME is not a regular file" (name as the reader calls the file), when
+// it cannot be read so; a file that shrinks meanwhile gives fewer bytes.
+bool read_host_file(const std::string& path, std::string_view name, std::size_t max_bytes,
+                    std::optional<std::vector<uint8_t>>* bytes, std::string* err);
+
 // Reads until dest is full or the file ends; returns the bytes read.
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);
 
 // Fills the start of dest from the file at path; the bytes read, or nothing
 // when it cannot be opened. Bytes the file does not supply are left untouched.
 std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<uint8_t> dest);
-
-// Moves the stream past a hole of a sparse file that begins at its position,
-// to the start of the record (of record_size bytes) in which data resumes,
-// or to the end when none does. A hole reads as zeros, so its records are
-// passed over without reading them. True when the position moved.
-bool skip_file_hole(std::FILE* f, std::size_t record_size);
-
-// Reads into dest from the file at offset, never moving the stream; the
-// bytes read, fewer than asked only at the end of the file or on a read
-// error.
-std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest);
-
-// Where data resumes in a sparse file at or after offset: the offset
-// itself when there is data there (or the system cannot tell), the file's
-// length when only a hole follows. Leaves the stream where it was.
-int64_t file_data_from(std::FILE* f, int64_t offset);
 
 // The length of an open file, or -1 when it cannot be told.
 int64_t file_length(std::FILE* f);

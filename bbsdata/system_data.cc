@@ -104,13 +104,12 @@ namespace {
 
 // A run's data directory comes from the drop file; without one (the sysop's
 // own runs) it is the configuration's, where WWIV writes the same files.
-LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& board,
-                      HostFile* missing) {
+bool load_board(const std::optional<std::string_view>& data_dir, Board& board, HostFile* missing) {
   board.paths = make_host_paths(data_dir.value_or(""));
   std::optional<ConfigRead> config = read_config(board.paths);
   if (!config) {
     if (missing != nullptr) *missing = board.paths.config;
-    return LoadStatus::absent;
+    return false;
   }
   board.config = std::move(config->config);
   if (!data_dir) board.paths = make_host_paths(board.config.cfg_data_dir);
@@ -119,7 +118,7 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
   std::optional<StatusRead> status = read_status(board.paths);
   if (!status) {
     if (missing != nullptr) *missing = board.paths.status;
-    return LoadStatus::absent;
+    return false;
   }
   board.status = std::move(status->status);
 
@@ -128,15 +127,15 @@ LoadStatus load_board(const std::optional<std::string_view>& data_dir, Board& bo
     for (NetworkEntry& net : board.networks)
       net.call_out_rules = call_out_rules_for(board.status.bbs_version);
   }
-  return LoadStatus::loaded;
+  return true;
 }
 
 }  // namespace
 
-LoadStatus load_system_data(std::string_view data_dir, Board& board, HostFile* missing) {
+bool load_system_data(std::string_view data_dir, Board& board, HostFile* missing) {
   return load_board(data_dir, board, missing);
 }
 
-LoadStatus load_board_data(Board& board, HostFile* missing) {
+bool load_board_data(Board& board, HostFile* missing) {
   return load_board(std::nullopt, board, missing);
 }

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "bbsdata/json_file.h"
-#include "bbsdata/load_status.h"
 
 struct Board;
 struct HostFile;
@@ -85,11 +84,11 @@ std::optional<StatusRead> read_status(const HostPaths& paths);
 
 // Fills board: its host paths for the drop file's data_dir, CONFIG.DAT
 // (config.json when there is no CONFIG.DAT), STATUS.DAT, then the network
-// table when the BBS runs a network. absent when the configuration or
+// table when the BBS runs a network. False when the configuration or
 // STATUS.DAT is missing, with that file in missing (when given); nothing is
 // printed, each caller says it its own way. A caller's run must then end
 // with exit status 0.
-LoadStatus load_system_data(std::string_view data_dir, Board& board, HostFile* missing = nullptr);
+bool load_system_data(std::string_view data_dir, Board& board, HostFile* missing = nullptr);
 // The same without a drop file, for the sysop's own runs: the host files
 // are looked for in the configuration's data directory.
-LoadStatus load_board_data(Board& board, HostFile* missing = nullptr);
+bool load_board_data(Board& board, HostFile* missing = nullptr);

@@ -43,8 +43,7 @@ std::string screens(const Board& board, unsigned draw) {
   show_today_stats(board);
   // The menu offers the network screen by the first network's node.
   if (!board.networks.empty() && board.networks.front().node_number != 0) {
-    NetworkTableCache tables;
-    fuzz_check(!show_network_stats(board, tables), "the network screen ends");
+    show_network_stats(board);
   }
   return take_output();
 }
@@ -67,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_scratch("CONFIG.DAT", config);
   write_scratch("STATUS.DAT", status);
   Board board;
-  fuzz_check(load_system_data(scratch_dir(), board) == LoadStatus::loaded,
-             "both records exist, so loading goes on");
+  fuzz_check(load_system_data(scratch_dir(), board), "both records exist, so loading goes on");
   const SystemConfig& system_config = board.config;
   const SystemStatus& system_status = board.status;
   fuzz_check(same(system_config, decode_system_config(config)),

@@ -11,22 +11,21 @@
 #include "bbsdata/networks.h"
 #include "netstatus/callout_window.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
 
 namespace {
 
-// net's rows, to sink; false when memory ran out loading its tables. An
-// FTN network's come from its flow files: WWIV keeps no CALLOUT.NET for
-// it, and its CONTACT.NET is no record of FTN traffic.
+// net's rows, to sink. An FTN network's come from its flow files: WWIV
+// keeps no CALLOUT.NET for it, and its CONTACT.NET is no record of FTN
+// traffic.
 template <class Sink>
-bool network_rows(const NetworkEntry& net, NetworkTables& tables, LocalClock local, Sink&& sink) {
-  constexpr LoadStatus kNoMemory = LoadStatus::out_of_memory;
+void rows_of(const NetworkEntry& net, const NetworkTables& tables, LocalClock local, Sink&& sink) {
   ReportRow row;
   row.net = &net;
   if (net.type == NetworkType::ftn) {
-    if (need_ftn_nodes(net, tables) == kNoMemory) return false;
     row.ftn = true;
     for (const FtnNode& node : tables.ftn_nodes.records()) {
       row.callable = node.auto_callouts;
@@ -34,10 +33,7 @@ bool network_rows(const NetworkEntry& net, NetworkTables& tables, LocalClock loc
       row.bytes = node.bytes_waiting;
       sink(row);
     }
-    return true;
-  }
-  if (need_call_out(net, tables) == kNoMemory || need_contacts(net, tables) == kNoMemory) {
-    return false;
+    return;
   }
   for (const ContactEntry& contact : tables.contacts.records()) {
     const CallOutNode* match = report_row_call_out(net, tables, contact);
@@ -50,18 +46,21 @@ bool network_rows(const NetworkEntry& net, NetworkTables& tables, LocalClock loc
     row.last_attempt = contact.last_attempt;
     sink(row);
   }
-  return true;
 }
 
 template <class Sink>
-LoadStatus all_rows(std::span<const NetworkEntry> networks, NetworkTableCache& cache,
-                    LocalClock local, Sink&& sink) {
+void all_rows(std::span<const NetworkEntry> networks, LocalClock local, Sink&& sink) {
   for (const NetworkEntry& net : networks) {
     if (net.node_number == 0) continue;
-    if (!network_rows(net, network_tables(cache, net), local, sink))
-      return LoadStatus::out_of_memory;
+    if (console_hang_up_pending()) return;  // the report will not be seen
+    NetworkTables tables;
+    std::string err;
+    if (!load_network_tables(net, tables, &err)) {
+      out_message("%s\r\n", err.c_str());
+      continue;
+    }
+    rows_of(net, tables, local, sink);
   }
-  return LoadStatus::loaded;
 }
 
 void print_headings(bool several) {
@@ -158,9 +157,14 @@ const CallOutNode* report_row_call_out(const NetworkEntry& net, const NetworkTab
   return node != nullptr && !is_hidden_node(*node, net.call_out_rules) ? node : nullptr;
 }
 
-LoadStatus visit_report_rows(std::span<const NetworkEntry> networks, NetworkTableCache& cache,
-                             LocalClock local, const ReportRowSink& sink) {
-  return all_rows(networks, cache, local, sink);
+void network_report_rows(const NetworkEntry& net, const NetworkTables& tables, LocalClock local,
+                         const ReportRowSink& sink) {
+  rows_of(net, tables, local, sink);
+}
+
+void visit_report_rows(std::span<const NetworkEntry> networks, LocalClock local,
+                       const ReportRowSink& sink) {
+  all_rows(networks, local, sink);
 }
 
 std::optional<int64_t> dead_net_size(const NetworkEntry& net) {
@@ -169,9 +173,8 @@ std::optional<int64_t> dead_net_size(const NetworkEntry& net) {
   return file_length(f.get());
 }
 
-LoadStatus show_connection_status(std::span<const NetworkEntry> networks,
-                                  NetworkTableCache& cache) {
-  if (networks.size() == 1 && networks[0].node_number == 0) return LoadStatus::loaded;
+void show_connection_status(std::span<const NetworkEntry> networks) {
+  if (networks.size() == 1 && networks[0].node_number == 0) return;
   const bool several = networks.size() > 1;
   out_printf("\n\r");
   print_headings(several);
@@ -182,15 +185,13 @@ LoadStatus show_connection_status(std::span<const NetworkEntry> networks,
   const LocalClock local = clock_local();
   bool shown = false;
   RowPrinter printer(several, now);
-  const LoadStatus rows = all_rows(networks, cache, local, [&](const ReportRow& row) {
+  all_rows(networks, local, [&](const ReportRow& row) {
     shown = true;
     printer(row);
   });
-  if (rows == LoadStatus::out_of_memory) return rows;
   for (const NetworkEntry& net : networks) {
     if (net.node_number != 0) print_dead_line(net, several, shown);
   }
   if (!shown) out_printf("--NONE--");
   out_printf("\r\n");
-  return LoadStatus::loaded;
 }

@@ -63,9 +63,7 @@ int run_export(ExportFormat format, const char* target) {
   }
   BoardStats stats;
   HostFile missing;
-  const LoadStatus loaded = gather_board_stats(stats, missing);
-  if (loaded == LoadStatus::absent) return fail_missing(stats, missing);
-  if (loaded != LoadStatus::loaded) return 1;
+  if (!gather_board_stats(stats, missing)) return fail_missing(stats, missing);
   PageOutput out;
   out.file = file ? file->file.get() : nullptr;
   write_export(format, stats, out);
