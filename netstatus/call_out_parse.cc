@@ -8,29 +8,22 @@ namespace {
 
 constexpr std::size_t kNodeCount = 65536;
 
-// A letter's option bit, or 0 for a byte that is none.
-uint16_t flag_bit(uint8_t c) {
-  switch (c) {
-    case '&':
-      return kCallOutAmpersand;
-    case '-':
-      return kCallOutMinus;
-    case '=':
-      return kCallOutEquals;
-    case '+':
-      return kCallOutPlus;
-    case '~':
-      return kCallOutTilde;
-    case '!':
-      return kCallOutBang;
-    case ';':
-      return kCallOutSemicolon;
-    case '^':
-      return kCallOutCaret;
-    default:
-      return 0;
-  }
+// Each letter's option bit, 0 for a byte that is none: a table, as the
+// scan asks it of every byte.
+constexpr std::array<uint16_t, 256> make_flag_bits() {
+  std::array<uint16_t, 256> bits{};
+  bits['&'] = kCallOutAmpersand;
+  bits['-'] = kCallOutMinus;
+  bits['='] = kCallOutEquals;
+  bits['+'] = kCallOutPlus;
+  bits['~'] = kCallOutTilde;
+  bits['!'] = kCallOutBang;
+  bits[';'] = kCallOutSemicolon;
+  bits['^'] = kCallOutCaret;
+  return bits;
 }
+constexpr std::array<uint16_t, 256> kFlagBits = make_flag_bits();
+uint16_t flag_bit(uint8_t c) { return kFlagBits[c]; }
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 
@@ -51,9 +44,15 @@ struct Number {
   const uint8_t* end = nullptr;
 };
 
-Number read_number(const uint8_t* p, const uint8_t* end, bool (*white)(uint8_t)) {
+bool c_space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool line_blank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+// kCSpace: C's white space before the number (the older reading's strtol),
+// else the blanks of one line.
+template <bool kCSpace>
+Number read_number(const uint8_t* p, const uint8_t* end) {
   Number n;
-  while (p < end && white(*p)) ++p;
+  while (p < end && (kCSpace ? c_space(*p) : line_blank(*p))) ++p;
   if (p < end && (*p == '+' || *p == '-')) {
     n.sign = true;
     n.negative = *p == '-';
@@ -64,7 +63,9 @@ Number read_number(const uint8_t* p, const uint8_t* end, bool (*white)(uint8_t))
   bool overflow = false;
   for (; p < end && is_digit(*p); ++p) {
     const uint64_t d = *p - '0';
-    if (overflow || magnitude > (kLimit - d) / 10) {
+    if (magnitude < kLimit / 10 - 1) {
+      magnitude = magnitude * 10 + d;
+    } else if (overflow || magnitude > (kLimit - d) / 10) {
       overflow = true;
     } else {
       magnitude = magnitude * 10 + d;
@@ -78,9 +79,6 @@ Number read_number(const uint8_t* p, const uint8_t* end, bool (*white)(uint8_t))
   n.end = p;
   return n;
 }
-
-bool c_space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool line_blank(uint8_t c) { return c == ' ' || c == '\t'; }
 
 // ---- the older reading: the whole text one stream of marks ----
 //
@@ -104,7 +102,7 @@ std::vector<CallOutNode> parse_classic(std::span<const uint8_t> text) {
     } else if (c == '"') {
       p = past_quote(p, end);
     } else if (c == '@' || c == '(' || c == ')') {
-      const Number n = read_number(p, end, c_space);
+      const Number n = read_number<true>(p, end);
       p = n.end;
       const auto wrapped = static_cast<uint64_t>(n.value);  // two's complement
       if (c == '@') {
@@ -139,19 +137,19 @@ int64_t clamp(int64_t v, int64_t low, int64_t high) { return std::min(std::max(v
 // it. A number takes its sign; a second '@' is no mark.
 CallOutNode parse_line(const uint8_t* p, const uint8_t* end) {
   CallOutNode node;
-  Number n = read_number(p, end, line_blank);
+  Number n = read_number<false>(p, end);
   node.node_number = static_cast<uint16_t>(clamp(n.value, 0, 65535));
   p = n.end;
   while (p < end) {
     const uint8_t c = *p++;
     if (const uint16_t bit = flag_bit(c)) {
       node.option_bits |= bit;
-      if (c == '!') p = read_number(p, end, line_blank).end;
+      if (c == '!') p = read_number<false>(p, end).end;
     } else if (c == '"') {
       while (p < end && *p != '"') ++p;  // the password, to its quote or the line's end
       if (p < end) ++p;
     } else if (c == '(' || c == ')' || c == '%' || c == '/') {
-      n = read_number(p, end, line_blank);
+      n = read_number<false>(p, end);
       p = n.end;
       // An hour is a signed byte, clamped as WWIV clamps it; kept as its
       // byte, so that a negative one reads as 128 and above: no window.
@@ -164,7 +162,7 @@ CallOutNode parse_line(const uint8_t* p, const uint8_t* end) {
 }
 
 std::vector<CallOutNode> parse_wwiv5(std::span<const uint8_t> text) {
-  std::vector<CallOutNode> nodes;
+  std::vector<CallOutNode> state(kNodeCount);
   std::vector<bool> seen(kNodeCount);
   const uint8_t* p = text.data();
   const uint8_t* const end = p + text.size();
@@ -179,14 +177,15 @@ std::vector<CallOutNode> parse_wwiv5(std::span<const uint8_t> text) {
       const CallOutNode node = parse_line(q + 1, line_end);
       if (!seen[node.node_number]) {  // the first line of a node is kept
         seen[node.node_number] = true;
-        nodes.push_back(node);
+        state[node.node_number] = node;
       }
     }
     p = next;
   }
-  std::sort(nodes.begin(), nodes.end(), [](const CallOutNode& a, const CallOutNode& b) {
-    return a.node_number < b.node_number;
-  });
+  std::vector<CallOutNode> nodes;
+  for (std::size_t n = 0; n < kNodeCount; ++n) {
+    if (seen[n]) nodes.push_back(state[n]);
+  }
   return nodes;
 }
 

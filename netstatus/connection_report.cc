@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
@@ -15,6 +16,7 @@
 #include "platform/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
+#include "text/decimal.h"
 
 namespace {
 
@@ -35,9 +37,18 @@ void rows_of(const NetworkEntry& net, const NetworkTables& tables, LocalClock lo
     }
     return;
   }
+  // CONTACT.NET is mostly in node order, as CALLOUT.NET's table is: the
+  // node after the last one found is tried before a search.
+  const std::span<const CallOutNode> nodes = tables.call_out.records();
+  std::size_t next = 0;
   for (const ContactEntry& contact : tables.contacts.records()) {
-    const CallOutNode* match = report_row_call_out(net, tables, contact);
+    if (contact.bytes_pending == 0) continue;
+    const CallOutNode* match = next < nodes.size() && nodes[next].node_number == contact.node_number
+                                   ? &nodes[next]
+                                   : find_call_out(nodes, contact.node_number);
     if (match == nullptr) continue;
+    next = static_cast<std::size_t>(match - nodes.data()) + 1;
+    if (is_hidden_node(*match, net.call_out_rules)) continue;
     row.callable = is_callable_now(*match, local, net.call_out_rules) != 0;
     row.node = static_cast<int16_t>(contact.node_number);
     row.bytes = contact.bytes_pending;
@@ -79,57 +90,91 @@ void print_headings(bool several) {
   }
 }
 
-// Prints rows as the report shows them, through the row formats
-// themselves: a real board has a handful of rows.
+// Prints rows as the report shows them, built by hand into one line (a
+// board of 127 networks of 65,535 nodes has eight million rows): the bytes
+// of the row formats "%s%c %s%-10s %5s %s%8lld  %s%16s %s%16s %s%*s\r\n"
+// (several networks) and "%s%c%s%5s %s%8lld  %s%16s %s%16s %s%*s\r\n".
 class RowPrinter {
  public:
-  RowPrinter(bool several, int64_t now) : several_(several), now_(now) {
-    color_sequence(12, mark_);
-    color_sequence(2, name_);
-    color_sequence(10, bytes_);
-    color_sequence(11, connect_);
-    color_sequence(14, transfer_);
-    color_sequence(13, attempt_);
+  RowPrinter(bool several, int64_t now)
+      : several_(several),
+        now_(now),
+        mark_(color(12)),
+        name_(color(2)),
+        bytes_(color(10)),
+        connect_(color(11)),
+        transfer_(color(14)),
+        attempt_(color(13)) {
+    line_.reserve(256);
   }
 
   void operator()(const ReportRow& row) {
-    const char* const name = row.net->net_name.c_str();
-    std::string node;
+    const std::string_view name = row.net->net_name;
+    line_.clear();
+    line_ += mark_;
+    line_ += row.callable ? '*' : ' ';
+    if (several_) line_ += ' ';
+    line_ += name_;
+    if (several_) {
+      line_ += name;
+      pad(10, name.size());
+      line_ += ' ';
+    }
+    char text[64];
     if (!row.ftn) {
-      node = std::to_string(row.node);
+      right(5, {text, write_signed_decimal(text, row.node)});
     } else if (row.address.size() <= 5) {
-      node = row.address;
+      right(5, row.address);
     } else {
       // An address wider than the node column stands on a line of its own
       // there, and the row goes on below it, every column in its place:
       // widening the column would push the rows past 80 columns.
-      const std::size_t before = several_ ? 3 + std::max<std::size_t>(10, std::strlen(name)) : 1;
-      node = row.address + "\r\n" + std::string(before + 5, ' ');
+      const std::size_t before = several_ ? 3 + std::max<std::size_t>(10, name.size()) : 1;
+      line_ += row.address;
+      line_ += "\r\n";
+      line_.append(before + 5, ' ');
     }
+    line_ += ' ';
+    line_ += bytes_;
+    right(8, {text, write_signed_decimal(text, row.bytes)});
+    line_ += "  ";
     // An FTN node keeps no times: "n/a" in the middle of the 16 columns an
     // age takes, the blanks after the last one left out.
-    ElapsedBuffer connect, transfer, attempt;
-    const char* const ages[3] = {
-        row.ftn ? "n/a       " : format_elapsed(connect, row.last_connect, now_),
-        row.ftn ? "n/a       " : format_elapsed(transfer, row.last_transfer, now_),
-        row.ftn ? "n/a" : format_elapsed(attempt, row.last_attempt, now_)};
-    const int last_width = row.ftn ? 9 : 16;
-    const char mark = row.callable ? '*' : ' ';
-    if (several_) {
-      out_printf("%s%c %s%-10s %5s %s%8" PRId64 "  %s%16s %s%16s %s%*s\r\n", mark_.data(), mark,
-                 name_.data(), name, node.c_str(), bytes_.data(), row.bytes, connect_.data(),
-                 ages[0], transfer_.data(), ages[1], attempt_.data(), last_width, ages[2]);
-    } else {
-      out_printf("%s%c%s%5s %s%8" PRId64 "  %s%16s %s%16s %s%*s\r\n", mark_.data(), mark,
-                 name_.data(), node.c_str(), bytes_.data(), row.bytes, connect_.data(), ages[0],
-                 transfer_.data(), ages[1], attempt_.data(), last_width, ages[2]);
-    }
+    age(connect_, row.ftn, row.last_connect, 16);
+    line_ += ' ';
+    age(transfer_, row.ftn, row.last_transfer, 16);
+    line_ += ' ';
+    age(attempt_, row.ftn, row.last_attempt, row.ftn ? 9 : 16);
+    line_ += "\r\n";
+    out_write(line_.data(), line_.size());
   }
 
  private:
+  void pad(std::size_t width, std::size_t used) {
+    if (used < width) line_.append(width - used, ' ');
+  }
+  void right(std::size_t width, std::string_view text) {
+    pad(width, text.size());
+    line_ += text;
+  }
+  static std::string color(int attribute) {
+    ColorBuffer buffer;
+    return color_sequence(attribute, buffer);
+  }
+  void age(const std::string& color, bool ftn, uint32_t stamp, std::size_t width) {
+    line_ += color;
+    if (ftn) {
+      right(width, width == 16 ? "n/a       " : "n/a");
+      return;
+    }
+    char text[sizeof(ElapsedBuffer)];
+    right(width, {text, write_elapsed(text, stamp, now_)});
+  }
+
   bool several_;
   int64_t now_;
-  ColorBuffer mark_, name_, bytes_, connect_, transfer_, attempt_;
+  std::string mark_, name_, bytes_, connect_, transfer_, attempt_;
+  std::string line_;
 };
 
 void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
