@@ -24,3 +24,9 @@ const CallOutNode* find_call_out(std::span<const CallOutNode> nodes, uint16_t no
   const auto at = std::lower_bound(nodes.begin(), nodes.end(), node, by_node);
   return at != nodes.end() && at->node_number == node ? &*at : nullptr;
 }
+
+CallOutLookup::CallOutLookup(std::span<const CallOutNode> nodes)
+    : nodes_(nodes), at_(std::size_t{1} << 16, -1) {
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    at_[nodes[i].node_number] = static_cast<int32_t>(i);
+}

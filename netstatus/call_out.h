@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "bbsdata/networks.h"
 #include "netstatus/call_out_parse.h"
@@ -26,3 +27,17 @@ bool load_call_out(const std::string& path, CallOutRules rules, RecordTable<Call
 // The state of node among nodes (ascending node order), or nullptr when
 // the node has none.
 const CallOutNode* find_call_out(std::span<const CallOutNode> nodes, uint16_t node);
+
+// The same look-up by a table of every node number, for a walk over a whole
+// CONTACT.NET: a search per record costs more than the rest of its row.
+class CallOutLookup {
+ public:
+  explicit CallOutLookup(std::span<const CallOutNode> nodes);
+  const CallOutNode* find(uint16_t node) const {
+    return at_[node] < 0 ? nullptr : &nodes_[static_cast<std::size_t>(at_[node])];
+  }
+
+ private:
+  std::span<const CallOutNode> nodes_;
+  std::vector<int32_t> at_;  // per node number, its index in nodes_, or -1
+};

@@ -63,12 +63,11 @@ Number read_number(const uint8_t* p, const uint8_t* end) {
   bool overflow = false;
   for (; p < end && is_digit(*p); ++p) {
     const uint64_t d = *p - '0';
-    if (magnitude < kLimit / 10 - 1) {
+    // Most numbers are far below the limit: one comparison.
+    if (magnitude < kLimit / 10 - 1 || (!overflow && magnitude <= (kLimit - d) / 10)) {
       magnitude = magnitude * 10 + d;
-    } else if (overflow || magnitude > (kLimit - d) / 10) {
-      overflow = true;
     } else {
-      magnitude = magnitude * 10 + d;
+      overflow = true;
     }
   }
   if (overflow || magnitude >= kLimit) {

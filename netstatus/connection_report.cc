@@ -37,17 +37,11 @@ void rows_of(const NetworkEntry& net, const NetworkTables& tables, LocalClock lo
     }
     return;
   }
-  // CONTACT.NET is mostly in node order, as CALLOUT.NET's table is: the
-  // node after the last one found is tried before a search.
-  const std::span<const CallOutNode> nodes = tables.call_out.records();
-  std::size_t next = 0;
+  const CallOutLookup call_out(tables.call_out.records());
   for (const ContactEntry& contact : tables.contacts.records()) {
     if (contact.bytes_pending == 0) continue;
-    const CallOutNode* match = next < nodes.size() && nodes[next].node_number == contact.node_number
-                                   ? &nodes[next]
-                                   : find_call_out(nodes, contact.node_number);
+    const CallOutNode* match = call_out.find(contact.node_number);
     if (match == nullptr) continue;
-    next = static_cast<std::size_t>(match - nodes.data()) + 1;
     if (is_hidden_node(*match, net.call_out_rules)) continue;
     row.callable = is_callable_now(*match, local, net.call_out_rules) != 0;
     row.node = static_cast<int16_t>(contact.node_number);

@@ -5,9 +5,10 @@
 std::vector<PendingNode> pending_list(const NetworkEntry& net, const NetworkTables& tables,
                                       LocalClock local) {
   std::vector<PendingNode> nodes;
+  const CallOutLookup call_out(tables.call_out.records());
   for (const ContactEntry& contact : tables.contacts.records()) {
     if (contact.bytes_pending == 0 && contact.last_transfer == 0) continue;
-    const CallOutNode* entry = find_call_out(tables.call_out.records(), contact.node_number);
+    const CallOutNode* entry = call_out.find(contact.node_number);
     if (entry == nullptr || is_hidden_node(*entry, net.call_out_rules)) continue;
     if (nodes.size() == kPendingListMaxNodes) break;
     PendingNode node;
