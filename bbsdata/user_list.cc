@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "bbsdata/file_io.h"
 #include "text/shown_text.h"
@@ -127,11 +129,14 @@ bool rank_user(TopTenLists& lists, std::span<const uint8_t, kUserRecordSize> rec
 void scan_users(std::FILE* file, uint16_t total_users, TopTenLists& lists) {
   reset_lists(lists);
   UserScan scan{lists, total_users};
-  std::vector<uint8_t> block(kReadBlockSize);
+  // Page-aligned, as the kernel copies a file's pages fastest into one.
+  const std::unique_ptr<uint8_t, decltype(&std::free)> block(
+      static_cast<uint8_t*>(std::aligned_alloc(4096, kReadBlockSize)), &std::free);
+  if (!block) throw std::bad_alloc();
   for (;;) {
     // Only the end of the file leaves a block short.
-    std::size_t got = read_fully(file, block);
-    if (!scan.take_block(std::span<const uint8_t>(block.data(), got))) return;
+    std::size_t got = read_fully(file, {block.get(), kReadBlockSize});
+    if (!scan.take_block(std::span<const uint8_t>(block.get(), got))) return;
     if (got < kReadBlockSize) return;
   }
 }
