@@ -1,7 +1,6 @@
 #include "bbsdata/file_io.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,14 +10,7 @@
 #include <utility>
 
 #include "bbsdata/host_paths.h"
-#include "platform/console.h"
 #include "platform/files.h"
-
-FilePtr open_file(const std::string& path, const char* mode) {
-  // Only a regular file is a BBS data file: a pipe in its place would block
-  // the open itself, and a device like /dev/zero never ends.
-  return platform_open_regular_file(path, mode);
-}
 
 FilePtr open_unbuffered_file(const std::string& path) {
   FilePtr f = open_file(path, "rb");
@@ -37,22 +29,23 @@ FilePtr open_drop_file(const std::string& path) {
   return f;
 }
 
-WholeFile read_whole_file(const std::string& path, std::size_t max_bytes) {
-  WholeFile file;
+bool read_whole_file(const std::string& path, std::size_t max_bytes, std::string* text,
+                     std::string* err) {
   FilePtr f = open_file(path, "rb");
-  if (!f) return file;
+  if (!f) {
+    *err = "cannot be opened";
+    return false;
+  }
   // Bounded twice: by the limit, and by the length told, so that a file
   // growing meanwhile is read no further.
   const int64_t length = file_length(f.get());
   if (length < 0 || static_cast<uint64_t>(length) > max_bytes) {
-    file.status = WholeFileStatus::too_large;
-    return file;
+    *err = "larger than " + std::to_string(max_bytes) + " bytes";
+    return false;
   }
-  file.text.resize(static_cast<std::size_t>(length));
-  file.text.resize(
-      read_fully(f.get(), {reinterpret_cast<uint8_t*>(file.text.data()), file.text.size()}));
-  file.status = WholeFileStatus::read;
-  return file;
+  text->resize(static_cast<std::size_t>(length));
+  text->resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(text->data()), text->size()}));
+  return true;
 }
 
 bool read_host_file(const std::string& path, std::string_view name, std::size_t max_bytes,
@@ -98,50 +91,6 @@ std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<u
   FilePtr f = open_unbuffered_file(path);
   if (!f) return std::nullopt;
   return read_fully(f.get(), dest);
-}
-
-int64_t file_length(std::FILE* f) {
-  const std::optional<PathFacts> facts = platform_file_facts(f);
-  return facts ? facts->size : -1;
-}
-
-bool path_exists(const std::string& path) { return platform_path_facts(path).has_value(); }
-
-std::optional<int64_t> regular_file_size(const std::string& path) {
-  const std::optional<PathFacts> facts = platform_path_facts(path);
-  if (!facts || facts->kind != PathKind::regular) return std::nullopt;
-  return facts->size;
-}
-
-std::optional<int64_t> path_mtime(const std::string& path) {
-  const std::optional<PathFacts> facts = platform_path_facts(path);
-  if (!facts) return std::nullopt;
-  return facts->mtime;
-}
-
-bool path_is_folder(const std::string& path) {
-  const std::optional<PathFacts> facts = platform_path_facts(path);
-  return facts && facts->kind == PathKind::folder;
-}
-
-bool path_writable(const std::string& path) { return platform_may_write(path); }
-
-bool path_executable(const std::string& path) {
-  const std::optional<PathFacts> facts = platform_path_facts(path);
-  return facts && facts->kind == PathKind::regular && platform_may_run(path);
-}
-
-std::vector<std::string> folder_names(const std::string& path) {
-  std::vector<std::string> names = platform_folder_entries(path);
-  std::erase_if(names, [](const std::string& name) { return name == "." || name == ".."; });
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string current_directory() { return platform_current_directory(); }
-
-bool append_to_file(const std::string& path, std::string_view bytes) {
-  return platform_append_to_file(path, bytes);
 }
 
 namespace {
@@ -248,116 +197,81 @@ std::string random_letters(std::size_t count) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(FileReplacement&& other) noexcept
-    : target(std::move(other.target)),
-      temp(std::exchange(other.temp, std::string())),
-      shown(std::move(other.shown)),
-      file(std::move(other.file)) {}
+namespace {
 
-FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
-  // The file this one had goes with other.
-  std::swap(target, other.target);
-  std::swap(temp, other.temp);
-  std::swap(shown, other.shown);
-  std::swap(file, other.file);
-  return *this;
+// A hidden name beside the target, never longer than the folder takes: the
+// name's start, a dot and ten letters nobody can guess.
+std::string hidden_name(const std::string& name, std::size_t longest) {
+  constexpr std::size_t kRandom = 10;
+  std::string hidden = ".";
+  hidden.append(name, 0, std::min(name.size(), longest - kRandom - 2));
+  hidden += '.';
+  hidden += random_letters(kRandom);
+  return hidden;
 }
 
-FileReplacement::~FileReplacement() {
-  // Closed first: Windows removes no open file.
-  file.reset();
-  if (!temp.empty()) {
-    std::remove(temp.c_str());
-    platform_guard_temp_file(nullptr);
-  }
-}
+}  // namespace
 
-std::optional<FileReplacement> begin_replacement(const std::string& target, std::string& error) {
-  const std::optional<std::string> resolved = resolve_target(target, error);
-  if (!resolved) return std::nullopt;
+bool begin_replacement(const std::string& target, FileReplacement* r, std::string* err) {
+  const std::optional<std::string> resolved = resolve_target(target, *err);
+  if (!resolved) return false;
+  const bool bare = std::none_of(resolved->begin(), resolved->end(), is_separator);
   const std::string folder = parent_folder(*resolved);
   const std::string name = resolved->substr(name_start(*resolved));
   const std::size_t longest = platform_name_max(folder);
   if (name.empty()) {
-    error = refused(target, "a folder");
-    return std::nullopt;
+    *err = refused(target, "a folder");
+    return false;
   }
   if (name.size() > longest) {
-    error = write_failure(target, ENAMETOOLONG);
-    return std::nullopt;
+    *err = write_failure(target, ENAMETOOLONG);
+    return false;
   }
-  // Hidden, beside the file (so that the rename stays within one file
-  // system), and never longer than the folder takes: the name's start, a
-  // dot and ten letters nobody can guess.
-  constexpr std::size_t kRandom = 10;
-  const std::string stem = name.substr(0, std::min(name.size(), longest - kRandom - 2));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string hidden = "." + stem + "." + random_letters(kRandom);
-    const bool bare = std::none_of(resolved->begin(), resolved->end(), is_separator);
-    const std::string temp = bare ? hidden : join_path(folder, hidden);
-    // Created by this call alone; the mode (0644 less the umask) is set as
-    // it is made, before a byte is written.
-    platform_hold_guard_signals(true);
-    int open_error = 0;
-    FilePtr file = platform_create_new_file(temp, open_error);
-    if (file && temp.size() < kGuardedPathMax) platform_guard_temp_file(temp.c_str());
-    platform_hold_guard_signals(false);
-    if (!file) {
-      // A name taken is another's file: left alone, and another drawn.
-      if (open_error == EEXIST) continue;
-      error = write_failure(target, open_error);
-      return std::nullopt;
-    }
-    FileReplacement r;
-    r.target = *resolved;
-    r.shown = target;
-    r.temp = temp;
-    r.file = std::move(file);
-    return r;
+  NewFile out;
+  // Held, so that the file is made and put in place in this folder.
+  int error_number = platform_hold_folder(bare ? std::string() : folder, out);
+  if (error_number == 0) error_number = platform_create_unnamed_file(out);
+  // A name taken is another's file: left alone, and another drawn.
+  for (int attempt = 0; error_number == EOPNOTSUPP && attempt < 100; ++attempt) {
+    error_number = platform_create_named_file(out, hidden_name(name, longest));
+    if (error_number == EEXIST) error_number = EOPNOTSUPP;
   }
-  error = write_failure(target, EEXIST);
-  return std::nullopt;
+  if (error_number != 0) {
+    *err = write_failure(target, error_number == EOPNOTSUPP ? EEXIST : error_number);
+    return false;
+  }
+  r->target = *resolved;
+  r->shown = target;
+  r->out = std::move(out);
+  return true;
 }
 
-bool commit_replacement(FileReplacement& r, std::string& error) {
-  bool ok = std::fflush(r.file.get()) == 0 && std::ferror(r.file.get()) == 0;
+bool commit_replacement(FileReplacement& r, std::string* err) {
+  std::FILE* file = r.file();
+  bool ok = std::fflush(file) == 0 && std::ferror(file) == 0;
   int error_number = ok ? 0 : errno;
   if (ok) {
-    error_number = platform_flush_to_disk(r.file.get());
+    error_number = platform_flush_to_disk(file);
     ok = error_number == 0;
   }
-  if (std::fclose(r.file.release()) != 0 && ok) ok = false, error_number = errno;
   if (ok) {
-    error_number = platform_replace_file(r.temp, r.target);
+    const std::string name = r.target.substr(name_start(r.target));
+    const std::size_t longest = platform_name_max(parent_folder(r.target));
+    error_number = EEXIST;
+    for (int attempt = 0; error_number == EEXIST && attempt < 100; ++attempt) {
+      error_number = platform_put_in_place(r.out, name, hidden_name(name, longest));
+    }
     ok = error_number == 0;
   }
+  if (ok) return true;
   const std::string& shown = r.shown.empty() ? r.target : r.shown;
-  if (!ok) {
-    std::remove(r.temp.c_str());
-    if ((error_number == EPERM || error_number == EACCES) &&
-        platform_owned_by_another_in_sticky_folder(r.target, parent_folder(r.target))) {
-      error = "cannot write " + shown + ": the file belongs to another user, and in its folder " +
-              parent_folder(r.target) + " (sticky, like /tmp) only its owner may replace it";
-    } else {
-      error = write_failure(shown, error_number == 0 ? EIO : error_number);
-    }
+  if ((error_number == EPERM || error_number == EACCES) &&
+      platform_owned_by_another_in_sticky_folder(r.target, parent_folder(r.target))) {
+    *err = "cannot write " + shown + ": the file belongs to another user, and in its folder " +
+           parent_folder(r.target) + " (sticky, like /tmp) only its owner may replace it";
+  } else {
+    *err = write_failure(shown, error_number == 0 ? EIO : error_number);
   }
-  // After the rename, so that a signal in between still finds the name.
-  platform_guard_temp_file(nullptr);
-  r.temp.clear();
-  return ok;
-}
-
-float get_f32(std::span<const uint8_t> b, std::size_t off) {
-  return std::bit_cast<float>(get_u32(b, off));
-}
-
-std::string_view get_text(std::span<const uint8_t> b, std::size_t off, std::size_t max_len) {
-  if (off >= b.size()) return {};
-  std::size_t limit = std::min(max_len, b.size() - off);
-  const char* start = reinterpret_cast<const char*>(b.data() + off);
-  const void* nul = std::memchr(start, 0, limit);
-  std::size_t len =
-      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : limit;
-  return std::string_view(start, len);
+  r.out = NewFile();  // the new file goes
+  return false;
 }

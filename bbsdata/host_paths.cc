@@ -1,8 +1,8 @@
 #include "bbsdata/host_paths.h"
 
-#include "bbsdata/file_io.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
+#include "platform/files.h"
 #include "text/shown_text.h"
 
 std::string lower_case(std::string_view name) {

@@ -1,16 +1,20 @@
 #include "bbsdata/json_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <vector>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/json_members.h"
+#include "platform/files.h"
 
 std::optional<std::string> read_json_file(const std::string& path) {
-  WholeFile file = read_whole_file(path, kJsonMaxBytes);
-  if (file.status == WholeFileStatus::absent) return std::nullopt;
-  return std::move(file.text);
+  std::string text, err;
+  if (read_whole_file(path, kJsonMaxBytes, &text, &err)) return text;
+  // Too large to read: a file that does not parse; not there: none.
+  if (regular_file_size(path)) return std::string();
+  return std::nullopt;
 }
 
 std::optional<std::string> json_file_problem(const std::string& path) {
@@ -128,9 +132,16 @@ class FirstMemberWins : public nlohmann::json_sax<Json> {
     }
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception&) override {
+    error_at_ = position;
     return false;
   }
+  // Where the parser found the text at fault (the bytes it read, one past
+  // the end where the text ran out), 0 when it did not; and whether the
+  // budget of values ran out.
+  std::size_t error_at() const { return error_at_; }
+  bool over_budget() const { return failed_; }
 
  private:
   bool keep(Json value) {
@@ -194,18 +205,45 @@ class FirstMemberWins : public nlohmann::json_sax<Json> {
   int skipping_ = 0;        // the depth inside a container passed over
   std::size_t values_ = 0;
   bool failed_ = false;
+  std::size_t error_at_ = 0;
 };
+
+// Why a text does not parse, where that can be told: its line (the escapes
+// made for bytes 128-255 leave the lines as they were).
+std::string parse_failure(std::string_view input, const FirstMemberWins& builder) {
+  char why[96];
+  if (builder.over_budget()) {
+    std::snprintf(why, sizeof why, "it holds more than %zu values", kJsonMaxValues);
+    return why;
+  }
+  const std::size_t at = std::min(builder.error_at(), input.size());
+  const auto line =
+      1 + std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+  const bool cut_short = builder.error_at() > input.size();
+  std::snprintf(why, sizeof why,
+                cut_short ? "it ends at line %td before the JSON does" : "a fault at line %td",
+                line);
+  return why;
+}
 
 }  // namespace
 
-Json parse_json(std::string_view text) {
+Json parse_json(std::string_view text) { return parse_json(text, nullptr); }
+
+Json parse_json(std::string_view text, std::string* err) {
   std::string prepared;
   bool changed = false;
-  if (!prepare_text(text, kJsonMaxDepth, prepared, changed)) return Json(Json::value_t::discarded);
+  if (!prepare_text(text, kJsonMaxDepth, prepared, changed)) {
+    if (err != nullptr) *err = "it nests deeper than " + std::to_string(kJsonMaxDepth) + " levels";
+    return Json(Json::value_t::discarded);
+  }
   Json doc;
   FirstMemberWins builder(doc);
   const std::string_view input = changed ? std::string_view(prepared) : text;
-  if (!Json::sax_parse(input, &builder)) return Json(Json::value_t::discarded);
+  if (!Json::sax_parse(input, &builder)) {
+    if (err != nullptr) *err = parse_failure(input, builder);
+    return Json(Json::value_t::discarded);
+  }
   return doc;
 }
 

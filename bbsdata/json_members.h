@@ -21,6 +21,10 @@ constexpr int kJsonMaxDepth = 64;
 // UTF-8 (json_text gives it back); of two members with the same name the
 // first wins.
 Json parse_json(std::string_view text);
+// The same, and when the text does not parse, why and where in err ("it
+// ends at line 3 before the JSON does", "a fault at line 7", "it nests
+// deeper than 64 levels").
+Json parse_json(std::string_view text, std::string* err);
 
 // A string value of parse_json's document as the file stored it: each
 // code point U+0080-U+00FF as the one byte of that number. Other escapes

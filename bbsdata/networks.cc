@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/record_bytes.h"
 #include "text/shown_text.h"
 
 std::vector<NetworkEntry> decode_network_table(std::span<const uint8_t> bytes,

@@ -10,6 +10,7 @@
 #include "bbsdata/json_file.h"
 #include "bbsdata/json_members.h"
 #include "bbsdata/networks.h"
+#include "bbsdata/record_bytes.h"
 #include "text/shown_text.h"
 
 namespace {
@@ -23,11 +24,22 @@ std::string text_at(std::span<const uint8_t> record, std::size_t off, std::size_
   return shown_text(get_text(record, off, max_len));
 }
 
-SystemConfig decode_json_config(std::string_view text) {
-  const Json doc = parse_json(text);
+// A version as WWIV writes it, to its leading digits and dots: a build's
+// word ("development") goes, and with it any dot before it.
+std::string version_digits(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
+  while (n > 0 && text[n - 1] == '.') --n;
+  return std::string(text.substr(0, n));
+}
+
+SystemConfig decode_json_config(const Json& doc) {
   SystemConfig c;
   const Json* config = json_member(doc, "config");
   if (config == nullptr || !config->is_object()) return c;
+  if (const Json* header = json_member(*config, "header"); header && header->is_object()) {
+    c.written_by_version = version_digits(json_text(*header, "written_by_wwiv_version"));
+  }
   c.system_name = shown_text(json_text(*config, "systemname"));
   c.sysop_name = shown_text(json_text(*config, "sysopname"));
   c.cfg_data_dir = json_text(*config, "datadir");
@@ -97,18 +109,47 @@ SystemStatus decode_system_status(std::span<const uint8_t> image) {
 }
 
 SystemConfig decode_config_json(std::string_view text) {
-  return decode_json_guarded([text] { return decode_json_config(text); });
+  return decode_json_guarded([text] { return decode_json_config(parse_json(text)); });
+}
+
+bool read_config_json(const std::string& path, SystemConfig* config, std::string* err) {
+  if (const std::optional<std::string> problem = json_file_problem(path)) {
+    *err = *problem;
+    return false;
+  }
+  const std::optional<std::string> text = read_json_file(path);
+  if (!text) {
+    *err = "cannot be opened";
+    return false;
+  }
+  std::string why;
+  const bool read = decode_json_guarded([&]() -> bool {
+    const Json doc = parse_json(*text, &why);
+    if (doc.is_discarded()) {
+      why = "does not parse: " + why;
+      return false;
+    }
+    const Json* object = json_member(doc, "config");
+    if (object == nullptr || !object->is_object()) {
+      why = "has no \"config\" object";
+      return false;
+    }
+    if (config != nullptr) *config = decode_json_config(doc);
+    return true;
+  });
+  if (!read) *err = why.empty() ? "does not parse" : why;
+  return read;
 }
 
 namespace {
 
 // A run's data directory comes from the drop file; without one (the sysop's
 // own runs) it is the configuration's, where WWIV writes the same files.
-bool load_board(const std::optional<std::string_view>& data_dir, Board& board, HostFile* missing) {
+bool load_board(const std::optional<std::string_view>& data_dir, Board& board, std::string* err) {
   board.paths = make_host_paths(data_dir.value_or(""));
   std::optional<ConfigRead> config = read_config(board.paths);
   if (!config) {
-    if (missing != nullptr) *missing = board.paths.config;
+    *err = file_not_found(board.paths.config);
     return false;
   }
   board.config = std::move(config->config);
@@ -117,10 +158,17 @@ bool load_board(const std::optional<std::string_view>& data_dir, Board& board, H
 
   std::optional<StatusRead> status = read_status(board.paths);
   if (!status) {
-    if (missing != nullptr) *missing = board.paths.status;
+    *err = file_not_found(board.paths.status);
     return false;
   }
   board.status = std::move(status->status);
+  if (board.status.bbs_version >= 500) {
+    if (config->source == ConfigSource::config_json) {
+      board.wwiv_version = board.config.written_by_version;
+    } else if (const std::optional<std::string> text = read_json_file(board.paths.config_json)) {
+      board.wwiv_version = decode_config_json(*text).written_by_version;
+    }
+  }
 
   if (board.status.net_version != 0) {
     board.networks = load_network_list(board.paths, board.config).networks;
@@ -132,10 +180,17 @@ bool load_board(const std::optional<std::string_view>& data_dir, Board& board, H
 
 }  // namespace
 
-bool load_system_data(std::string_view data_dir, Board& board, HostFile* missing) {
-  return load_board(data_dir, board, missing);
+const char* shown_wwiv_version(const Board& board, TwoPlacesBuffer& buf) {
+  if (!board.wwiv_version.empty()) return board.wwiv_version.c_str();
+  return version_text(buf, board.status.bbs_version);
 }
 
-bool load_board_data(Board& board, HostFile* missing) {
-  return load_board(std::nullopt, board, missing);
+std::string file_not_found(const HostFile& file) { return file.shown + " not found"; }
+
+bool load_system_data(std::string_view data_dir, Board& board, std::string* err) {
+  return load_board(data_dir, board, err);
+}
+
+bool load_board_data(Board& board, std::string* err) {
+  return load_board(std::nullopt, board, err);
 }

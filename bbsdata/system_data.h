@@ -31,6 +31,10 @@ struct SystemConfig {
   uint16_t event_time = 0;       // 986, 0: no external event
   uint16_t net_start = 0;        // 4702
   uint16_t net_end = 0;          // 4704, 0: no network-only window
+  // config.json only: the WWIV that wrote it, its header's
+  // written_by_wwiv_version cut to its leading digits and dots ("5.9.0.3759",
+  // "5.9.0" of "5.9.0development"); "" when it records none.
+  std::string written_by_version;
 };
 
 struct SystemStatus {
@@ -63,6 +67,14 @@ constexpr std::size_t kConfigJsonMaxBytes = kJsonMaxBytes;
 // that does not parse, or has no "config" object, leaves every field so.
 SystemConfig decode_config_json(std::string_view text);
 
+// config.json at path read as a run reads it, for --check: true with its
+// fields in config (when given); false with why in err, a one-line reason
+// without the file's name ("not a regular file", "larger than 25165824
+// bytes", "cannot be opened", "does not parse: it ends at line 3 before the
+// JSON does", "does not parse: a fault at line 7", "has no \"config\"
+// object").
+bool read_config_json(const std::string& path, SystemConfig* config, std::string* err);
+
 // Where the configuration came from: CONFIG.DAT (or config.dat), or
 // config.json when there is neither.
 enum class ConfigSource { config_dat, config_json };
@@ -82,13 +94,17 @@ struct StatusRead {
 // STATUS.DAT as a run reads it; nothing when it cannot be opened.
 std::optional<StatusRead> read_status(const HostPaths& paths);
 
+// What a load that lacks a file says: its name as shown, then " not found"
+// ("CONFIG.DAT not found").
+std::string file_not_found(const HostFile& file);
+
 // Fills board: its host paths for the drop file's data_dir, CONFIG.DAT
 // (config.json when there is no CONFIG.DAT), STATUS.DAT, then the network
 // table when the BBS runs a network. False when the configuration or
-// STATUS.DAT is missing, with that file in missing (when given); nothing is
-// printed, each caller says it its own way. A caller's run must then end
-// with exit status 0.
-bool load_system_data(std::string_view data_dir, Board& board, HostFile* missing = nullptr);
+// STATUS.DAT is missing, with err file_not_found of that file (board.paths says
+// where each was looked for); nothing is printed, each caller says it its
+// own way. A caller's run must then end with exit status 0.
+bool load_system_data(std::string_view data_dir, Board& board, std::string* err);
 // The same without a drop file, for the sysop's own runs: the host files
 // are looked for in the configuration's data directory.
-bool load_board_data(Board& board, HostFile* missing = nullptr);
+bool load_board_data(Board& board, std::string* err);

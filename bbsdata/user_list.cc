@@ -7,6 +7,7 @@
 #include <new>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/record_bytes.h"
 #include "text/shown_text.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "bbsdata/file_io.h"
+#include "platform/files.h"
 
 // USER.LST: one 1024-byte record per user number, record 0 unused.
 constexpr std::size_t kUserRecordSize = 1024;
@@ -36,6 +36,19 @@ struct TopTenList {
 // Posters, e-mailers, callers, time online, uploaders (files, KB),
 // downloaders (files, KB): the order of the pages, left then right.
 using TopTenLists = std::array<TopTenList, kTopTenListCount>;
+
+// Each list's title, in the lists' order: the screen's page headings and
+// the page's table captions alike.
+constexpr std::array<std::string_view, kTopTenListCount> kTopTenTitles = {
+    "Top Ten Posters",
+    "Top Ten E-Mailers",
+    "Top Ten Callers",
+    "Top Ten Time Online",
+    "Top Ten Uploaders (Files)",
+    "Top Ten Uploaders (KB)",
+    "Top Ten Downloaders (Files)",
+    "Top Ten Downloaders (KB)",
+};
 
 // Ten places of kNobodyLabel with value 0, held by no user, in every list.
 void reset_lists(TopTenLists& lists);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "bbsdata/file_io.h"
@@ -9,7 +10,8 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+// WWIV trims exactly these; a form feed or a vertical tab is text to it.
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -17,18 +19,45 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// A number as C's strtol reads it in base 10 (no digits give 0); a value
-// out of long's range (64 bits on WWIV's Linux builds) gives 0, as WWIV's
-// reader then takes it.
-int64_t strtol_value(std::string_view text) {
+// The next line as fgets into WWIV's 4,096-byte buffer hands it over: up to
+// and with its LF, at most 4,095 bytes (a longer line's rest comes as the
+// next one), and as a C string, so a NUL ends it.
+std::string_view next_line(std::string_view& rest) {
+  constexpr std::size_t kFgetsBytes = 4096 - 1;
+  std::size_t end = rest.find('\n');
+  end = end == std::string_view::npos ? rest.size() : end + 1;
+  if (end > kFgetsBytes) end = kFgetsBytes;
+  std::string_view line = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return line.substr(0, line.find('\0'));
+}
+
+// A number as C's strtol reads it in base 10 (no digits give 0), a value
+// out of long's range giving 0 as WWIV then takes it; then cast to int as
+// WWIV does, so that 2^31 wraps to a negative number.
+int strtol_as_int(std::string_view text) {
   const CLeadingNumber n = c_leading_number(text);
   if (n.digits.empty()) return 0;
   uint64_t value = 0;
   const auto [end, error] =
       std::from_chars(n.digits.data(), n.digits.data() + n.digits.size(), value);
-  constexpr uint64_t kMost = uint64_t{1} << 63;  // -LONG_MIN
-  if (error != std::errc{} || value > kMost || (!n.negative && value == kMost)) return 0;
-  return n.negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
+  const auto most = static_cast<uint64_t>(std::numeric_limits<long>::max());
+  if (error != std::errc{} || value > most + (n.negative ? 1 : 0)) return 0;
+  const long number = n.negative ? static_cast<long>(0 - value) : static_cast<long>(value);
+  return static_cast<int>(number);
+}
+
+constexpr std::string_view kLongQuote = R"(""")";
+
+// A value that opens with """ runs on, line after line, until one ends
+// with """; what lies between is the value, keys and headers included.
+std::string long_value(std::string_view first, std::string_view& rest) {
+  std::string value(first.substr(kLongQuote.size()));
+  while (!value.ends_with(kLongQuote) && !rest.empty()) {
+    value.append("\n").append(trim(next_line(rest)));
+  }
+  if (value.ends_with(kLongQuote)) value.resize(value.size() - kLongQuote.size());
+  return value;
 }
 
 // A value in double quotes loses them.
@@ -42,17 +71,15 @@ std::string_view unquoted(std::string_view value) {
 
 // Where a key was set: the last line of each section that sets it.
 struct Found {
-  std::optional<std::string_view> in_instance;
-  std::optional<std::string_view> in_common;
+  std::optional<std::string> in_instance;
+  std::optional<std::string> in_common;
 };
 
 int seconds_of(const Found& found, int fallback) {
   const auto& value = found.in_instance ? found.in_instance : found.in_common;
   if (!value) return fallback;
-  const int64_t n = strtol_value(*value);
-  // Held at a billion seconds (31 years), so that no sum of these overflows.
-  constexpr int64_t kMost = 1000000000;
-  return static_cast<int>(n < kLeastKeyTimeout ? kLeastKeyTimeout : (n > kMost ? kMost : n));
+  const int n = strtol_as_int(*value);
+  return n < kLeastKeyTimeout ? kLeastKeyTimeout : n;
 }
 
 // The section whose value seconds_of took; "" when it took the default.
@@ -74,9 +101,7 @@ KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_vi
   Section section = Section::other;
   Found user, sysop;
   while (!ini.empty()) {
-    const std::size_t end = ini.find('\n');
-    std::string_view line = trim(ini.substr(0, end));
-    ini = end == std::string_view::npos ? std::string_view{} : ini.substr(end + 1);
+    std::string_view line = trim(next_line(ini));
     if (line.empty()) continue;
     // A header is the whole trimmed line: "[WWIV] ; main" is none, and the
     // keys after it stay in the section before, as WWIV reads them.
@@ -92,11 +117,14 @@ KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_vi
       continue;
     }
     line = line.substr(0, line.find(';'));
-    if (section == Section::other) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string_view key = trim(line.substr(0, equals));
-    const std::string_view value = unquoted(trim(line.substr(equals + 1)));
+    const std::string_view raw = trim(line.substr(equals + 1));
+    // Read in every section, so that its lines are never taken for keys.
+    const std::string value =
+        raw.starts_with(kLongQuote) ? long_value(raw, ini) : std::string(unquoted(raw));
+    if (section == Section::other) continue;
     for (auto [name, found] :
          {std::pair{"USER_KEY_TIMEOUT", &user}, std::pair{"SYSOP_KEY_TIMEOUT", &sysop}}) {
       if (key != name) continue;
@@ -113,9 +141,9 @@ KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_vi
 }
 
 KeyTimeoutSources read_key_timeout_sources(const std::string& path, std::string_view instance) {
-  const WholeFile file = read_whole_file(path, kWwivIniMaxBytes);
-  if (file.status != WholeFileStatus::read) return {};
-  return parse_key_timeout_sources(file.text, instance);
+  std::string text, err;
+  if (!read_whole_file(path, kWwivIniMaxBytes, &text, &err)) return {};
+  return parse_key_timeout_sources(text, instance);
 }
 
 KeyTimeouts read_key_timeouts(const std::string& path, std::string_view instance) {

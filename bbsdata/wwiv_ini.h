@@ -24,7 +24,9 @@ constexpr std::size_t kWwivIniMaxBytes = 1 << 20;
 // empty and that section has it, else from [WWIV]; names are
 // case-sensitive, the last of two equal keys wins. A missing key keeps its
 // default; a value is read as strtol reads it (0 when it holds no number
-// or one out of range) and then counts as at least kLeastKeyTimeout.
+// or one out of range), cast to int and then counts as at least
+// kLeastKeyTimeout. Lines are split as fgets splits them; """ opens a value
+// of many lines.
 KeyTimeouts parse_key_timeouts(std::string_view ini, std::string_view instance);
 
 // The same from the file at path; the defaults when it cannot be read.

@@ -4,6 +4,7 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "bbsdata/record_bytes.h"
 #include "text/shown_text.h"
 
 namespace {

@@ -1,5 +1,6 @@
-# Installing the door, its manual page and the publishing timer's examples
-# (`make install`; debian/rules installs the same tree into the package).
+# Installing the door, its manual page, its documents and the systemd units
+# that publish the page (`make install`; debian/rules installs the same tree
+# into the package).
 include(GNUInstallDirs)
 
 # The package's version is debian/changelog's: the two must not drift apart.
@@ -29,15 +30,22 @@ else()
   install(FILES ${VETHRASK_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# The systemd service and timer that write the statistics page every ten
-# minutes, as examples a sysop copies and sets the board's folder in.
+# The documents that --help and the manual page name, side by side in
+# PREFIX/share/doc/vethrask (README.md, json.md, formats.md).
 set(VETHRASK_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vethrask)
-# The service names the door where this install puts it.
-configure_file(doc/examples/vethrask-page.service.in
-               ${CMAKE_CURRENT_BINARY_DIR}/examples/vethrask-page.service @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/examples/vethrask-page.service
-              doc/examples/vethrask-page.timer
-        DESTINATION ${VETHRASK_DOC_DIR}/examples)
+install(FILES README.md doc/json.md doc/formats.md DESTINATION ${VETHRASK_DOC_DIR})
+
+# The systemd service and timer that write the statistics page every ten
+# minutes, where systemd looks for units of this prefix (a Debian package
+# passes /lib/systemd/system). The service names the door where this install
+# puts it.
+set(VETHRASK_SYSTEMD_UNIT_DIR ${CMAKE_INSTALL_PREFIX}/lib/systemd/system
+    CACHE PATH "Where the systemd units go")
+configure_file(systemd/vethrask-page.service.in
+               ${CMAKE_CURRENT_BINARY_DIR}/systemd/vethrask-page.service @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/systemd/vethrask-page.service
+              systemd/vethrask-page.timer
+        DESTINATION ${VETHRASK_SYSTEMD_UNIT_DIR})
 
 # The licence and the changelog as a Debian system keeps them, in
 # PREFIX/share/doc/vethrask. A Debian package's build leaves them to

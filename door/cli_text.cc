@@ -20,7 +20,7 @@ int print_help(const char* program) {
       "  --html FILE         the board's statistics as one web page, run in the BBS\n"
       "                      root (from cron, say); FILE is replaced whole, - is\n"
       "                      standard output. Changes nothing on the board.\n"
-      "  --json FILE         the same figures as JSON (doc/json.md)\n"
+      "  --json FILE         the same figures as JSON\n"
       "  --help              this text\n"
       "  --version           the name and version\n"
       "\n"
@@ -28,9 +28,8 @@ int print_help(const char* program) {
       "Exit status: 0 done (--check: a caller's run would work), 1 the board cannot\n"
       "be read or FILE cannot be written (--check: it would not work), 2 a usage error.\n"
       "\n"
-      "Documentation: man vethrask, and README.md in the source (its\n"
-      "Troubleshooting section).\n",
-      program, program, program, program);
+      "Documentation: %s",
+      program, program, program, program, kDocumentation);
   out_flush();
   return 0;
 }

@@ -294,9 +294,9 @@ int run_door(int argc, char** argv) {
   set_key_wait_limits(key_wait_limits(*drop, host_key_timeouts(), started_ms), say_limit_reached);
   print_banner(drop->screen_width);
   Board board;
-  HostFile missing;
+  std::string missing;
   if (!load_system_data(drop->data_dir, board, &missing)) {
-    out_printf("%s not found!  Program Aborted!\r\n", missing.shown.c_str());
+    out_printf("%s!  Program Aborted!\r\n", missing.c_str());
     return end_early(0);
   }
   show_greeting(board, drop->user_name);

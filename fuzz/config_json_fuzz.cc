@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t status[151] = {'0', '1', '/', '0', '2', '/', '2', '7'};
   write_scratch("STATUS.DAT", status);
   Board board;
-  fuzz_check(load_system_data(scratch_dir(), board),
+  std::string err;
+  fuzz_check(load_system_data(scratch_dir(), board, &err),
              "config.json and STATUS.DAT exist, so loading goes on");
   const SystemConfig& system_config = board.config;
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "bbsdata/board.h"
-#include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "fuzz/harness.h"
 #include "netstatus/ftn_flow.h"
 #include "netstatus/ftn_nodes.h"
 #include "netstatus/network_tables.h"
+#include "platform/files.h"
 #include "screens/network_stats.h"
 #include "text/color.h"
 

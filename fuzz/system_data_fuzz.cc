@@ -66,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_scratch("CONFIG.DAT", config);
   write_scratch("STATUS.DAT", status);
   Board board;
-  fuzz_check(load_system_data(scratch_dir(), board), "both records exist, so loading goes on");
+  std::string err;
+  fuzz_check(load_system_data(scratch_dir(), board, &err),
+             "both records exist, so loading goes on");
   const SystemConfig& system_config = board.config;
   const SystemStatus& system_status = board.status;
   fuzz_check(same(system_config, decode_system_config(config)),

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bbsdata/board.h"
-#include "bbsdata/file_io.h"
 #include "bbsdata/user_list.h"
 #include "fuzz/harness.h"
+#include "platform/files.h"
 #include "screens/top_ten.h"
 #include "text/color.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bbsdata/file_io.h"
+#include "bbsdata/record_bytes.h"
 
 ContactEntry decode_contact(std::span<const uint8_t> record) {
   return ContactEntry{get_u16(record, 0),  get_u16(record, 4),  get_u32(record, 10),

@@ -380,16 +380,45 @@ namespace {
 // The one temporary file a signal must take with it, reached from the
 // handler: a fixed buffer, as a handler may not touch the heap.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
-char guarded_path[kGuardedPathMax];
+char guarded_name[kGuardedPathMax];
+volatile sig_atomic_t guarded_folder = AT_FDCWD;
 volatile sig_atomic_t guarded = 0;
 bool guard_installed = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-constexpr int kGuardSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+// Every signal whose default ends the process and that a handler can catch
+// (all but SIGKILL), the faults among them.
+constexpr int kGuardSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,  SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGABRT, SIGTRAP, SIGSYS,  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 
-// Only async-signal-safe calls: unlink, then the signal's own end.
+template <typename Visit>
+void for_each_guard_signal(Visit visit) {
+  for (int sig : kGuardSignals) visit(sig);
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) visit(sig);
+#endif
+}
+
+// Only async-signal-safe calls: unlinkat, then the signal's own end.
 void on_guard_signal(int sig) {
-  if (guarded) unlink(guarded_path);
+  if (guarded) unlinkat(guarded_folder, guarded_name, 0);
   guarded = 0;
   restore_terminal();
   end_by_signal(sig);
@@ -397,20 +426,21 @@ void on_guard_signal(int sig) {
 
 }  // namespace
 
-void platform_guard_temp_file(const char* path) {
+void platform_guard_temp_file(int folder, const char* name) {
   guarded = 0;
-  if (path == nullptr) return;
-  const std::size_t n = std::strlen(path);
-  if (n >= sizeof guarded_path) return;
-  std::memcpy(guarded_path, path, n + 1);
+  if (name == nullptr) return;
+  const std::size_t n = std::strlen(name);
+  if (n >= sizeof guarded_name) return;
+  std::memcpy(guarded_name, name, n + 1);
+  guarded_folder = folder >= 0 ? folder : AT_FDCWD;
   if (!guard_installed) {
     guard_installed = true;
-    for (int sig : kGuardSignals) {
+    for_each_guard_signal([](int sig) {
       struct sigaction action {};
       action.sa_handler = on_guard_signal;
       sigfillset(&action.sa_mask);
       sigaction(sig, &action, nullptr);
-    }
+    });
   }
   guarded = 1;
 }
@@ -426,7 +456,10 @@ void platform_hold_guard_signals(bool hold) {
   }
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kGuardSignals) sigaddset(&set, sig);
+  // A fault is never held: blocked, it would end the process unhandled.
+  for_each_guard_signal([&set](int sig) {
+    if (sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE && sig != SIGILL) sigaddset(&set, sig);
+  });
   sigprocmask(SIG_BLOCK, &set, &before);
 }
 

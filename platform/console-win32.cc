@@ -406,7 +406,8 @@ BOOL WINAPI on_guard_event(DWORD) {
 
 }  // namespace
 
-void platform_guard_temp_file(const char* path) {
+// No descriptor names a folder here: the path is the whole of it.
+void platform_guard_temp_file(int /*folder*/, const char* path) {
   guarded = 0;
   if (path == nullptr) return;
   const std::size_t n = std::strlen(path);

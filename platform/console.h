@@ -82,13 +82,15 @@ StreamKind console_stream_kind(int fd);
 // platform's thread-safe localtime; false when it cannot be told.
 bool platform_local_time(int64_t seconds, struct tm& local);
 
-// The temporary file of a replacement being written (nullptr: none any
-// more). While one is named, SIGTERM, SIGHUP, SIGINT and SIGPIPE remove it
-// before the process ends with that signal, so that no kill leaves it
-// behind. The path is copied; it must be shorter than kGuardedPathMax.
+// The named temporary file of a replacement being written (nullptr: none
+// any more): name within the folder open as descriptor folder (-1: name is
+// a path). While one is named, every signal that would end the process and
+// can be caught removes it first, then ends the process as that signal
+// does; by the folder's descriptor, so that a folder moved meanwhile is no
+// matter. The name is copied; it must be shorter than kGuardedPathMax.
 constexpr std::size_t kGuardedPathMax = 4096;
-void platform_guard_temp_file(const char* path);
-// Holds those four signals back (true) or lets them through again (false):
+void platform_guard_temp_file(int folder, const char* name);
+// Holds those signals back (true) or lets them through again (false):
 // around making the temporary file and naming it, so that no signal comes
 // between the two.
 void platform_hold_guard_signals(bool hold);

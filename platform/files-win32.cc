@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
+#include "platform/console.h"
 #include "platform/files.h"
 
 namespace {
@@ -50,7 +52,7 @@ std::optional<PathFacts> platform_file_facts(std::FILE* f) {
   return facts_of(st);
 }
 
-FilePtr platform_open_regular_file(const std::string& path, const char* mode) {
+FilePtr open_file(const std::string& path, const char* mode) {
   // Asked before the open too, so that a device's name is never opened.
   const std::optional<PathFacts> named = platform_path_facts(path);
   if (named && named->kind != PathKind::regular) return nullptr;
@@ -66,7 +68,7 @@ FilePtr platform_open_stream(const std::string& path) {
   return FilePtr(std::fopen(path.c_str(), "rb"));
 }
 
-std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
+std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
   std::size_t got = 0;
   // The C runtime hands the file's handle out as an integer.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
@@ -87,7 +89,7 @@ std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> de
 }
 
 // Sparse files are not asked about: every byte is read.
-int64_t platform_data_from(std::FILE* /*f*/, int64_t offset) { return offset; }
+int64_t file_data_from(std::FILE* /*f*/, int64_t offset) { return offset; }
 
 int64_t platform_stream_offset(std::FILE* f) { return _ftelli64(f); }
 
@@ -95,7 +97,7 @@ bool platform_seek_stream(std::FILE* f, int64_t offset) {
   return _fseeki64(f, offset, SEEK_SET) == 0;
 }
 
-bool platform_may_write(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+bool path_writable(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
 bool platform_may_run(const std::string& /*path*/) { return true; }
 
@@ -118,12 +120,12 @@ std::vector<std::string> platform_folder_entries(const std::string& path) {
   return names;
 }
 
-std::string platform_current_directory() {
+std::string current_directory() {
   char buf[4096];
   return _getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
 }
 
-bool platform_append_to_file(const std::string& path, std::string_view bytes) {
+bool append_to_file(const std::string& path, std::string_view bytes) {
   const int fd =
       _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return false;
@@ -143,32 +145,68 @@ std::size_t platform_name_max(const std::string& /*folder*/) { return 255; }
 
 uint64_t platform_process_id() { return static_cast<uint64_t>(_getpid()); }
 
-FilePtr platform_create_new_file(const std::string& path, int& error_number) {
+namespace {
+
+// The path of name in the held folder.
+std::string path_in(const NewFile& f, const std::string& name) {
+  if (f.folder_path.empty()) return name;
+  const char last = f.folder_path.back();
+  return last == '\\' || last == '/' || last == ':' ? f.folder_path + name
+                                                    : f.folder_path + "\\" + name;
+}
+
+}  // namespace
+
+NewFile::~NewFile() {
+  // Closed first: Windows removes no open file.
+  file.reset();
+  if (!name.empty()) {
+    _unlink(path_in(*this, name).c_str());
+    platform_guard_temp_file(-1, nullptr);
+  }
+}
+
+int platform_hold_folder(const std::string& folder, NewFile& out) {
+  // Windows lets no open folder be moved: its path is enough.
+  out.folder_path = folder;
+  return 0;
+}
+
+// Windows makes no unnamed files.
+int platform_create_unnamed_file(NewFile& /*out*/) { return EOPNOTSUPP; }
+
+int platform_create_named_file(NewFile& out, const std::string& name) {
+  const std::string path = path_in(out, name);
   const int fd =
       _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) {
-    error_number = errno;
-    return nullptr;
-  }
-  FilePtr f(_fdopen(fd, "wb"));
-  if (!f) {
+  if (fd < 0) return errno;
+  out.file.reset(_fdopen(fd, "wb"));
+  if (!out.file) {
     // Made by this call, so removed by it: nothing is left half made.
     _close(fd);
     _unlink(path.c_str());
-    error_number = ENOMEM;
+    return ENOMEM;
   }
-  return f;
+  out.name = name;
+  if (path.size() < kGuardedPathMax) platform_guard_temp_file(-1, path.c_str());
+  return 0;
 }
+
+int platform_put_in_place(NewFile& f, const std::string& target, const std::string& /*spare*/) {
+  if (f.file && std::fclose(f.file.release()) != 0) return errno;
+  // std::rename refuses to replace a file that exists on Windows.
+  if (MoveFileExA(path_in(f, f.name).c_str(), path_in(f, target).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    return EACCES;
+  }
+  platform_guard_temp_file(-1, nullptr);
+  f.name.clear();
+  return 0;
+}
+
+void platform_refuse_unnamed_files_for_testing(bool /*refuse*/) {}
 
 int platform_flush_to_disk(std::FILE* f) { return _commit(_fileno(f)) == 0 ? 0 : errno; }
-
-int platform_replace_file(const std::string& from, const std::string& to) {
-  // std::rename refuses to replace a file that exists on Windows.
-  return MoveFileExA(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0
-             ? 0
-             : EACCES;
-}
 
 // Windows has no sticky folders.
 bool platform_owned_by_another_in_sticky_folder(const std::string& /*path*/,

@@ -1,7 +1,8 @@
-// The file system's calls whose spelling differs between the platforms,
-// once per platform (files-posix.cc, files-win32.cc), as the console's are.
-// bbsdata/file_io.h builds the door's file access on them; the floors above
-// read and write files through it, never through these.
+// The file system, for every floor: the calls whose spelling differs
+// between the platforms, once per platform (files-posix.cc,
+// files-win32.cc), and the questions built on them (files.cc). What the
+// door makes of the BBS's files (what counts as one, reading one whole, a
+// replacement) is bbsdata/file_io.h.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct FileCloser {
@@ -30,37 +32,58 @@ std::optional<PathFacts> platform_path_facts(const std::string& path);
 // Of an open file; nothing when the system cannot tell.
 std::optional<PathFacts> platform_file_facts(std::FILE* f);
 
-// Opens a regular file in binary mode ("rb" or "r+b"); null for anything
-// else, and a pipe in its place never blocks the open.
-FilePtr platform_open_regular_file(const std::string& path, const char* mode);
+// Opens a BBS data file, a regular file, in binary mode ("rb" or "r+b");
+// anything else (a folder, a pipe, a device) counts as a file that cannot
+// be opened, and a pipe in its place never blocks the open.
+FilePtr open_file(const std::string& path, const char* mode);
 // Opens for reading what may also be a pipe: a FIFO without a writer reads
 // as empty instead of holding the open, one with a writer is read to its end.
 FilePtr platform_open_stream(const std::string& path);
 
-// Reads into dest from the file at offset, never moving the stream; fewer
-// bytes than asked only at the end of the file or on a read error.
-std::size_t platform_read_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest);
+// Reads into dest from the file at offset, never moving the stream; the
+// bytes read, fewer than asked only at the end of the file or on a read
+// error.
+std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest);
 // Where data resumes in a sparse file at or after offset: offset itself
 // when there is data there or the system cannot tell, the file's length
 // when only a hole follows. Leaves the stream's position as it was.
-int64_t platform_data_from(std::FILE* f, int64_t offset);
+int64_t file_data_from(std::FILE* f, int64_t offset);
 // The stream's position, or -1; and a move to offset (true when done).
 int64_t platform_stream_offset(std::FILE* f);
 bool platform_seek_stream(std::FILE* f, int64_t offset);
 
+// The length of an open file, or -1 when it cannot be told.
+int64_t file_length(std::FILE* f);
+
+// Questions about a path, asked of the system without opening it.
+bool path_exists(const std::string& path);
+// The size of the regular file at path; nothing for a folder, a pipe, a
+// device or no such path, so that a name in a list never blocks or counts
+// what is not a file.
+std::optional<int64_t> regular_file_size(const std::string& path);
+// The last change (seconds since 1970), or nothing when there is no such path.
+std::optional<int64_t> path_mtime(const std::string& path);
+// Whether path is a folder (links followed).
+bool path_is_folder(const std::string& path);
 // Whether this process may write to the file or folder at path.
-bool platform_may_write(const std::string& path);
-// Whether this process may run the file at path (on Windows, where no file
-// has a permission to run, always).
+bool path_writable(const std::string& path);
+// Whether path is a regular file this process may run (on Windows, where
+// no file has a permission to run, any regular file).
+bool path_executable(const std::string& path);
+// Whether this process may run the file at path (on Windows, always).
 bool platform_may_run(const std::string& path);
+// The names in the folder at path, sorted, without "." and "..".
+std::vector<std::string> folder_names(const std::string& path);
 // The names in the folder at path as the system lists them, "." and ".."
 // among them where it lists those; none when it cannot be read.
 std::vector<std::string> platform_folder_entries(const std::string& path);
 // The working directory, or "" when it cannot be told.
-std::string platform_current_directory();
-// Appends bytes to the file at path (created if need be) in one write;
-// false when they could not all go, at once, without waiting for a reader.
-bool platform_append_to_file(const std::string& path, std::string_view bytes);
+std::string current_directory();
+// Appends bytes to the file at path (created if need be) in one write, so
+// that an entry never interleaves with another writer's and is never left
+// half written. A FIFO without a reader, or anything that cannot be
+// written, drops them rather than wait: false then.
+bool append_to_file(const std::string& path, std::string_view bytes);
 
 // Whether path names a stream of this process (/dev/stdout and its kin),
 // which is never a file to replace.
@@ -78,14 +101,57 @@ PathLink platform_read_link(const std::string& path);
 std::size_t platform_name_max(const std::string& folder);
 // This process's id, to mix into random names.
 uint64_t platform_process_id();
-// Creates a file at path that did not exist (mode 0644 less the umask, set
-// as it is made) and opens it to write; null with the errno in
-// error_number when it cannot (EEXIST: the name is taken).
-FilePtr platform_create_new_file(const std::string& path, int& error_number);
+// A replacement's new file while it is written, in the folder of the file
+// it replaces. On POSIX the folder is held open, so that the file is made,
+// put in place and removed in that folder even after it was moved. On Linux
+// the file has no name until it is whole (O_TMPFILE), so that no end of the
+// process, SIGKILL included, leaves it behind; where the file system makes
+// none it has a hidden name, which platform_guard_temp_file removes on a
+// signal. Dropped, it is closed and its name (if any) removed.
+struct NewFile {
+  FilePtr file;
+  int folder = -1;          // POSIX: the folder's descriptor; -1 when none
+  std::string folder_path;  // the folder as given ("" for the working one)
+  std::string name;         // its name in the folder; "" while it has none
+
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  NewFile(NewFile&& other) noexcept
+      : file(std::move(other.file)),
+        folder(std::exchange(other.folder, -1)),
+        folder_path(std::move(other.folder_path)),
+        name(std::exchange(other.name, std::string())) {}
+  // What this one held goes with other.
+  NewFile& operator=(NewFile&& other) noexcept {
+    std::swap(file, other.file);
+    std::swap(folder, other.folder);
+    std::swap(folder_path, other.folder_path);
+    std::swap(name, other.name);
+    return *this;
+  }
+  ~NewFile();
+};
+// Takes hold of the folder to make a file in: 0, or the errno.
+int platform_hold_folder(const std::string& folder, NewFile& out);
+// Makes an unnamed file in the held folder (mode 0644 less the umask) and
+// opens it to write: 0, or the errno; EOPNOTSUPP where none can be made
+// there (another platform, a file system without O_TMPFILE).
+int platform_create_unnamed_file(NewFile& out);
+// Makes a file that did not exist under name in the held folder (mode 0644
+// less the umask, set as it is made), opens it to write and names it to the
+// signal guard: 0, or the errno (EEXIST: the name is taken).
+int platform_create_named_file(NewFile& out, const std::string& name);
+// Puts the written file in place as target in its folder in one step, a
+// file already there replaced, and closes it: 0, or the errno. An unnamed
+// file is linked in under spare first where target exists (EEXIST: spare is
+// taken, try another). On failure the file is left to be dropped.
+int platform_put_in_place(NewFile& file, const std::string& target, const std::string& spare);
+// For tests: make no unnamed files, as a file system without O_TMPFILE.
+void platform_refuse_unnamed_files_for_testing(bool refuse);
+
 // Flushes an open file's written bytes to the disk: 0, or the errno.
 int platform_flush_to_disk(std::FILE* f);
-// Renames from over to in one step: 0, or the errno.
-int platform_replace_file(const std::string& from, const std::string& to);
 // Whether the file at path belongs to another user in a sticky folder
 // (such as /tmp), where only its owner may replace it.
 bool platform_owned_by_another_in_sticky_folder(const std::string& path, const std::string& folder);

@@ -33,7 +33,7 @@ void show_today_stats(const Board& board) {
   out_printf("\r\n");
   TwoPlacesBuffer version, percentage;
   out_printf("%sWWIV version    :%s %s\r\n", label.data(), value.data(),
-             version_text(version, s.bbs_version));
+             shown_wwiv_version(board, version));
   ClockBuffer duration;
   out_printf("%sActive Today    :%s %s %s(%s%%)\r\n", label.data(), value.data(),
              format_clock(duration, s.active_minutes_today, false), color_sequence(15, bright),

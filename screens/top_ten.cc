@@ -7,24 +7,21 @@
 
 namespace {
 
-// Each title right-aligned in a field of its own width.
+// A page shows lists 2p and 2p + 1 (kTopTenTitles), each title
+// right-aligned in a field of its own width.
 struct Page {
-  const char* left_title;
-  const char* right_title;
   int left_width;
   int right_width;
 };
-constexpr Page kPages[] = {
-    {"Top Ten Posters", "Top Ten E-Mailers", 28, 39},
-    {"Top Ten Callers", "Top Ten Time Online", 28, 42},
-    {"Top Ten Uploaders (Files)", "Top Ten Uploaders (KB)", 32, 38},
-    {"Top Ten Downloaders (Files)", "Top Ten Downloaders (KB)", 34, 38},
-};
+constexpr Page kPages[] = {{28, 39}, {28, 42}, {32, 38}, {34, 38}};
 
-void print_page(const Page& page, const TopTenList& left, const TopTenList& right) {
+void print_page(std::size_t p, const TopTenList& left, const TopTenList& right) {
+  const Page& page = kPages[p];
+  const std::string_view left_title = kTopTenTitles[2 * p], right_title = kTopTenTitles[2 * p + 1];
   ColorBuffer header, label, value, prompt;
-  out_printf("%s%*s%*s\r\n", color_sequence(2, header), page.left_width, page.left_title,
-             page.right_width, page.right_title);
+  out_printf("%s%*.*s%*.*s\r\n", color_sequence(2, header), page.left_width,
+             static_cast<int>(left_title.size()), left_title.data(), page.right_width,
+             static_cast<int>(right_title.size()), right_title.data());
   out_printf("\r\n");
   color_sequence(11, label);
   color_sequence(10, value);
@@ -44,7 +41,7 @@ void print_page(const Page& page, const TopTenList& left, const TopTenList& righ
 
 void print_top_ten_pages(const TopTenLists& lists) {
   for (std::size_t p = 0; p < std::size(kPages); ++p) {
-    print_page(kPages[p], lists[2 * p], lists[2 * p + 1]);
+    print_page(p, lists[2 * p], lists[2 * p + 1]);
   }
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bbsdata/json_file.h"
+#include "support/board.h"
 #include "support/bytes.h"
 
 namespace {
@@ -135,6 +138,66 @@ TEST(ConfigJson, AWrongMemberLeavesOnlyItsField) {
     EXPECT_EQ(d.chat_start, want.chat_start) << c.members;
     EXPECT_EQ(d.chat_end, want.chat_end) << c.members;
   }
+}
+
+// The header's version, to its leading digits and dots.
+TEST(ConfigJson, TheVersionThatWroteIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"("written_by_wwiv_version": "5.9.0.3759")", "5.9.0.3759"},
+      {R"("written_by_wwiv_version": "5.9.0development")", "5.9.0"},
+      {R"("written_by_wwiv_version": "5.9.0.development")", "5.9.0"},
+      {R"("written_by_wwiv_version": "5.10.0.4021 beta")", "5.10.0.4021"},
+      {R"("written_by_wwiv_version": "development")", ""},
+      {R"("written_by_wwiv_version": "[2J5.9")", ""},
+      {R"("written_by_wwiv_version": 5.9)", ""},
+      {R"("written_by_wwiv_num_version": 520)", ""},
+  };
+  for (const auto& [member, want] : cases) {
+    const std::string text = std::string(R"({"config": {"header": {)") + member + "}}}";
+    EXPECT_EQ(decode_config_json(text).written_by_version, want) << member;
+  }
+  // Only in config's own header.
+  EXPECT_EQ(decode_config_json(R"({"header": {"written_by_wwiv_version": "5.9.0"}, "config": {}})")
+                .written_by_version,
+            "");
+}
+
+// For --check: whether config.json reads, and if not why and where.
+TEST(ConfigJson, ReadWithTheReasonItDoesNot) {
+  TestBoard board;
+  std::string many = "[";
+  for (std::size_t i = 0; i < kJsonMaxValues; ++i) many += "0,";
+  many.back() = ']';
+  const std::pair<std::string, const char*> cases[] = {
+      {R"({"config": {"systemname": "S"}})", ""},
+      {"{\n  \"config\": {\n    \"systemname\": \"S\",\n",
+       "does not parse: it ends at line 4 before the JSON does"},
+      {"", "does not parse: it ends at line 1 before the JSON does"},
+      {"{\"config\": {}}\n\n  x", "does not parse: a fault at line 3"},
+      {"{\"config\": {\"systemname\": \"S\x81\",\n \"maxusers\": 1 2}}",
+       "does not parse: a fault at line 2"},
+      {"{\"config\": " + std::string(70, '[') + std::string(70, ']') + "}",
+       "does not parse: it nests deeper than 64 levels"},
+      {"{\"config\": {}, \"x\": " + many + "}",
+       "does not parse: it holds more than 1048576 values"},
+      {R"({"Config": {"systemname": "S"}})", "has no \"config\" object"},
+      {R"({"config": "S"})", "has no \"config\" object"},
+  };
+  for (const auto& [text, want] : cases) {
+    board.write("config.json", text);
+    SystemConfig config;
+    std::string err;
+    const bool read = read_config_json(board.path("config.json"), &config, &err);
+    EXPECT_EQ(read, *want == '\0') << text.substr(0, 60);
+    EXPECT_EQ(read ? "" : err, want) << text.substr(0, 60);
+    EXPECT_EQ(config.system_name, read ? "S" : "") << text.substr(0, 60);
+  }
+  std::string err;
+  EXPECT_FALSE(read_config_json(board.path("none.json"), nullptr, &err));
+  EXPECT_EQ(err, "cannot be opened");
+  board.make_dir("folder.json");
+  EXPECT_FALSE(read_config_json(board.path("folder.json"), nullptr, &err));
+  EXPECT_EQ(err, "not a regular file");
 }
 
 TEST(ConfigJson, NoConfigurationLeavesEveryFieldEmpty) {

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The end-to-end tests against the Windows build, under Wine: the native test
 # binary drives `wine vethrask.exe` on the same fixture boards, with keys piped.
-# Usage: tests/test-windows.sh HOST_BUILD WINDOWS_BUILD [JOBS]
+# Usage: tests/test-windows.sh HOST_BUILD PATH/TO/vethrask.exe [JOBS]
 set -euo pipefail
 host_build=$(cd "${1:?host build folder}" && pwd)
-windows_build=$(cd "${2:?windows build folder}" && pwd)
+exe=${2:?path of vethrask.exe}
 jobs=${3:-2}
 
-exe=$windows_build/vethrask.exe
-[ -f "$exe" ] || { echo "test-windows: $exe is missing (make windows)" >&2; exit 1; }
+[ -f "$exe" ] || { echo "test-windows: $exe is missing (make windows-dist)" >&2; exit 1; }
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 command -v wine >/dev/null || { echo "test-windows: wine is not installed" >&2; exit 1; }
 
 # A prefix of our own, so the tests neither use nor change anyone's ~/.wine.
-export WINEPREFIX=$windows_build/wineprefix
+# VETHRASK_WINEPREFIX keeps it across runs when the exe's folder is new each time.
+export WINEPREFIX=${VETHRASK_WINEPREFIX:-$(dirname "$exe")/wineprefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

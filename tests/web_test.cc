@@ -1,18 +1,25 @@
 // The web export's pure parts: the CP437 table and escaping, the ISO dates,
-// and the whole-file replace under it.
+// the reader's units, the page's anchors, and the whole-file replace under it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bbsdata/file_io.h"
+#include "platform/files.h"
 #include "support/board.h"
 #include "web/cp437.h"
 #include "web/html_page.h"
 #include "web/iso_time.h"
+#include "web/reader_units.h"
 
 namespace {
 
@@ -101,76 +108,203 @@ std::size_t files_in(const std::string& dir) {
   return n;
 }
 
-TEST(FileReplacement, WholeOrNotAtAll) {
+TEST(ReaderUnits, BytesInSiUnitsAndAgesInWords) {
+  struct Bytes {
+    int64_t bytes;
+    const char* shown;
+    const char* exact;
+  };
+  for (const Bytes& c : std::initializer_list<Bytes>{
+           {0, "0 bytes", "0 bytes"},
+           {1, "1 byte", "1 byte"},
+           {999, "999 bytes", "999 bytes"},
+           {1000, "1.0 kB", "1,000 bytes"},
+           {1049, "1.0 kB", "1,049 bytes"},
+           {1050, "1.1 kB", "1,050 bytes"},
+           {99949, "99.9 kB", "99,949 bytes"},
+           {99950, "100 kB", "99,950 bytes"},
+           {999499, "999 kB", "999,499 bytes"},
+           {999500, "1.0 MB", "999,500 bytes"},  // 1000 kB is the next unit's
+           {3896287, "3.9 MB", "3,896,287 bytes"},
+           {1073741824, "1.1 GB", "1,073,741,824 bytes"},
+           {std::numeric_limits<int64_t>::max(), "9.2 EB", "9,223,372,036,854,775,807 bytes"},
+           {-5, "-5 bytes", "-5 bytes"},
+           {-1234, "-1234 bytes", "-1,234 bytes"},
+       }) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(byte_size_text(c.bytes), c.shown);
+    EXPECT_EQ(exact_bytes_text(c.bytes), c.exact);
+  }
+  // Truncated as the screen's clock text is: never rounded up to the next
+  // minute, hour or day.
+  constexpr int64_t kNow = 2000000000;
+  struct Age {
+    int64_t stamp;
+    int64_t now;
+    const char* shown;
+  };
+  for (const Age& c : std::initializer_list<Age>{
+           {0, kNow, "never"},
+           {kNow, kNow, "unknown"},
+           {kNow + 5, kNow, "unknown"},
+           {kNow - 1, kNow, "1 s"},
+           {kNow - 59, kNow, "59 s"},
+           {kNow - 60, kNow, "1 min"},
+           {kNow - 3599, kNow, "59 min"},
+           {kNow - 3600, kNow, "1 h"},
+           {kNow - 3660, kNow, "1 h 1 min"},
+           {kNow - 86399, kNow, "23 h 59 min"},
+           {kNow - 86400, kNow, "1 day"},
+           {kNow - (86400 + 11 * 3600 + 10 * 60 + 27), kNow, "1 day 11 h"},
+           {kNow - int64_t{2} * 86400, kNow, "2 days"},
+           {kNow - (int64_t{12} * 86400 + 3599), kNow, "12 days"},
+           // Past January 2038 the age still counts from the unsigned stamp.
+           {0xFFFFFFFF, 0x100000000 + 86400, "1 day"},
+       }) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(age_text(static_cast<uint32_t>(c.stamp), c.now), c.shown);
+  }
+}
+
+// Run twice: with the system's unnamed files, and as on a file system that
+// makes none, where the new file has a hidden name until it is whole.
+class FileReplacementTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { platform_refuse_unnamed_files_for_testing(GetParam()); }
+  void TearDown() override { platform_refuse_unnamed_files_for_testing(false); }
+  bool named() const { return GetParam(); }
+};
+
+TEST_P(FileReplacementTest, WholeOrNotAtAll) {
   TestBoard dir;
   const std::string target = dir.path("page.html");
   dir.write("page.html", "old");
   std::string error;
+  // While a replacement is open: the old file, and its new one if named.
+  const std::size_t open_count = named() ? 2u : 1u;
 
   // Dropped uncommitted, as by an early return or an exception: the old
   // file, and nothing beside it.
-  std::optional<FileReplacement> r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  std::fputs("half a pa", r->file.get());
+  std::optional<FileReplacement> r(std::in_place);
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
+  EXPECT_EQ(files_in(dir.dir()), open_count);
+  EXPECT_EQ(r->out.name.empty(), !named());
+  std::fputs("half a pa", r->file());
   r.reset();
   EXPECT_EQ(dir.read("page.html"), "old");
   EXPECT_EQ(files_in(dir.dir()), 1u);
 
   // Committed: the new file in the old one's place, and nothing beside it.
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
   EXPECT_EQ(dir.read("page.html"), "old");
-  std::fputs("the new page", r->file.get());
-  ASSERT_TRUE(commit_replacement(*r, error)) << error;
+  std::fputs("the new page", r->file());
+  ASSERT_TRUE(commit_replacement(*r, &error)) << error;
   EXPECT_EQ(dir.read("page.html"), "the new page");
   EXPECT_EQ(files_in(dir.dir()), 1u);
+  // A target not there yet is made.
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(dir.path("new.html"), &*r, &error)) << error;
+  std::fputs("a first page", r->file());
+  ASSERT_TRUE(commit_replacement(*r, &error)) << error;
+  EXPECT_EQ(dir.read("new.html"), "a first page");
+  EXPECT_EQ(files_in(dir.dir()), 2u);
+  std::remove(dir.path("new.html").c_str());
 
   // One replaced by another before its commit: only the other's file is left.
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  EXPECT_EQ(files_in(dir.dir()), 2u);
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
+  {
+    FileReplacement second;
+    ASSERT_TRUE(begin_replacement(target, &second, &error)) << error;
+    *r = std::move(second);
+  }
+  EXPECT_EQ(files_in(dir.dir()), open_count);
   r.reset();
   EXPECT_EQ(files_in(dir.dir()), 1u);
-  // A name taken by another's file is passed over, and that file left alone.
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  const std::string taken = r->temp;
-  r.reset();
-  std::FILE* other = std::fopen(taken.c_str(), "wb");
-  ASSERT_NE(other, nullptr);
-  std::fputs("another's", other);
-  std::fclose(other);
-  r = begin_replacement(target, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  EXPECT_NE(r->temp, taken);
-  r.reset();
-  ASSERT_EQ(files_in(dir.dir()), 2u);
-  std::remove(taken.c_str());
 
   // A folder that is not there: said, and nothing made.
-  EXPECT_FALSE(begin_replacement(dir.path("none/page.html"), error).has_value());
+  r.emplace();
+  EXPECT_FALSE(begin_replacement(dir.path("none/page.html"), &*r, &error));
   EXPECT_EQ(error, "cannot write " + dir.path("none/page.html") + ": the folder " +
                        dir.path("none") + " does not exist");
   // A folder in the target's place: refused before anything is made.
   dir.make_dir("taken");
   dir.write("taken/x", "x");
-  EXPECT_FALSE(begin_replacement(dir.path("taken"), error).has_value());
+  EXPECT_FALSE(begin_replacement(dir.path("taken"), &*r, &error));
   EXPECT_EQ(error, "cannot write " + dir.path("taken") +
                        ": it is a folder, not a regular file; nothing was changed");
   // A folder that appears in its place before the commit: the rename fails,
-  // the temporary goes.
+  // the new file goes.
   dir.make_dir("late");
-  r = begin_replacement(dir.path("late/page.html"), error);
-  ASSERT_TRUE(r.has_value()) << error;
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(dir.path("late/page.html"), &*r, &error)) << error;
   dir.make_dir("late/page.html");
   dir.write("late/page.html/x", "x");
-  EXPECT_FALSE(commit_replacement(*r, error));
+  EXPECT_FALSE(commit_replacement(*r, &error));
   EXPECT_EQ(error.rfind("cannot write " + dir.path("late/page.html") + ": ", 0), 0u) << error;
   EXPECT_EQ(files_in(dir.path("late")), 0u);  // only the folder page.html
   EXPECT_EQ(dir.read("late/page.html/x"), "x");
 }
+
+// A hidden name taken by another's file is passed over, and that file left
+// alone.
+TEST(FileReplacement, ATakenNameIsPassedOver) {
+  platform_refuse_unnamed_files_for_testing(true);
+  TestBoard dir;
+  const std::string target = dir.path("page.html");
+  std::string error;
+  std::optional<FileReplacement> r(std::in_place);
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
+  const std::string taken = r->out.name;
+  r.reset();
+  dir.write(taken, "another's");
+  r.emplace();
+  ASSERT_TRUE(begin_replacement(target, &*r, &error)) << error;
+  EXPECT_NE(r->out.name, taken);
+  r.reset();
+  EXPECT_EQ(files_in(dir.dir()), 1u);
+  EXPECT_EQ(dir.read(taken), "another's");
+  platform_refuse_unnamed_files_for_testing(false);
+}
+
+// Ended by a signal while it writes, the run leaves only the old file, even
+// when its folder was moved meanwhile: the hidden name is removed in the
+// folder it was made in. (An unnamed file leaves nothing by itself.)
+TEST_P(FileReplacementTest, ASignalLeavesOnlyTheOldFile) {
+  for (int sig : {SIGQUIT, SIGXCPU, SIGXFSZ, SIGUSR1, SIGALRM, SIGTERM}) {
+    for (bool moved : {false, true}) {
+      SCOPED_TRACE(std::to_string(sig) + (moved ? " moved" : ""));
+      TestBoard dir;
+      dir.make_dir("www");
+      dir.write("www/page.json", "old");
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        FileReplacement r;
+        std::string error;
+        if (!begin_replacement(dir.path("www/page.json"), &r, &error)) _exit(3);
+        std::fputs("half", r.file());
+        std::fflush(r.file());
+        if (moved && std::rename(dir.path("www").c_str(), dir.path("moved").c_str()) != 0) {
+          _exit(4);
+        }
+        raise(sig);
+        _exit(5);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), sig);
+      const std::string folder = moved ? "moved" : "www";
+      EXPECT_EQ(files_in(dir.path(folder)), 1u);
+      EXPECT_EQ(dir.read(folder + "/page.json"), "old");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnnamedOrNamed, FileReplacementTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 }  // namespace
 
@@ -271,13 +405,85 @@ TEST(FileReplacement, NamesUpToTheFileSystemsLongest) {
   TestBoard dir;
   std::string error;
   const std::string longest = dir.path(std::string(251, 'p') + ".htm");
-  std::optional<FileReplacement> r = begin_replacement(longest, error);
-  ASSERT_TRUE(r.has_value()) << error;
-  std::fputs("page", r->file.get());
-  ASSERT_TRUE(commit_replacement(*r, error)) << error;
+  FileReplacement r;
+  ASSERT_TRUE(begin_replacement(longest, &r, &error)) << error;
+  std::fputs("page", r.file());
+  ASSERT_TRUE(commit_replacement(r, &error)) << error;
   EXPECT_EQ(dir.read(std::string(251, 'p') + ".htm"), "page");
   const std::string too_long = dir.path(std::string(252, 'p') + ".htm");
-  EXPECT_FALSE(begin_replacement(too_long, error).has_value());
+  FileReplacement none;
+  EXPECT_FALSE(begin_replacement(too_long, &none, &error));
   EXPECT_EQ(error, "cannot write " + too_long + ": the name is longer than the file system allows");
   EXPECT_EQ(files_in(dir.dir()), 1u);
+}
+
+namespace {
+
+// The attribute value after each lead (which ends with its opening quote),
+// in order.
+std::vector<std::string> attributes(const std::string& html, const std::string& lead) {
+  std::vector<std::string> values;
+  for (std::size_t at = html.find(lead); at != std::string::npos; at = html.find(lead, at + 1)) {
+    const std::size_t start = at + lead.size();
+    values.push_back(html.substr(start, html.find('"', start) - start));
+  }
+  return values;
+}
+
+BoardStats board_of_networks(const std::vector<std::string>& names) {
+  BoardStats stats;
+  for (const std::string& name : names) {
+    NetworkEntry net;
+    net.net_name = name;
+    stats.board.networks.push_back(net);
+  }
+  stats.networks.resize(names.size());
+  return stats;
+}
+
+}  // namespace
+
+// A network's anchor comes from its name alone, is unique on the page even
+// when names differ only in case or punctuation, are empty or hold no
+// ASCII letter, and the contents list links to each in order.
+TEST(HtmlPage, NetworksHaveUniqueAnchorsThatTheContentsLinkTo) {
+  const std::vector<std::string> names = {"WWIVnet", "wwiv net", "A",    "a",        "a-2",
+                                          "",        "\x89\x82", "<b>&", "WWIV-net!"};
+  const std::string html = page_of(board_of_networks(names));
+  const std::vector<std::string> ids = attributes(html, "<details class=\"network\" id=\"");
+  EXPECT_EQ(
+      ids, (std::vector<std::string>{"net-wwivnet", "net-wwiv-net", "net-a", "net-a-2", "net-a-2-2",
+                                     "net-network", "net-network-2", "net-b", "net-wwiv-net-2"}));
+  // The contents: each section, and under Networks each network, in order.
+  std::vector<std::string> contents = {"today", "days", "top-ten", "networks"};
+  contents.insert(contents.end(), ids.begin(), ids.end());
+  const std::size_t nav = html.find("<nav");
+  EXPECT_EQ(attributes(html.substr(nav, html.find("</nav>") - nav), "<a href=\"#"), contents);
+  // The names themselves, escaped and as UTF-8, in the list and the headings.
+  EXPECT_NE(html.find("<a href=\"#net-b\">&lt;b&gt;&amp;</a>"), std::string::npos);
+  EXPECT_NE(html.find("<summary><h3>&lt;b&gt;&amp;</h3>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"#net-network-2\">\u00eb\u00e9</a>"), std::string::npos);
+  // A network added at the end leaves the anchors before it as they were.
+  std::vector<std::string> more = names;
+  more.push_back("WWIVnet");
+  const std::vector<std::string> grown =
+      attributes(page_of(board_of_networks(more)), "<details class=\"network\" id=\"");
+  ASSERT_EQ(grown.size(), ids.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(grown.begin(), grown.end() - 1), ids);
+  EXPECT_EQ(grown.back(), "net-wwivnet-2");
+}
+
+// Up to three networks show open; more fold to their names.
+TEST(HtmlPage, NetworksOpenOnlyOnABoardOfAtMostThree) {
+  for (const std::size_t n : {1u, 3u, 4u, 9u}) {
+    SCOPED_TRACE(n);
+    const std::string html = page_of(board_of_networks(std::vector<std::string>(n, "Net")));
+    const std::size_t all = attributes(html, "<details class=\"network\" id=\"").size();
+    std::size_t open = 0;
+    for (std::size_t at = html.find("\" open><summary>"); at != std::string::npos;
+         at = html.find("\" open><summary>", at + 1))
+      ++open;
+    EXPECT_EQ(all, n);
+    EXPECT_EQ(open, n <= 3 ? n : 0u);
+  }
 }

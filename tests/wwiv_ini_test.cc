@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(WwivIni, KeyTimeouts) {
   struct Case {
     const char* what;
@@ -38,8 +40,14 @@ TEST(WwivIni, KeyTimeouts) {
        "[WWIV]\nUSER_KEY_TIMEOUT = 99999999999999999999\nSYSOP_KEY_TIMEOUT = "
        "-99999999999999999999\n",
        "", 30, 30},
-      {"long's largest, held at a billion", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775807\n", "",
-       1000000000, 600},
+      // long, then cast to int: only the low 32 bits are left.
+      {"long's largest is -1 as an int, so 30", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775807\n",
+       "", 30, 600},
+      {"int's largest", "[WWIV]\nUSER_KEY_TIMEOUT = 2147483647\n", "", 2147483647, 600},
+      {"2^31 wraps to int's least, so 30", "[WWIV]\nUSER_KEY_TIMEOUT = 2147483648\n", "", 30, 600},
+      {"5,000,000,000 keeps its low 32 bits",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 5000000000\nSYSOP_KEY_TIMEOUT = -4294967251\n", "", 705032704,
+       45},
       {"one past long's largest", "[WWIV]\nUSER_KEY_TIMEOUT = 9223372036854775808\n", "", 30, 600},
       // Ten times 2^63 is 0 in 64 bits: the digits after it must not count.
       {"far past long's largest", "[WWIV]\nUSER_KEY_TIMEOUT = 922337203685477580800045\n", "", 30,
@@ -70,6 +78,37 @@ TEST(WwivIni, KeyTimeouts) {
        "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-]\nUSER_KEY_TIMEOUT = 45\n", "", 90, 600},
       {"a value without digits in the instance's section is 0 there, so 30",
        "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[WWIV-1]\nUSER_KEY_TIMEOUT = soon\n", "1", 30, 600},
+      // Values in triple quotes run over lines, taking keys and headers in.
+      {"a value over three lines", "[WWIV]\nUSER_KEY_TIMEOUT = \"\"\"\n  45\n\"\"\"\n", "", 45,
+       600},
+      {"a value in triple quotes on one line", "[WWIV]\nUSER_KEY_TIMEOUT = \"\"\"45\"\"\"\n", "",
+       45, 600},
+      {"a key inside a long value is none",
+       "[WWIV]\nNOTE = \"\"\" see\nUSER_KEY_TIMEOUT = 45\nthis\"\"\"\nSYSOP_KEY_TIMEOUT = 900\n",
+       "", 180, 900},
+      {"a header inside a long value is none",
+       "[CTYPES]\nNOTE = \"\"\"\n[WWIV]\n\"\"\"\nUSER_KEY_TIMEOUT = 45\n", "", 180, 600},
+      {"a long value left open takes the rest", "[WWIV]\nNOTE = \"\"\"\nUSER_KEY_TIMEOUT = 45\n",
+       "", 180, 600},
+      {"a ';' opens no comment inside a long value",
+       "[WWIV]\nUSER_KEY_TIMEOUT = \"\"\"\n;\"\"\"\nSYSOP_KEY_TIMEOUT = 900\n", "", 30, 900},
+      // A C string: the NUL ends the line, and what follows it up to the LF.
+      {"a NUL ends the line",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 45\0"
+       "9\nSYSOP_KEY_TIMEOUT = 900\n"s,
+       "", 45, 900},
+      {"a NUL before the '='", "[WWIV]\nUSER_KEY_TIMEOUT\0 = 45\n"s, "", 180, 600},
+      // Only space, tab, CR and LF are blanks.
+      {"a vertical tab is part of the key", "[WWIV]\nUSER_KEY_TIMEOUT\v= 45\n", "", 180, 600},
+      {"a form feed makes no header",
+       "[WWIV]\nUSER_KEY_TIMEOUT = 90\n[CTYPES]\f\nUSER_KEY_TIMEOUT = 45\n", "", 45, 600},
+      // fgets into 4,096 bytes: at most 4,095 of a line at a time.
+      {"a line of 4,095 bytes and its LF",
+       "[WWIV]\n" + std::string(4095 - 21, ' ') + "USER_KEY_TIMEOUT = 45\n", "", 45, 600},
+      {"a longer line is cut after 4,095 bytes",
+       "[WWIV]\n" + std::string(4095 - 20, ' ') + "USER_KEY_TIMEOUT = 45\n", "", 30, 600},
+      {"the rest of a long line is a line of its own",
+       "[WWIV]\n" + std::string(4095, ';') + "USER_KEY_TIMEOUT = 45\n", "", 45, 600},
   };
   for (const Case& c : cases) {
     const KeyTimeouts t = parse_key_timeouts(c.ini, c.instance);
@@ -82,7 +121,7 @@ TEST(WwivIni, KeyTimeouts) {
 // found among its hundreds of other lines.
 TEST(WwivIni, TheFileARealBoardHas) {
   std::ifstream in(WWIV5_BOARD_DIR "/wwiv.ini", std::ios::binary);
-  if (!in) GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+  ASSERT_TRUE(in) << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (auto [from, to] :
        {std::pair{"USER_KEY_TIMEOUT       = 180", "USER_KEY_TIMEOUT       = 240"},

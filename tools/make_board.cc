@@ -39,6 +39,8 @@ constexpr const char* kUsage =
     "  --now T          current time, seconds since 1970 (default: the clock); dates are\n"
     "                   UTC days of it and contact time stamps are relative to it\n"
     "  --lf             drop file with LF line ends instead of CR LF\n"
+    "  --long-name      user 23 is LORD OF THE ENDLESS CORRIDORS, whose top-ten rows are\n"
+    "                   wider than 80 columns (without it every screen fits 80 columns)\n"
     "  --ansi 0|1       drop file ANSI flag (default 1)\n"
     "  --width N        drop file screen width (default 80, 0..32767)\n"
     "  --wwiv5          the layout of a board that WWIV 5 wrote on Linux: lower-case file\n"
@@ -76,6 +78,7 @@ struct Options {
   long long seed = 1;
   long long now = 0;
   bool lf = false;
+  bool long_name = false;
   long long ansi = 1;
   long long width = 80;
   bool wwiv5 = false;
@@ -133,6 +136,8 @@ Options parse_options(int argc, char** argv) {
     }
     if (arg == "--lf") {
       o.lf = true;
+    } else if (arg == "--long-name") {
+      o.long_name = true;
     } else if (arg == "--wwiv5") {
       o.wwiv5 = true;
     } else if (arg == "--dead-all") {
@@ -408,7 +413,7 @@ void write_status(const Options& o, const fs::path& data, uint32_t active_users,
 
 // ---- USER.LST ----
 
-std::string handle(Rng& rng, long k) {
+std::string handle(Rng& rng, long k, bool long_name) {
   static const char* const first[] = {"DARK",  "SILENT", "IRON",  "CRIMSON", "HOLLOW", "GRIM",
                                       "PALE",  "ASHEN",  "FERAL", "WICKED",  "LOST",   "MIDNIGHT",
                                       "RUSTY", "BRASS",  "GHOST", "COLD",    "STATIC", "NEON"};
@@ -417,8 +422,9 @@ std::string handle(Rng& rng, long k) {
                                        "SHADE", "GOLEM",  "BARD",   "VIPER",   "MONK",   "ORACLE"};
   if (k == 1) return "MORGRATH";
   if (k == 2) return "WANDERER";
-  // A name this long pushes the rest of its top-ten row to the right.
-  if (k == 23) return "LORD OF THE ENDLESS CORRIDORS";
+  // The long one pushes the rest of its top-ten row past 80 columns; the
+  // demo's screens fit an 80-column terminal without it.
+  if (k == 23) return long_name ? "LORD OF THE ENDLESS CORRIDORS" : "LORD OF THE CORRIDORS";
   std::string name = rng.chance(8) ? "THE " : "";
   name += first[rng.range(0, std::size(first) - 1)];
   name += ' ';
@@ -441,7 +447,7 @@ uint32_t write_users(const Options& o, const fs::path& data) {
   uint32_t active = 0;
   for (long k = 1; k <= o.users; ++k) {
     std::memset(rec, 0, sizeof rec);
-    put_text(rec, 0, 31, handle(rng, k));
+    put_text(rec, 0, 31, handle(rng, k, o.long_name));
     // Most callers barely use the board; a few use it a lot.
     double a = rng.unit();
     a = a * a * a;

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "bbsdata/file_io.h"
 #include "bbsdata/system_data.h"
 #include "netstatus/connection_report.h"
 #include "netstatus/network_tables.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/output.h"
 
 namespace {
@@ -32,8 +32,8 @@ void gather_network(const NetworkEntry& net, LocalClock local, NetworkSection& o
 
 }  // namespace
 
-bool gather_board_stats(BoardStats& stats, HostFile& missing) {
-  if (!load_board_data(stats.board, &missing)) return false;
+bool gather_board_stats(BoardStats& stats, std::string* err) {
+  if (!load_board_data(stats.board, err)) return false;
   // One present for the whole page, as for the network report.
   stats.made_at = clock_now();
   stats.local = clock_local();

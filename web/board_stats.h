@@ -36,8 +36,8 @@ struct BoardStats {
 };
 
 // Reads the board in the working directory as the door would, with the
-// configuration's data directory. False, with the file in missing, when the
-// configuration or STATUS.DAT is missing. A network whose file is over its
-// bound or no regular file has no rows, and that file's line goes to
+// configuration's data directory. False, with load_board_data's err, when
+// the configuration or STATUS.DAT is missing. A network whose file is over
+// its bound or no regular file has no rows, and that file's line goes to
 // standard error.
-bool gather_board_stats(BoardStats& stats, HostFile& missing);
+bool gather_board_stats(BoardStats& stats, std::string* err);

@@ -5,6 +5,7 @@
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
+#include "platform/files.h"
 #include "platform/output.h"
 #include "text/shown_text.h"
 #include "web/board_stats.h"
@@ -35,10 +36,12 @@ std::string here() {
   return cwd.empty() ? std::string("the working directory") : cwd;
 }
 
-// What the readers found missing, said where it was looked for.
-int fail_missing(const BoardStats& stats, const HostFile& missing) {
+// What the readers found missing (load_board_data's err), said where it
+// was looked for.
+int fail_missing(const BoardStats& stats, const std::string& err) {
   const std::string where = here();
-  if (missing.path != stats.board.paths.status.path) {
+  const HostFile& missing = stats.board.paths.status;
+  if (err != file_not_found(missing)) {
     return fail("no CONFIG.DAT, config.dat or config.json in " + where +
                 ": run the command in the BBS root (cd to it first)");
   }
@@ -58,14 +61,13 @@ int run_export(ExportFormat format, const char* target) {
   std::optional<FileReplacement> file;
   std::string error;
   if (path != "-") {
-    file = begin_replacement(path, error);
-    if (!file) return fail(error);
+    file.emplace();
+    if (!begin_replacement(path, &*file, &error)) return fail(error);
   }
   BoardStats stats;
-  HostFile missing;
-  if (!gather_board_stats(stats, missing)) return fail_missing(stats, missing);
+  if (!gather_board_stats(stats, &error)) return fail_missing(stats, error);
   PageOutput out;
-  out.file = file ? file->file.get() : nullptr;
+  out.file = file ? file->file() : nullptr;
   write_export(format, stats, out);
   if (!file) {
     out_flush();
@@ -73,6 +75,6 @@ int run_export(ExportFormat format, const char* target) {
     return 0;
   }
   if (out.failed) return fail("cannot write " + path + ": the disk refused the page");
-  if (!commit_replacement(*file, error)) return fail(error);
+  if (!commit_replacement(*file, &error)) return fail(error);
   return 0;
 }

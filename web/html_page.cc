@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
@@ -15,11 +17,14 @@
 #include "vethrask_version.h"
 #include "web/cp437.h"
 #include "web/iso_time.h"
+#include "web/reader_units.h"
 
 namespace {
 
 constexpr const char* kGenerator = kNameAndVersion;
 
+// A folded network is left out of layout while off the screen: without
+// that, 127 <details> among the tables cost a browser a second more.
 constexpr std::string_view kStyle =
     R"(:root{color-scheme:light dark;--bg:#f6f5f1;--fg:#1f1e1b;--muted:#66645d;--line:#dcd9d0;--card:#fff;--calls:#3867b5;--posts:#2f8a4f;--email:#c4621d;--active:#8a4fc4;--grid:#e6e3da}
 @media (prefers-color-scheme:dark){:root{--bg:#15171b;--fg:#e7e5df;--muted:#a3a095;--line:#343840;--card:#1d2025;--calls:#6fa3f0;--posts:#63c987;--email:#f0a35e;--active:#c59af0;--grid:#2c3037}}
@@ -47,6 +52,19 @@ th:first-child,td:first-child{text-align:left}
 #day-table td:first-child,.traffic td:first-child{white-space:normal;overflow-wrap:anywhere;min-width:6rem}
 .value{overflow-wrap:anywhere}
 .lazy{content-visibility:auto}
+.wide:focus-visible{outline:2px solid var(--calls);outline-offset:2px}
+.pending-list{margin-top:1.5rem}
+nav{background:var(--card);border:1px solid var(--line);border-radius:.6rem;padding:.75rem 1rem;margin:1rem 0}
+nav ol{margin:0;padding-left:1.25rem}
+nav li{margin:.15rem 0}
+nav ol ol{display:flex;flex-wrap:wrap;gap:0 1.1rem;padding:0;list-style:none}
+nav ol ol a{overflow-wrap:anywhere}
+a{color:var(--calls)}
+details.network{border-top:1px solid var(--line);padding:.35rem 0}
+details.network:not([open]){content-visibility:auto;contain-intrinsic-size:auto 2.6rem}
+details.network summary{cursor:pointer;padding:.2rem 0}
+details.network summary h3{display:inline;margin:0 .5rem 0 0}
+.count{color:var(--muted);font-size:.9rem}
 .tops{display:grid;grid-template-columns:repeat(auto-fill,minmax(17rem,1fr));gap:1rem}
 .tops th:nth-child(2),.tops td:nth-child(2){text-align:left;white-space:normal;overflow-wrap:anywhere;width:100%}
 .nobody{color:var(--muted)}
@@ -57,16 +75,17 @@ svg.chart{display:block;width:100%;max-width:48rem;height:auto}
 .chart .axis{stroke:var(--muted);stroke-width:1}
 .chart .bar{fill:var(--calls)}
 .chart .posts{stroke:var(--posts);fill:none;stroke-width:2}
-.chart .email{stroke:var(--email);fill:none;stroke-width:2}
-.chart .active{stroke:var(--active);fill:none;stroke-width:2;stroke-dasharray:5 3}
+.chart .email{stroke:var(--email);fill:none;stroke-width:2;stroke-dasharray:7 4}
+.chart .active{stroke:var(--active);fill:none;stroke-width:2;stroke-dasharray:1.5 3;stroke-linecap:round}
 .chart .dot-posts{fill:var(--posts)}
 .chart .dot-email{fill:var(--email)}
 @media (max-width:40rem){.chart text{font-size:17px}.chart text.minor{display:none}}
 @media (min-width:60rem){figure{display:flex;align-items:center;gap:1.5rem}svg.chart{flex:1;min-width:0;max-width:none}.legend{flex-direction:column;flex:none;margin:0}.chart text{font-size:9.5px}}
 .legend{display:flex;flex-wrap:wrap;gap:.25rem 1rem;padding:0;margin:.5rem 0 0;list-style:none;font-size:.9rem}
-.legend li::before{content:"";display:inline-block;width:1.4em;height:.7em;margin-right:.35em;vertical-align:middle;border-radius:2px}
-.k-calls::before{background:var(--calls)}.k-posts::before{background:var(--posts)}.k-email::before{background:var(--email)}
-.k-active::before{background:repeating-linear-gradient(90deg,var(--active) 0 5px,transparent 5px 8px)}
+.legend li::before{content:"";display:inline-block;width:1.6em;height:0;margin-right:.35em;vertical-align:middle;border-top:3px solid}
+.legend .k-calls::before{height:.7em;border:0;border-radius:2px;background:var(--calls)}
+.legend .k-posts::before{border-color:var(--posts)}.legend .k-email::before{border-top-style:dashed;border-color:var(--email)}
+.legend .k-active::before{border-top-style:dotted;border-color:var(--active)}
 footer{color:var(--muted);font-size:.85rem;text-align:center;padding:1rem 0 2rem})";
 
 void put_number(std::string& out, int64_t v) {
@@ -125,20 +144,20 @@ std::string number_text(int64_t v) {
 
 void write_header(const BoardStats& stats, std::string& out) {
   const SystemConfig& c = stats.board.config;
-  const SystemStatus& s = stats.board.status;
   out += "<header>\n<h1 id=\"board-name\">";
   append_html(out, c.system_name);
   out += "</h1>\n<p>Sysop <span id=\"sysop\">";
   append_html(out, c.sysop_name);
   out += "</span> &middot; WWIV <span id=\"wwiv-version\">";
   TwoPlacesBuffer version;
-  out += version_text(version, s.bbs_version);
+  out += shown_wwiv_version(stats.board, version);
   const std::string made = iso_instant(stats.made_at);
   out += "</span> &middot; made <time id=\"made\" datetime=\"" + made + "\">" + made.substr(0, 10) +
          " " + made.substr(11, 5) + " UTC</time></p>\n</header>\n";
 }
 
-void write_today(const BoardStats& stats, std::string& out) {
+void write_today(const BoardStats& stats, PageOutput& page) {
+  std::string& out = page.text;
   const SystemConfig& c = stats.board.config;
   const SystemStatus& s = stats.board.status;
   out += "<section id=\"today\">\n<h2>Today&#39;s statistics for ";
@@ -328,7 +347,8 @@ void end_with_missing_file(std::string& out, const char* note, const HostFile& f
   out += " not found).</p>\n</section>\n";
 }
 
-void write_days(const BoardStats& stats, std::string& out) {
+void write_days(const BoardStats& stats, PageOutput& page) {
+  std::string& out = page.text;
   out += "<section id=\"days\">\n<h2>Past 30 days</h2>\n";
   if (!stats.days) {
     end_with_missing_file(out, "Past 30 days: no daily log yet", stats.board.paths.zlog);
@@ -340,9 +360,12 @@ void write_days(const BoardStats& stats, std::string& out) {
   }
   write_chart(stats, out);
   out +=
-      "<div class=\"wide\"><table id=\"day-table\">\n<thead><tr><th>Date</th><th>Calls</th>"
-      "<th>Active</th><th>% active</th><th>Posts</th><th>E-mail</th><th>Feedback</th>"
-      "<th>Uploads</th></tr></thead>\n<tbody>\n";
+      "<div class=\"wide\" role=\"region\" tabindex=\"0\" aria-label=\"Past 30 days, day by "
+      "day\"><table id=\"day-table\">\n<caption>Day by day, the newest first</caption>\n"
+      "<thead><tr><th scope=\"col\">Date</th><th scope=\"col\">Calls</th>"
+      "<th scope=\"col\">Active</th><th scope=\"col\">% active</th><th scope=\"col\">Posts</th>"
+      "<th scope=\"col\">E-mail</th><th scope=\"col\">Feedback</th>"
+      "<th scope=\"col\">Uploads</th></tr></thead>\n<tbody>\n";
   for (const DayRow& d : stats.days->rows) {
     out += "<tr><td>";
     put_date(out, d.date, stats.made_at);
@@ -354,23 +377,24 @@ void write_days(const BoardStats& stats, std::string& out) {
   out += "</tbody>\n</table></div>\n</section>\n";
 }
 
-struct ListTitle {
+// Each list's table, in the lists' order; the titles are kTopTenTitles.
+struct ListTable {
   const char* id;
-  const char* title;
   const char* unit;
 };
-constexpr std::array<ListTitle, kTopTenListCount> kListTitles = {{
-    {"posters", "Top Ten Posters", "Posts"},
-    {"emailers", "Top Ten E-Mailers", "E-mail"},
-    {"callers", "Top Ten Callers", "Calls"},
-    {"time-online", "Top Ten Time Online", "Minutes"},
-    {"uploaders-files", "Top Ten Uploaders (Files)", "Files"},
-    {"uploaders-kb", "Top Ten Uploaders (KB)", "KB"},
-    {"downloaders-files", "Top Ten Downloaders (Files)", "Files"},
-    {"downloaders-kb", "Top Ten Downloaders (KB)", "KB"},
+constexpr std::array<ListTable, kTopTenListCount> kListTables = {{
+    {"posters", "Posts"},
+    {"emailers", "E-mail"},
+    {"callers", "Calls"},
+    {"time-online", "Minutes"},
+    {"uploaders-files", "Files"},
+    {"uploaders-kb", "KB"},
+    {"downloaders-files", "Files"},
+    {"downloaders-kb", "KB"},
 }};
 
-void write_top_ten(const BoardStats& stats, std::string& out) {
+void write_top_ten(const BoardStats& stats, PageOutput& page) {
+  std::string& out = page.text;
   out += "<section id=\"top-ten\">\n<h2>Top ten users</h2>\n";
   if (!stats.top_ten) {
     end_with_missing_file(out, "Top ten: no user list yet", stats.board.paths.user_list);
@@ -378,12 +402,14 @@ void write_top_ten(const BoardStats& stats, std::string& out) {
   }
   out += "<div class=\"tops\">\n";
   for (std::size_t l = 0; l < kTopTenListCount; ++l) {
-    const ListTitle& t = kListTitles[l];
+    const ListTable& t = kListTables[l];
     out += "<table id=\"top-";
     out += t.id;
     out += "\"><caption>";
-    out += t.title;
-    out += "</caption>\n<thead><tr><th>#</th><th>User</th><th>";
+    out += kTopTenTitles[l];
+    out +=
+        "</caption>\n<thead><tr><th scope=\"col\">#</th><th scope=\"col\">User</th>"
+        "<th scope=\"col\">";
     out += t.unit;
     out += "</th></tr></thead>\n<tbody>\n";
     // Only the places a user holds: a young board's empty places are no rank.
@@ -406,79 +432,135 @@ void write_top_ten(const BoardStats& stats, std::string& out) {
   out += "</div>\n</section>\n";
 }
 
-void put_age(std::string& out, uint32_t stamp, int64_t now) {
-  char buf[sizeof(ElapsedBuffer)];
-  out.append(buf, write_elapsed(buf, stamp, now));
+// A cell with the age of stamp in words; one whose stamp is not in the
+// past says why it is unknown.
+void put_age_cell(std::string& out, uint32_t stamp, int64_t now) {
+  out +=
+      stamp != 0 && stamp >= now ? "<td title=\"the time recorded is not in the past\">" : "<td>";
+  out += age_text(stamp, now);
+  out += "</td>";
 }
 
-// What WWIV 5's own pending list shows, with the rest of each node's
-// record: a node just reached has nothing waiting, yet its last session
-// is still told here.
+// A cell with a byte count in SI units, the exact count in its title when
+// the units round it.
+void put_bytes_cell(std::string& out, int64_t bytes) {
+  if (bytes >= 1000) {
+    out += "<td title=\"";
+    out += exact_bytes_text(bytes);
+    out += "\">";
+  } else {
+    out += "<td>";
+  }
+  out += byte_size_text(bytes);
+  out += "</td>";
+}
+
 // A network's long table, laid out only once near the screen: a hundred
 // networks' tables would hold a browser up for many seconds. The room kept
 // for one is its rows' height (header_rem for what stands above them), so
-// that the scroll bar tells the page's length. The rest of the tag is the
-// caller's.
-void open_lazy_table(std::string& out, std::size_t rows, double header_rem) {
+// that the scroll bar tells the page's length. A region that scrolls
+// sideways, so a keyboard can reach it and a screen reader names it
+// (label, already escaped). The rest of the tag is the caller's.
+void open_lazy_table(std::string& out, std::size_t rows, double header_rem, const char* classes,
+                     const std::string& label) {
   char room[64];
   std::snprintf(room, sizeof room, "%.1f", header_rem + 1.9 * static_cast<double>(rows));
-  out += "<div class=\"wide lazy\" style=\"contain-intrinsic-size:auto ";
+  out += "<div class=\"";
+  out += classes;
+  out += "\" role=\"region\" tabindex=\"0\" aria-label=\"" + label +
+         "\" style=\"contain-intrinsic-size:auto ";
   out += room;
   out += "rem\">";
 }
 
 // The line under a table cut at kPageRowsPerNetwork: how many rows the
-// page left out ("1 more node has ..." / "N more nodes have ...").
+// page left out ("… and 1 more node has ..." / "… and N more nodes have ...").
 void write_more_note(std::string& out, std::size_t more, const char* one, const char* many,
                      const char* what) {
   if (more == 0) return;
-  out += "<p class=\"note more\">";
+  out += "<p class=\"note more\">&hellip; and ";
   put_number(out, static_cast<int64_t>(more));
   out += more == 1 ? one : many;
   out += what;
-  out += "; the JSON (--json) has them all.</p>\n";
+  out += ".</p>\n";
 }
 
-void write_pending_list(const NetworkSection& section, int64_t now, PageOutput& page) {
+// What WWIV 5's own pending list shows, with the rest of each node's
+// record: a node just reached has nothing waiting, yet its last session
+// is still told here.
+void write_pending_list(const NetworkSection& section, const std::string& name, int64_t now,
+                        PageOutput& page) {
   std::string& out = page.text;
   if (section.pending_list.empty()) {
     out +=
-        "<p class=\"note\">Pending list: no node has mail waiting or a session that sent "
-        "mail.</p>\n";
+        "<p class=\"note pending-list\">Pending list: no node has mail waiting or a session that "
+        "sent mail.</p>\n";
     return;
   }
   // Held to the traffic table's bound, for the same reason: a board may
   // list thousands of nodes in every network.
   const std::size_t shown_rows = std::min(section.pending_list.size(), kPageRowsPerNetwork);
-  open_lazy_table(out, shown_rows, 4.0);
+  open_lazy_table(out, shown_rows, 4.0, "wide lazy pending-list", name + ": pending list");
   out +=
       "<table class=\"pending\">\n<caption>Pending list</caption>\n"
-      "<thead><tr><th>Node</th><th>Bytes waiting</th><th>Bytes sent</th>"
-      "<th>Bytes received</th><th>Failed calls</th><th>Since last mail session</th>"
-      "<th>Since last call</th><th>Callable now</th></tr></thead>\n<tbody>\n";
+      "<thead><tr><th scope=\"col\">Node</th><th scope=\"col\">Bytes waiting</th>"
+      "<th scope=\"col\">Bytes sent</th><th scope=\"col\">Bytes received</th>"
+      "<th scope=\"col\">Failed calls</th><th scope=\"col\">Since last mail session</th>"
+      "<th scope=\"col\">Since last call</th><th scope=\"col\">Callable now</th></tr></thead>\n"
+      "<tbody>\n";
   for (std::size_t row = 0; row < shown_rows; ++row) {
     const PendingNode& p = section.pending_list[row];
     out += "<tr><td>";
     put_number(out, p.node);
-    out += "</td><td>";
-    put_number(out, p.bytes_waiting);
-    out += "</td><td>";
-    put_number(out, p.bytes_sent);
-    out += "</td><td>";
-    put_number(out, p.bytes_received);
-    out += "</td><td>";
+    out += "</td>";
+    put_bytes_cell(out, p.bytes_waiting);
+    put_bytes_cell(out, p.bytes_sent);
+    put_bytes_cell(out, p.bytes_received);
+    out += "<td>";
     put_number(out, p.failed_calls);
-    out += "</td><td>";
-    put_age(out, p.last_mail_session, now);
-    out += "</td><td>";
-    put_age(out, p.last_call, now);
-    out += p.callable_now ? "</td><td>yes</td></tr>\n" : "</td><td>no</td></tr>\n";
+    out += "</td>";
+    put_age_cell(out, p.last_mail_session, now);
+    put_age_cell(out, p.last_call, now);
+    out += p.callable_now ? "<td>yes</td></tr>\n" : "<td>no</td></tr>\n";
     page_spill(page);
   }
   out += "</tbody>\n</table></div>\n";
   write_more_note(out, section.pending_list.size() - shown_rows, " more node is", " more nodes are",
                   " on the pending list");
 }
+
+// One anchor a network, from its name: ASCII letters (lower-cased) and
+// digits kept, every other run of bytes one '-', "net-" before it so that
+// no network takes a section's id; a name that leaves nothing is
+// "network", and a repeated anchor takes "-2", "-3", ... until it is free.
+std::vector<std::string> network_anchors(const std::vector<NetworkEntry>& networks) {
+  std::vector<std::string> anchors;
+  anchors.reserve(networks.size());
+  std::unordered_set<std::string> taken;
+  for (const NetworkEntry& net : networks) {
+    std::string slug;
+    for (const char c : net.net_name) {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) {
+        slug += c;
+      } else if (b >= 'A' && b <= 'Z') {
+        slug += static_cast<char>(b - 'A' + 'a');
+      } else if (!slug.empty() && slug.back() != '-') {
+        slug += '-';
+      }
+    }
+    if (!slug.empty() && slug.back() == '-') slug.pop_back();
+    const std::string base = "net-" + (slug.empty() ? std::string("network") : slug);
+    std::string anchor = base;
+    for (int n = 2; !taken.insert(anchor).second; ++n) anchor = base + "-" + number_text(n);
+    anchors.push_back(std::move(anchor));
+  }
+  return anchors;
+}
+
+// A board of few networks shows them open; more are folded to their names,
+// so that a phone's page stays short.
+constexpr std::size_t kOpenNetworksAtMost = 3;
 
 void write_networks(const BoardStats& stats, PageOutput& page) {
   std::string& out = page.text;
@@ -488,12 +570,28 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
     out += "<p class=\"note\">This board takes part in no network.</p>\n</section>\n";
     return;
   }
+  const std::vector<std::string> anchors = network_anchors(board.networks);
+  const bool open = board.networks.size() <= kOpenNetworksAtMost;
   bool shown = false;
   for (std::size_t i = 0; i < stats.networks.size(); ++i) {
     const NetworkSection& section = stats.networks[i];
     const NetworkEntry& net = board.networks[i];
     const std::string name = to_html(net.net_name);
-    out += "<h3>" + name + "</h3>\n<p>This system: <span class=\"node\">";
+    // What a folded section still tells: how many nodes it lists.
+    std::string count = "no node here";
+    if (section.in_report) {
+      const std::size_t n = section.rows.size();
+      count = n == 0   ? "no traffic waiting"
+              : n == 1 ? "1 node with traffic waiting"
+                       : grouped_number(static_cast<int64_t>(n)) + " nodes with traffic waiting";
+    }
+    out += "<details class=\"network\" id=\"";
+    out += anchors[i];
+    out += open ? "\" open><summary><h3>" : "\"><summary><h3>";
+    out += name;
+    out += "</h3> <span class=\"count\">";
+    out += count;
+    out += "</span></summary>\n<p>This system: <span class=\"node\">";
     append_html(out, network_node_text(net));
     // As on the screen: the network software's version says nothing of an
     // FTN address.
@@ -504,7 +602,7 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
     }
     out += "</span>";
     if (!section.in_report) {
-      out += "</p>\n<p class=\"note\">No node number here: no traffic report.</p>\n";
+      out += "</p>\n<p class=\"note\">No node number here: no traffic report.</p>\n</details>\n";
       continue;
     }
     out += "</p>\n";
@@ -513,11 +611,13 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
     } else {
       shown = true;
       const std::size_t shown_rows = std::min(section.rows.size(), kPageRowsPerNetwork);
-      open_lazy_table(out, shown_rows, 2.2);
+      open_lazy_table(out, shown_rows, 4.0, "wide lazy", name + ": traffic waiting");
       out +=
-          "<table class=\"traffic\">\n<thead><tr><th>Node</th>"
-          "<th>Bytes pending</th><th>Callable now</th><th>Since connect</th>"
-          "<th>Since transfer</th><th>Since attempt</th></tr></thead>\n<tbody>\n";
+          "<table class=\"traffic\">\n<caption>Traffic waiting</caption>\n"
+          "<thead><tr><th scope=\"col\">Node</th><th scope=\"col\">Bytes pending</th>"
+          "<th scope=\"col\">Callable now</th><th scope=\"col\">Since connect</th>"
+          "<th scope=\"col\">Since transfer</th><th scope=\"col\">Since attempt</th></tr></thead>\n"
+          "<tbody>\n";
       for (std::size_t row = 0; row < shown_rows; ++row) {
         const ReportRow& r = section.rows[row];
         out += "<tr><td>";
@@ -526,37 +626,94 @@ void write_networks(const BoardStats& stats, PageOutput& page) {
         } else {
           put_number(out, r.node);
         }
-        out += "</td><td>";
-        put_number(out, r.bytes);
-        out += r.callable ? "</td><td>yes</td><td>" : "</td><td>no</td><td>";
+        out += "</td>";
+        put_bytes_cell(out, r.bytes);
+        out += r.callable ? "<td>yes</td>" : "<td>no</td>";
         if (r.ftn) {
           // WWIV keeps no times for an FTN node.
-          out += "n/a</td><td>n/a</td><td>n/a";
+          out += "<td>n/a</td><td>n/a</td><td>n/a</td>";
         } else {
-          put_age(out, r.last_connect, stats.made_at);
-          out += "</td><td>";
-          put_age(out, r.last_transfer, stats.made_at);
-          out += "</td><td>";
-          put_age(out, r.last_attempt, stats.made_at);
+          put_age_cell(out, r.last_connect, stats.made_at);
+          put_age_cell(out, r.last_transfer, stats.made_at);
+          put_age_cell(out, r.last_attempt, stats.made_at);
         }
-        out += "</td></tr>\n";
+        out += "</tr>\n";
         page_spill(page);
       }
       out += "</tbody>\n</table></div>\n";
       write_more_note(out, section.rows.size() - shown_rows, " more node has", " more nodes have",
                       " traffic waiting");
     }
-    if (section.has_pending_list) write_pending_list(section, stats.made_at, page);
+    if (section.has_pending_list) write_pending_list(section, name, stats.made_at, page);
     if (section.dead_bytes) {
       shown = true;
-      out += "<p>DEAD.NET: <span class=\"dead\">";
-      put_number(out, *section.dead_bytes);
-      out += "</span> bytes</p>\n";
+      out += "<p>DEAD.NET: <span class=\"dead\"";
+      if (*section.dead_bytes >= 1000) {
+        out += " title=\"";
+        out += exact_bytes_text(*section.dead_bytes);
+        out += '"';
+      }
+      out += '>';
+      out += byte_size_text(*section.dead_bytes);
+      out += "</span></p>\n";
     }
+    out += "</details>\n";
   }
   if (!shown && !stats.no_report)
     out += "<p class=\"note\">No traffic waiting and no dead mail.</p>\n";
   out += "</section>\n";
+}
+
+// The contents list's links to each network, in the networks' order.
+void write_network_links(const BoardStats& stats, std::string& out) {
+  const std::vector<NetworkEntry>& networks = stats.board.networks;
+  if (networks.empty()) return;
+  const std::vector<std::string> anchors = network_anchors(networks);
+  out += "<ol>";
+  for (std::size_t i = 0; i < networks.size(); ++i) {
+    out += "<li><a href=\"#" + anchors[i] + "\">";
+    append_html(out, networks[i].net_name);
+    out += "</a></li>";
+  }
+  out += "</ol>";
+}
+
+// The page's sections in their order: each is written by write and listed
+// in the contents under its id. A section that only some boards have says
+// so in shown; one with parts of its own lists them with sub_links.
+struct PageSection {
+  const char* id;
+  const char* contents;
+  void (*write)(const BoardStats&, PageOutput&);
+  bool (*shown)(const BoardStats&) = nullptr;
+  void (*sub_links)(const BoardStats&, std::string&) = nullptr;
+};
+constexpr PageSection kSections[] = {
+    {"today", "Today", write_today},
+    {"days", "Past 30 days", write_days},
+    {"top-ten", "Top ten users", write_top_ten},
+    {"networks", "Networks", write_networks, nullptr, write_network_links},
+};
+
+bool is_shown(const PageSection& s, const BoardStats& stats) {
+  return s.shown == nullptr || s.shown(stats);
+}
+
+void write_contents(const BoardStats& stats, std::string& out) {
+  out +=
+      "<nav id=\"contents\" aria-labelledby=\"contents-title\">\n"
+      "<h2 id=\"contents-title\">Contents</h2>\n<ol>\n";
+  for (const PageSection& s : kSections) {
+    if (!is_shown(s, stats)) continue;
+    out += "<li><a href=\"#";
+    out += s.id;
+    out += "\">";
+    out += s.contents;
+    out += "</a>";
+    if (s.sub_links != nullptr) s.sub_links(stats, out);
+    out += "</li>\n";
+  }
+  out += "</ol>\n</nav>\n";
 }
 
 }  // namespace
@@ -575,13 +732,14 @@ void write_html_page(const BoardStats& stats, PageOutput& page) {
   out += kStyle;
   out += "\n</style>\n</head>\n<body>\n<main>\n";
   write_header(stats, out);
-  write_today(stats, out);
-  write_days(stats, out);
-  write_top_ten(stats, out);
-  page_spill(page);
-  write_networks(stats, page);
-  out += "</main>\n<footer>Made by ";
-  out += kGenerator;
-  out += " from the board&#39;s own files.</footer>\n</body>\n</html>\n";
+  write_contents(stats, out);
+  for (const PageSection& s : kSections) {
+    if (!is_shown(s, stats)) continue;
+    s.write(stats, page);
+    page_spill(page);
+  }
+  page.text += "</main>\n<footer>Made by ";
+  page.text += kGenerator;
+  page.text += " from the board&#39;s own files.</footer>\n</body>\n</html>\n";
   page_flush(page);
 }

@@ -47,11 +47,10 @@ Json board_object(const BoardStats& stats) {
   const SystemConfig& c = stats.board.config;
   const SystemStatus& s = stats.board.status;
   TwoPlacesBuffer version;
-  version_text(version, s.bbs_version);
   Json b = Json::object();
   b["name"] = to_utf8(c.system_name);
   b["sysop"] = to_utf8(c.sysop_name);
-  b["wwiv_version"] = version.data();
+  b["wwiv_version"] = shown_wwiv_version(stats.board, version);
   b["bbs_version"] = s.bbs_version;
   b["net_version"] = s.net_version;
   b["generated_at"] = iso_instant(stats.made_at);

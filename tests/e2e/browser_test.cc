@@ -58,7 +58,11 @@ std::size_t count(const std::string& text, const std::string& part) {
 
 // A page of the test's own that frames the page at both widths and writes,
 // once all has loaded, what each frame measured: its document's width
-// against the frame's, and the resources it fetched.
+// against the frame's and its height, the resources it fetched, its
+// networks' sections (all, open), and what a keyboard or a screen reader
+// would miss: a region that scrolls sideways without focus or a label, a
+// table without a caption, a header cell without a scope, a link to
+// nowhere on the page.
 std::string probe_page(const std::string& page_name) {
   return "<!DOCTYPE html><html><body style=\"margin:0\">"
          "<iframe id=\"phone\" src=\"" +
@@ -70,8 +74,27 @@ std::string probe_page(const std::string& page_name) {
          "<pre id=\"probe\"></pre><script>window.addEventListener('load', function () {"
          "var r = {}; ['phone', 'desk'].forEach(function (id) {"
          "var f = document.getElementById(id), d = f.contentDocument, w = f.contentWindow;"
+         "var all = function (s) { return Array.prototype.slice.call(d.querySelectorAll(s)); };"
          "r[id] = {scroll: d.documentElement.scrollWidth, client: d.documentElement.clientWidth,"
-         "resources: w.performance.getEntriesByType('resource').length}; });"
+         "height: d.documentElement.scrollHeight,"
+         "resources: w.performance.getEntriesByType('resource').length,"
+         "networks: all('details.network').length, open: all('details.network[open]').length,"
+         "scrolling: all('main *').filter(function (e) { return e.scrollWidth > e.clientWidth + 1 "
+         "&&"
+         " w.getComputedStyle(e).overflowX === 'auto'; }).length,"
+         "unreachable: all('main *').filter(function (e) { return e.scrollWidth > e.clientWidth + "
+         "1 &&"
+         " w.getComputedStyle(e).overflowX === 'auto' && (e.tabIndex < 0 ||"
+         " !(e.getAttribute('aria-label') || e.getAttribute('aria-labelledby'))); }).length,"
+         "uncaptioned: all('table').filter(function (t) { return !t.caption; }).length,"
+         "unscoped: all('th:not([scope])').length,"
+         "dashes: ['posts', 'email', 'active'].map(function (c) {"
+         " var l = d.querySelector('polyline.' + c); return l ? "
+         "w.getComputedStyle(l).strokeDasharray"
+         " : 'missing'; }),"
+         "dangling: all('a[href]').filter(function (a) { var h = a.getAttribute('href');"
+         " return h[0] !== '#' || !d.getElementById(decodeURIComponent(h.slice(1))); }).length};"
+         "});"
          "document.getElementById('probe').textContent = JSON.stringify(r); });</script>"
          "</body></html>";
 }
@@ -135,9 +158,12 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
   EXPECT_GT(with_traffic, 0u);
   EXPECT_EQ(count(dom, "<table class=\"traffic\""), with_traffic);
   // Nothing that could fetch or run anything.
-  for (const char* part : {"<script", " src=", " href=", "url(", "<link", "@import"}) {
+  for (const char* part : {"<script", " src=", "url(", "<link", "@import"}) {
     EXPECT_EQ(count(dom, part), 0u) << part;
   }
+  // Its links are its contents list's, each to a place on the page.
+  EXPECT_GT(count(dom, " href=\"#"), 4u);
+  EXPECT_EQ(count(dom, " href="), count(dom, " href=\"#"));
 
   // At both widths the document is no wider than its window, and nothing
   // was fetched; the same probe sees an overflow where there is one.
@@ -148,7 +174,24 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
     EXPECT_GT(widths[frame]["client"].get<int>(), 300);
     EXPECT_LE(widths[frame]["scroll"].get<int>(), widths[frame]["client"].get<int>());
     EXPECT_EQ(widths[frame]["resources"], 0);
+    EXPECT_EQ(widths[frame]["dangling"], 0);
+    EXPECT_EQ(widths[frame]["uncaptioned"], 0);
+    EXPECT_EQ(widths[frame]["unscoped"], 0);
+    EXPECT_EQ(widths[frame]["unreachable"], 0);
+    // Three networks, each open.
+    EXPECT_EQ(widths[frame]["networks"], 3);
+    EXPECT_EQ(widths[frame]["open"], 3);
   }
+  // Posts, e-mail and the active time are told apart by their lines'
+  // dashes, not only by colour.
+  const Json& dashes = widths["desk"]["dashes"];
+  ASSERT_EQ(dashes.size(), 3u) << widths;
+  EXPECT_NE(dashes[0], "missing");
+  EXPECT_NE(dashes[0], dashes[1]);
+  EXPECT_NE(dashes[1], dashes[2]);
+  EXPECT_NE(dashes[0], dashes[2]);
+  // A phone's tables scroll sideways, and each such region was checked.
+  EXPECT_GT(widths["phone"]["scrolling"].get<int>(), 0);
   std::string wide = read_path(board.path("page.html"));
   wide.insert(wide.find("</main>"), "<div style=\"width:2000px\">wide</div>");
   write_path(board.path("wide.html"), wide);
@@ -168,6 +211,38 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
     EXPECT_EQ(r.exit_status, 0) << r.output;
     EXPECT_EQ(png_size(read_path(shot)), std::make_pair(width, height)) << shot;
   }
+}
+
+// More than three networks fold to their names, so that a phone's page
+// stays short: every section closed, and the page a fraction of its height
+// with them all open.
+TEST(Browser, ManyNetworksFoldToTheirNames) {
+  const std::string chromium = find_chromium();
+  if (chromium.empty())
+    GTEST_SKIP() << "Chromium is not installed (Debian: apt-get install chromium)";
+  if (door_is_windows()) GTEST_SKIP() << "the page of the native door is the one checked";
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--networks 8 --contacts 150 --callouts 150"));
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--html", "page.html"};
+  ASSERT_EQ(run_door_binary(o).exit_status, 0);
+  std::string opened = read_path(board.path("page.html"));
+  for (std::size_t at = opened.find("<details class=\"network\""); at != std::string::npos;
+       at = opened.find("<details class=\"network\"", at + 1)) {
+    opened.insert(at + 8, " open");
+  }
+  write_path(board.path("opened.html"), opened);
+
+  const Json folded = measure(chromium, board, "page.html");
+  const Json control = measure(chromium, board, "opened.html");
+  ASSERT_TRUE(folded.is_object() && control.is_object()) << folded << control;
+  EXPECT_EQ(folded["phone"]["networks"], 8);
+  EXPECT_EQ(folded["phone"]["open"], 0);
+  EXPECT_EQ(control["phone"]["open"], 8);
+  EXPECT_LT(folded["phone"]["height"].get<int>() * 3, control["phone"]["height"].get<int>())
+      << folded << control;
+  EXPECT_EQ(folded["phone"]["dangling"], 0);
 }
 
 }  // namespace

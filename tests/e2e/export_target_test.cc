@@ -88,7 +88,7 @@ struct StartedDoor {
 
 // uid and gid: the child drops to them first (-1: stays who it is).
 StartedDoor start_door(const std::string& dir, const std::vector<std::string>& args,
-                       const std::string& error_path, int uid = -1) {
+                       const std::string& error_path, int uid = -1, const char* preload = nullptr) {
   StartedDoor door;
   int go[2];
   if (pipe(go) != 0) return door;
@@ -100,6 +100,9 @@ StartedDoor start_door(const std::string& dir, const std::vector<std::string>& a
     if (read(go[0], &c, 1) != 1) _exit(120);
     close(go[0]);
     if (chdir(dir.c_str()) != 0) _exit(121);
+    // As cron starts it: not with the test's own SIGPIPE ignored.
+    signal(SIGPIPE, SIG_DFL);
+    if (preload != nullptr) setenv("LD_PRELOAD", preload, 1);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -212,38 +215,95 @@ TEST(ExportTarget, SymlinkKeepsPointingAtTheNewPage) {
             (std::vector<std::string>{"again.html", "board.html", "board.json"}));
 }
 
-// Killed while it writes a JSON of many megabytes: the old FILE, whole,
-// and nothing beside it; the process ends as that signal ends it.
+// The file the door has open in folder, other than keep, once it holds
+// more than a MiB: its name as /proc tells it ("folder/#123 (deleted)" for
+// a file that has no name), or "" when there is none.
+std::string big_file_open_in(pid_t pid, const std::string& folder, const std::string& keep) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fds, ec)) {
+    const std::string name = fs::read_symlink(e.path(), ec).string();
+    struct stat st {};
+    if (!ec && name.starts_with(folder + "/") && name != keep && stat(e.path().c_str(), &st) == 0 &&
+        st.st_size > (1 << 20)) {
+      return name;
+    }
+  }
+  return "";
+}
+
+// Killed while it writes a JSON of many megabytes, whatever the signal and
+// SIGKILL too: the old FILE, whole, and nothing beside it; the process ends
+// as that signal ends it. The new file has no name while it is written.
 TEST(ExportTarget, KilledMidWriteLeavesOnlyTheOldFile) {
   if (posix_door_only()) GTEST_SKIP() << "POSIX signals on the native door";
   TestBoard board;
   ASSERT_NO_FATAL_FAILURE(make_board(board, "--networks 12 --contacts 32767 --callouts 32767"));
   board.make_dir("www");
   const std::string www = board.path("www");
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXCPU, SIGXFSZ, SIGUSR1, SIGKILL}) {
     SCOPED_TRACE(sig);
     write_file(www + "/board.json", "the old JSON");
     StartedDoor door =
         start_door(board.dir(), {"--json", "www/board.json"}, board.path("stderr.txt"));
     ASSERT_GT(door.pid, 0);
     door.go();
-    // Mid-write: once the temporary file holds a good part of the JSON.
-    bool caught = false;
+    // Mid-write: once the new file holds a good part of the JSON.
+    std::string open_file;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!caught && std::chrono::steady_clock::now() < until) {
-      for (const auto& e : fs::directory_iterator(www)) {
-        std::error_code ec;
-        if (e.path().filename() != "board.json" && fs::file_size(e.path(), ec) > (1u << 20)) {
-          caught = true;
-        }
-      }
-      if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    while (open_file.empty() && std::chrono::steady_clock::now() < until) {
+      open_file = big_file_open_in(door.pid, www, www + "/board.json");
+      if (open_file.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    ASSERT_TRUE(caught) << "no temporary file grew";
+    ASSERT_NE(open_file, "") << "no new file grew";
+    EXPECT_TRUE(open_file.ends_with(" (deleted)")) << open_file;
     kill(door.pid, sig);
     EXPECT_EQ(door.wait_status(), 128 + sig);
     EXPECT_EQ(names_in(www), std::vector<std::string>{"board.json"});
     EXPECT_EQ(read_file(www + "/board.json"), "the old JSON");
+  }
+}
+
+// Where the file system makes no unnamed file: the new file has a hidden
+// name, and a signal that can be caught removes it before the end, in the
+// folder it was made in even when that folder was moved meanwhile.
+TEST(ExportTarget, KilledMidWriteWithoutUnnamedFiles) {
+  if (posix_door_only()) GTEST_SKIP() << "POSIX signals on the native door";
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--networks 12 --contacts 32767 --callouts 32767"));
+  struct Case {
+    int sig;
+    bool moved;
+  } cases[] = {{SIGQUIT, false}, {SIGXCPU, false}, {SIGUSR1, false},
+               {SIGTERM, false}, {SIGQUIT, true},  {SIGXFSZ, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sig) + (c.moved ? ", folder moved" : ""));
+    fs::remove_all(board.path("www"));
+    fs::remove_all(board.path("moved"));
+    board.make_dir("www");
+    const std::string www = board.path("www");
+    write_file(www + "/board.json", "the old JSON");
+    StartedDoor door = start_door(board.dir(), {"--json", "www/board.json"},
+                                  board.path("stderr.txt"), -1, NO_TMPFILE_LIBRARY);
+    ASSERT_GT(door.pid, 0);
+    door.go();
+    std::string open_file;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (open_file.empty() && std::chrono::steady_clock::now() < until) {
+      open_file = big_file_open_in(door.pid, www, www + "/board.json");
+      if (open_file.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_NE(open_file, "") << "no new file grew";
+    EXPECT_TRUE(open_file.starts_with(www + "/.board.json.")) << open_file;
+    std::string folder = www;
+    if (c.moved) {
+      folder = board.path("moved");
+      ASSERT_EQ(std::rename(www.c_str(), folder.c_str()), 0);
+    }
+    kill(door.pid, c.sig);
+    EXPECT_EQ(door.wait_status(), 128 + c.sig);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"board.json"});
+    EXPECT_EQ(read_file(folder + "/board.json"), "the old JSON");
   }
 }
 
@@ -341,9 +401,10 @@ TEST(ExportTarget, PageShowsAThousandRowsANetworkTheJsonAll) {
     const std::string after = html.output.substr(end, next - end);
     if (rows.size() > 1000) {
       some_cut = true;
-      EXPECT_NE(after.find("<p class=\"note more\">" + std::to_string(rows.size() - 1000) +
-                           " more nodes have traffic waiting; the JSON (--json) has them all.</p>"),
-                std::string::npos)
+      EXPECT_NE(
+          after.find("<p class=\"note more\">&hellip; and " + std::to_string(rows.size() - 1000) +
+                     " more nodes have traffic waiting.</p>"),
+          std::string::npos)
           << after;
     } else {
       EXPECT_EQ(after.find("more nodes have"), std::string::npos);
@@ -354,15 +415,17 @@ TEST(ExportTarget, PageShowsAThousandRowsANetworkTheJsonAll) {
     ASSERT_NE(table, std::string::npos);
     EXPECT_EQ(table_rows(after, table).size(), std::min<std::size_t>(pending.size(), 1000));
     if (pending.size() > 1000) {
-      EXPECT_NE(after.find(std::to_string(pending.size() - 1000) +
-                           " more nodes are on the pending list; the JSON (--json) has them all."),
+      EXPECT_NE(after.find("and " + std::to_string(pending.size() - 1000) +
+                           " more nodes are on the pending list.</p>"),
                 std::string::npos);
     } else {
-      EXPECT_EQ(after.find("on the pending list;"), std::string::npos);
+      EXPECT_EQ(after.find("on the pending list."), std::string::npos);
     }
     at = end;
   }
   EXPECT_TRUE(some_cut) << "no network had more than 1,000 rows";
+  // A visitor is told what was left out, not how the sysop gets the rest.
+  EXPECT_EQ(html.output.find("--json"), std::string::npos);
 }
 
 }  // namespace

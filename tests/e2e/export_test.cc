@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,49 @@ Faces read_faces(const TestBoard& board, const std::string& chain) {
 
 bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// A byte count of the page as a reader takes it: the count within the
+// units' rounding, and the exact count in the cell's title once it is
+// rounded at all.
+void expect_reader_bytes(const std::string& cell, const std::string& title, long exact) {
+  SCOPED_TRACE(cell);
+  double bytes = 0, within = 0;
+  ASSERT_TRUE(read_byte_size(cell, &bytes, &within));
+  EXPECT_LE(std::abs(bytes - static_cast<double>(exact)), within);
+  if (exact >= 1000) {
+    std::string digits;
+    for (const char c : title) {
+      if (c != ',') digits += c;
+    }
+    EXPECT_EQ(digits, std::to_string(exact) + " bytes");
+  } else {
+    EXPECT_EQ(title, "");
+  }
+}
+
+// An age of the page as a reader takes it, against the JSON's stamp and
+// age: "never" for no stamp, "unknown" for one not in the past, else words
+// that cover the age in seconds. Returns the screen's text of the same age.
+std::string expect_reader_age(const std::string& cell, const Json& stamp, const Json& age) {
+  SCOPED_TRACE(cell);
+  if (stamp.is_null()) {
+    EXPECT_EQ(cell, "never");
+    return " - NEVER - ";
+  }
+  if (age.is_null()) {
+    EXPECT_EQ(cell, "unknown");
+    return "Time corrupted";
+  }
+  const auto seconds = age.get<uint64_t>();
+  uint64_t said = 0, span = 0;
+  EXPECT_TRUE(read_age(cell, &said, &span));
+  EXPECT_LE(said, seconds);
+  EXPECT_LT(seconds, said + span);
+  return format("%llu days %2llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 86400),
+                static_cast<unsigned long long>(seconds % 86400 / 3600),
+                static_cast<unsigned long long>(seconds % 3600 / 60),
+                static_cast<unsigned long long>(seconds % 60));
 }
 
 void expect_same_figures(const Faces& f, const Json& json) {
@@ -202,10 +246,22 @@ void expect_same_figures(const Faces& f, const Json& json) {
         has(f.screens, format("%-20s: %s\r\n", (name + " Node").c_str(), node_line.c_str())));
     EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_line + "</span>"));
     const Json& traffic = net["traffic"];
+    // A network's summary, all that shows of it folded, counts its rows.
+    const std::size_t summary = f.html.find("<summary>", f.html.find("<h3>" + name + "</h3>") - 9);
+    ASSERT_NE(summary, std::string::npos);
+    const std::string told =
+        plain_text(f.html.substr(summary, f.html.find("</summary>", summary) - summary));
+    const std::size_t n = traffic.size();
+    EXPECT_EQ(told, name + " " +
+                        (!net["in_report"].get<bool>() ? std::string("no node here")
+                         : n == 0                      ? std::string("no traffic waiting")
+                         : n == 1                      ? std::string("1 node with traffic waiting")
+                                  : std::to_string(n) + " nodes with traffic waiting"));
     if (traffic.empty()) continue;
     table_at = f.html.find("<table class=\"traffic\"", table_at + 1);
     ASSERT_NE(table_at, std::string::npos);
     const Rows rows = table_rows(f.html, table_at);
+    const Rows titles = table_titles(f.html, table_at);
     ASSERT_EQ(rows.size(), traffic.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const Json& row = traffic[i];
@@ -214,7 +270,7 @@ void expect_same_figures(const Faces& f, const Json& json) {
       const std::string node =
           ftn ? row["address"].get<std::string>() : std::to_string(row["node"].get<int>());
       EXPECT_EQ(cells[0], node);
-      EXPECT_EQ(cells[1], std::to_string(row["bytes_pending"].get<long>()));
+      expect_reader_bytes(cells[1], titles[i][1], row["bytes_pending"].get<long>());
       EXPECT_EQ(cells[2], row["callable_now"].get<bool>() ? "yes" : "no");
       // The screen's row, with the page's age texts: the same ages.
       const char mark = row["callable_now"].get<bool>() ? '*' : ' ';
@@ -240,19 +296,10 @@ void expect_same_figures(const Faces& f, const Json& json) {
         continue;
       }
       const char* const stamps[] = {"last_connect", "last_transfer", "last_attempt"};
+      // The page's words and the screen's clock say the same age.
       for (int a = 0; a < 3; ++a) {
-        const Json& age = row[std::string(stamps[a]) + "_age"];
-        std::string text = cells[3 + a];
-        if (!age.is_null()) {
-          // The age in seconds is the one the text counts in days.
-          EXPECT_EQ(text.substr(0, text.find(' ')), std::to_string(age.get<long>() / 86400));
-          // The page folds the hour's padding; the screen keeps it.
-          const std::size_t colon = text.find(':');
-          if (colon == text.size() - 6 && text[colon - 2] == ' ') text.insert(colon - 1, " ");
-        } else {
-          EXPECT_TRUE(text == "- NEVER -" || text == "Time corrupted") << text;
-          if (text == "- NEVER -") text = " - NEVER - ";
-        }
+        const std::string text =
+            expect_reader_age(cells[3 + a], row[stamps[a]], row[std::string(stamps[a]) + "_age"]);
         line += format(a < 2 ? "%16s " : "%16s\r\n", text.c_str());
       }
       EXPECT_TRUE(has(f.screens, line)) << line;
@@ -326,7 +373,7 @@ TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
   ASSERT_EQ(list.size(), 1u);
   ASSERT_EQ(list[0].size(), 8u);
   EXPECT_EQ(std::vector<std::string>(list[0].begin(), list[0].begin() + 5),
-            (std::vector<std::string>{"2", "504", "0", "0", "1"}));
+            (std::vector<std::string>{"2", "504 bytes", "0 bytes", "0 bytes", "1"}));
   EXPECT_EQ(list[0][5], report[0][4]);
   EXPECT_EQ(list[0][6], report[0][5]);
   EXPECT_EQ(list[0][7], report[0][2]);
@@ -525,6 +572,70 @@ TEST(Export, ArgumentRules) {
   }
   DoorRun r = run(board.dir(), {"--help"});
   EXPECT_TRUE(has(r.output, "--html FILE | --json FILE"));
+}
+
+// The python3 that has html5lib (Debian: python3-html5lib), or "".
+std::string python_with_html5lib() {
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    DoorOptions o;
+    o.dir = ".";
+    o.command = {python, "-c", "import html5lib"};
+    if (run_door_binary(o).exit_status == 0) return python;
+  }
+  return "";
+}
+
+// Every page a board may make parses in html5lib's strict mode, which
+// stops at the first parse error: a few networks open, many folded,
+// hostile and CP437 names, files missing.
+TEST(Export, PagesParseAsHtml5WithoutAnError) {
+  const std::string python = python_with_html5lib();
+  if (python.empty()) GTEST_SKIP() << "html5lib is not installed (Debian: python3-html5lib)";
+  struct Case {
+    const char* options;
+    const char* remove;
+  };
+  for (const Case& c :
+       {Case{"--networks 3 --dead-all", nullptr}, Case{"--wwiv5", nullptr},
+        Case{"--networks 8 --contacts 40", nullptr}, Case{"--wwiv5", "data/zlog.dat"},
+        Case{"--networks 0", "data/USER.LST"}, Case{nullptr, nullptr}}) {
+    SCOPED_TRACE(c.options ? c.options : "hostile names");
+    TestBoard board;
+    if (c.options) {
+      ASSERT_NO_FATAL_FAILURE(make_board(board, c.options));
+    } else {
+      board.write_minimal();
+      board.write("CONFIG.DAT", TestBoard::minimal_config()
+                                    .text(772, "<script>alert(1)</script>")
+                                    .text(836, "Zo\x89 & \"Bo\x01\" 'x'"));
+    }
+    if (c.remove) {
+      ASSERT_TRUE(board.exists(c.remove));
+      board.remove(c.remove);
+    }
+    ASSERT_EQ(run(board.dir(), {"--html", "page.html"}).exit_status, 0);
+    DoorOptions o;
+    o.dir = board.dir();
+    o.command = {python, "-c",
+                 "import sys, html5lib\n"
+                 "p = html5lib.HTMLParser(strict=True)\n"
+                 "p.parse(open(sys.argv[1], 'rb').read())\n"
+                 "print(len(p.errors))",
+                 "page.html"};
+    const DoorRun r = run_door_binary(o);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(r.output, "0\n");
+  }
+  // The same check fails on a page with a parse error.
+  TestBoard board;
+  board.write("bad.html", "<!DOCTYPE html><html lang=\"en\"><title>t</title><p></div>");
+  DoorOptions o;
+  o.dir = board.dir();
+  o.command = {python, "-c",
+               "import sys, html5lib\nhtml5lib.HTMLParser(strict=True).parse(open(sys.argv[1], "
+               "'rb').read())",
+               "bad.html"};
+  EXPECT_NE(run_door_binary(o).exit_status, 0);
 }
 
 }  // namespace

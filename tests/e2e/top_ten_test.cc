@@ -1,6 +1,8 @@
 // The top ten users screen, run through the real door on small USER.LST files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,48 @@ TEST(TopTenScreen, EndOfInputFinishesThePagesAndTheRun) {
   EXPECT_EQ(run.output.substr(start + 7, want.size()), want);
   EXPECT_NE(run.output.find("Thank you for using Vethrask", start + 7 + want.size()),
             std::string::npos);
+}
+
+// The widest row a caller sees on the sample board's screens, in columns,
+// colour codes left out.
+std::size_t widest_row(const std::string& output) {
+  std::size_t widest = 0, column = 0;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\x1b' && i + 1 < output.size() && output[i + 1] == '[') {
+      i += 2;
+      while (i < output.size() && !(output[i] >= '@' && output[i] <= '~')) ++i;
+    } else if (output[i] == '\r' || output[i] == '\n') {
+      column = 0;
+    } else if (output[i] == '\b') {
+      column -= column > 0 ? 1 : 0;
+    } else {
+      widest = std::max(widest, ++column);
+    }
+  }
+  return widest;
+}
+
+// make demo's board fits an 80-column terminal on every screen; the tests'
+// boards keep the long name that pushes a top-ten row to 81 columns.
+TEST(TopTenScreen, SampleBoardFitsEightyColumnsUnlessItHasTheLongName) {
+  for (const std::string options : {"", "--long-name"}) {
+    SCOPED_TRACE(options);
+    TestBoard board;
+    const std::string command = std::string(make_board_binary()) + " " + board.dir() + " --now " +
+                                std::to_string(kFrozenSeconds) + " " + options + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    DoorOptions o;
+    o.dir = board.dir();
+    o.input = "y123abcd4q";
+    DoorRun run = run_door_binary(o);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_NE(run.output.find("Network Statistics for"), std::string::npos);
+    if (options.empty()) {
+      EXPECT_LE(widest_row(run.output), 80u);
+    } else {
+      EXPECT_GT(widest_row(run.output), 80u);
+    }
+  }
 }
 
 }  // namespace

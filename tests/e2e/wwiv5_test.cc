@@ -217,6 +217,14 @@ TEST(Wwiv5Layout, BadConfigJsonLeavesTheConfigurationEmpty) {
   EXPECT_EQ(r.exit_status, 0);
 }
 
+// What screen 1 shows after "WWIV version    :", colours dropped.
+std::string wwiv_version_line(const std::string& output) {
+  const std::size_t at = output.find("WWIV version    :");
+  if (at == std::string::npos) return "";
+  std::string line = output.substr(at, output.find("\r\n", at) - at);
+  return line.substr(line.rfind(' ') + 1);
+}
+
 // The board that a real WWIV 5.9 wrote, in the folder the project's
 // checkout sits beside; a user's clone has none.
 class RealBoard : public ::testing::Test {
@@ -253,6 +261,8 @@ TEST_F(RealBoard, EveryScreenWithConfigJsonAloneOrWithConfigDat) {
     }
     // @2 has bytes waiting and a call-out entry: its row is in the report.
     EXPECT_NE(r.output.find("TestNet        2 "), std::string::npos) << r.output;
+    // The version config.json's header records, not STATUS.DAT's 520.
+    EXPECT_EQ(wwiv_version_line(r.output), "5.9.0");
 
     const std::string log = board.read("gfiles/inst-001.log");
     EXPECT_EQ(log.rfind("\r\n   \x03"
@@ -265,6 +275,54 @@ TEST_F(RealBoard, EveryScreenWithConfigJsonAloneOrWithConfigDat) {
     EXPECT_NE(log.find("viewed Network Statistics"), std::string::npos);
     EXPECT_FALSE(board.exists("gfilesinst-001.log"));
     EXPECT_EQ(changed_files(before, snapshot(board.dir()), "gfiles/inst-001.log"), "");
+  }
+}
+
+// The screen, the page and the JSON show the version WWIV 5 recorded in
+// config.json, whichever configuration file was read; on a board whose
+// STATUS.DAT says it is older than WWIV 5, STATUS.DAT's number.
+TEST_F(RealBoard, TheVersionWwivRecords) {
+  std::string config = board.read("config.json");
+  const std::string from = "\"5.9.0development\"";
+  ASSERT_NE(config.find(from), std::string::npos);
+  board.write("config.json", config.replace(config.find(from), from.size(), "\"5.9.0.3759\""));
+  const std::string status = board.read("data/status.dat");
+  ASSERT_GT(status.size(), 101u);
+  ASSERT_EQ(static_cast<unsigned char>(status[100]) | static_cast<unsigned char>(status[101]) << 8,
+            520);
+  struct Case {
+    bool config_dat;
+    uint16_t bbs_version;
+    const char* shown;
+  } cases[] = {{false, 520, "5.9.0.3759"},
+               {true, 520, "5.9.0.3759"},
+               {true, 500, "5.9.0.3759"},
+               {true, 499, "4.99"},
+               {false, 451, "4.51"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bbs_version) + (c.config_dat ? " config.dat" : ""));
+    if (!c.config_dat) board.remove("config.dat");
+    if (c.config_dat && !board.exists("config.dat")) {
+      fs::copy_file(fs::path(WWIV5_BOARD_DIR) / "config.dat", board.path("config.dat"));
+    }
+    std::string patched = status;
+    patched[100] = static_cast<char>(c.bbs_version & 0xff);
+    patched[101] = static_cast<char>(c.bbs_version >> 8);
+    board.write("data/status.dat", patched);
+
+    DoorRun r = run(board, board.path("e/1/temp/chain.txt"));
+    EXPECT_EQ(wwiv_version_line(r.output), c.shown) << r.output;
+    DoorOptions o;
+    o.dir = board.dir();
+    o.args = {"--json", "-"};
+    const DoorRun json = run_door_binary(o);
+    EXPECT_NE(json.output.find("\"wwiv_version\":\"" + std::string(c.shown) + "\""),
+              std::string::npos)
+        << json.output.substr(0, 300);
+    o.args = {"--html", "-"};
+    const DoorRun html = run_door_binary(o);
+    EXPECT_NE(html.output.find("<span id=\"wwiv-version\">" + std::string(c.shown) + "</span>"),
+              std::string::npos);
   }
 }
 

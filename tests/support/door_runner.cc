@@ -51,8 +51,8 @@ const char* make_board_binary() { return MAKE_BOARD_BIN; }
 
 void make_board(const TestBoard& board, const std::string& options) {
   const std::string command = std::string(make_board_binary()) + " " + board.dir() +
-                              " --seed 7 --now " + std::to_string(kFrozenSeconds) + " " + options +
-                              " >/dev/null";
+                              " --seed 7 --long-name --now " + std::to_string(kFrozenSeconds) +
+                              " " + options + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 const char* native_door_binary() { return VETHRASK_BIN; }

@@ -129,7 +129,8 @@ bool have_faketime();
 const char* door_binary();
 const char* make_board_binary();
 
-// tools/make_board's sample board in board's folder: seed 7, its present
+// tools/make_board's sample board in board's folder: seed 7, the long
+// user name whose top-ten row is wider than 80 columns, its present
 // kFrozenSeconds, further options after those ("--wwiv5", "--networks 3").
 // A failure fails the test (ASSERT_NO_FATAL_FAILURE at the call).
 void make_board(const TestBoard& board, const std::string& options = "");
