@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -131,9 +130,10 @@ void scan_users(std::FILE* file, uint16_t total_users, TopTenLists& lists) {
   reset_lists(lists);
   UserScan scan{lists, total_users};
   // Page-aligned, as the kernel copies a file's pages fastest into one.
-  const std::unique_ptr<uint8_t, decltype(&std::free)> block(
-      static_cast<uint8_t*>(std::aligned_alloc(4096, kReadBlockSize)), &std::free);
-  if (!block) throw std::bad_alloc();
+  constexpr std::align_val_t kPage{4096};
+  const auto release = [](uint8_t* p) { ::operator delete(p, kPage); };
+  const std::unique_ptr<uint8_t, decltype(release)> block(
+      static_cast<uint8_t*>(::operator new(kReadBlockSize, kPage)), release);
   for (;;) {
     // Only the end of the file leaves a block short.
     std::size_t got = read_fully(file, {block.get(), kReadBlockSize});
