@@ -282,13 +282,16 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
   set_color_flag(0);
 }
 
-// One CALLOUT.NET read by both rules: on WWIV 5 '=' hides its node and no
-// letter but '+' stops a call; an older board keeps its own meanings.
+// One CALLOUT.NET read by both rules: on WWIV 5 '=' hides its node, no
+// letter but '+' stops a call and a node's first line counts; an older
+// board keeps its own meanings.
 TEST_F(OneNetwork, CallOutLettersByTheBoardsRules) {
   Bytes contacts;
   for (uint16_t node = 1; node <= 5; ++node) contacts.append(contact(node, 0, 0, 0, 100 * node));
   dir.write("CONTACT.NET", contacts);
-  dir.write("CALLOUT.NET", "@1 =\n@2 -\n@3 ~\n@4 +\n@5 (8 )20\n");
+  // Node 3's second line counts only on an older board: WWIV 5 keeps a
+  // node's first line.
+  dir.write("CALLOUT.NET", "@1 =\n@2 -\n@3 ~\n@4 +\n@5 (8 )20\n@3 +\n");
   set_clock_for_testing(kNow, LocalClock{1, 8, 3});  // a Monday, 08:03
   struct Case {
     CallOutRules rules;
