@@ -5,9 +5,9 @@
 
 namespace {
 
-Chain decode_chain(const Json& entry) {
+Chain decode_chain(const JsonValue& entry) {
   Chain chain;
-  if (!entry.is_object()) return chain;
+  if (!entry.IsObject()) return chain;
   chain.command = json_text(entry, "filename");
   chain.description = json_text(entry, "description");
   chain.exec_mode = json_text(entry, "exec_mode", chain.exec_mode);
@@ -19,24 +19,27 @@ Chain decode_chain(const Json& entry) {
 
 }  // namespace
 
-std::optional<std::vector<Chain>> decode_chains_json(std::string_view text) {
-  return decode_json_guarded([text]() -> std::optional<std::vector<Chain>> {
-    const Json doc = parse_json(text);
-    const Json* list = json_array(doc, "chains");
-    if (list == nullptr) return std::nullopt;
-    std::vector<Chain> chains;
-    chains.reserve(list->size());
-    for (const Json& entry : *list) chains.push_back(decode_chain(entry));
-    return chains;
-  });
+bool decode_chains_json(std::string_view text, std::vector<Chain>* chains, std::string* err) {
+  chains->clear();
+  JsonDocument doc;
+  if (!parse_json(text, &doc, err)) return false;
+  const JsonValue* list = json_array(doc, "chains");
+  if (list == nullptr) {
+    *err = "has no \"chains\" list";
+    return false;
+  }
+  chains->reserve(list->Size());
+  for (const JsonValue& entry : list->GetArray()) chains->push_back(decode_chain(entry));
+  return true;
 }
 
 std::optional<ChainsRead> read_chains(const std::string& path) {
   const std::optional<std::string> text = read_json_file(path);
   if (!text) return std::nullopt;
-  std::optional<std::vector<Chain>> chains = decode_chains_json(*text);
-  if (!chains) return ChainsRead{};
-  return ChainsRead{true, std::move(*chains)};
+  ChainsRead read;
+  std::string err;
+  read.parsed = decode_chains_json(*text, &read.chains, &err);
+  return read;
 }
 
 std::vector<std::string> command_words(std::string_view command) {

@@ -20,9 +20,10 @@ struct Chain {
 
 // The chains in the file's order, member by member: a member that is
 // missing or of the wrong type keeps its default, an entry that is no
-// object is a chain of defaults (so that each keeps its number). Nothing
-// when the text does not parse or has no "chains" list.
-std::optional<std::vector<Chain>> decode_chains_json(std::string_view text);
+// object is a chain of defaults (so that each keeps its number). False, with
+// *err set and no chain, when the text does not parse or has no "chains"
+// list.
+bool decode_chains_json(std::string_view text, std::vector<Chain>* chains, std::string* err);
 
 struct ChainsRead {
   bool parsed = false;  // false: the file is there but does not parse as a chain list

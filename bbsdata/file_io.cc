@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "bbsdata/host_paths.h"
@@ -273,5 +274,30 @@ bool commit_replacement(FileReplacement& r, std::string* err) {
     *err = write_failure(shown, error_number == 0 ? EIO : error_number);
   }
   r.out = NewFile();  // the new file goes
+  return false;
+}
+
+FileLock::~FileLock() { platform_close_lock_file(file); }
+
+bool lock_file(const std::string& path, int64_t wait_ms, FileLock& lock, std::string* err) {
+  int error_number = 0;
+  if (lock.file.handle < 0 && !platform_open_lock_file(path, lock.file, error_number)) {
+    *err = "cannot open the lock file " + path + ": " + std::strerror(error_number);
+    return false;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    if (platform_try_lock(lock.file, error_number)) return true;
+    if (error_number != 0) {
+      *err = "cannot lock " + path + ": " + std::strerror(error_number);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(wait_ms) / 1000.0);
+  *err = "gave up after " + std::string(seconds) + " seconds: another run still holds " + path +
+         " (the lock goes when that run ends)";
   return false;
 }

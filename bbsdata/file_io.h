@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "platform/file_lock.h"
 #include "platform/files.h"
 
 // open_file(path, "rb") with no stdio buffer, for a reader that reads
@@ -56,3 +57,19 @@ bool begin_replacement(const std::string& target, FileReplacement* replacement, 
 // Flushes the file to the disk and puts it in the target's place; on
 // failure removes it and says why in err.
 bool commit_replacement(FileReplacement& replacement, std::string* err);
+
+// An exclusive lock on a file of its own, held while this lives; for a file
+// that is replaced whole, whose own lock would go with the old file.
+struct FileLock {
+  PlatformLockFile file;
+
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+};
+// Takes the lock of the file at path (created if need be and left in place:
+// removing it would let two runs hold two locks), waiting up to wait_ms
+// while another process holds it. False, with a one-line reason in *err,
+// when it cannot be opened or is still held after the wait.
+bool lock_file(const std::string& path, int64_t wait_ms, FileLock& lock, std::string* err);

@@ -14,7 +14,7 @@
 // nodes as wwivconfig writes them (about 850 bytes a node).
 constexpr std::size_t kJsonMaxBytes = std::size_t{24} << 20;
 // And at most this many values (texts, numbers, objects, arrays...) are
-// built from one, whatever its size: about 100 bytes of memory each.
+// built from one, whatever its size: about 40 bytes of memory each.
 constexpr std::size_t kJsonMaxValues = std::size_t{1} << 20;
 
 // The text of the JSON file at path, or nothing when it cannot be opened

@@ -63,10 +63,11 @@ std::vector<NetworkEntry> load_network_table(const std::string& path, std::strin
 constexpr const char* kNetworksJsonName = "networks.json";
 
 // networks.json's text as the network list, in the file's order (at most
-// kMaxNetworks): nothing when it does not parse or has no "networks"
-// array. An entry's member that is missing or of the wrong type leaves
-// its field empty or 0.
-std::optional<std::vector<NetworkEntry>> decode_networks_json(std::string_view text);
+// kMaxNetworks). An entry's member that is missing or of the wrong type
+// leaves its field empty or 0. False, with *err set and no network, when
+// the text does not parse or has no "networks" array.
+bool decode_networks_json(std::string_view text, std::vector<NetworkEntry>* networks,
+                          std::string* err);
 
 // Which file gave a run its network list.
 enum class NetworkSource { networks_dat, networks_json };

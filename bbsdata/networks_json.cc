@@ -12,7 +12,7 @@
 
 namespace {
 
-NetworkType json_network_type(const Json& entry) {
+NetworkType json_network_type(const JsonValue& entry) {
   const std::string type = json_text(entry, "type");
   if (type == "fido") return NetworkType::ftn;
   if (type == "internet") return NetworkType::internet;
@@ -20,7 +20,7 @@ NetworkType json_network_type(const Json& entry) {
   return NetworkType::wwivnet;
 }
 
-NetworkEntry json_network(const Json& entry) {
+NetworkEntry json_network(const JsonValue& entry) {
   NetworkEntry net;
   const std::string name = json_text(entry, "name");
   net.net_name = shown_text(name.substr(0, name.find(' ')));
@@ -28,7 +28,7 @@ NetworkEntry json_network(const Json& entry) {
   net.node_number = json_u16(entry, "sysnum");
   net.type = json_network_type(entry);
   if (net.type == NetworkType::ftn) {
-    if (const Json* fido = json_member(entry, "fido")) {
+    if (const JsonValue* fido = json_member(entry, "fido")) {
       net.fido_address = shown_text(json_text(*fido, "fido_address"));
       net.outbound_dir = json_text(*fido, "outbound_dir");
     }
@@ -36,33 +36,32 @@ NetworkEntry json_network(const Json& entry) {
   return net;
 }
 
-std::optional<std::vector<NetworkEntry>> decode_list(std::string_view text) {
-  const Json doc = parse_json(text);
-  const Json* list = json_array(doc, "networks");
-  if (list == nullptr) return std::nullopt;
-  std::vector<NetworkEntry> networks;
-  for (const Json& entry : *list) {
-    if (networks.size() == static_cast<std::size_t>(kMaxNetworks)) break;
-    // An entry that is no object has every member missing.
-    networks.push_back(json_network(entry));
-  }
-  return networks;
-}
-
 }  // namespace
 
-std::optional<std::vector<NetworkEntry>> decode_networks_json(std::string_view text) {
-  // A list the library refuses is NETWORKS.DAT's.
-  return decode_json_guarded([text] { return decode_list(text); });
+bool decode_networks_json(std::string_view text, std::vector<NetworkEntry>* networks,
+                          std::string* err) {
+  networks->clear();
+  JsonDocument doc;
+  if (!parse_json(text, &doc, err)) return false;
+  const JsonValue* list = json_array(doc, "networks");
+  if (list == nullptr) {
+    *err = "has no \"networks\" array";
+    return false;
+  }
+  for (const JsonValue& entry : list->GetArray()) {
+    if (networks->size() == static_cast<std::size_t>(kMaxNetworks)) break;
+    // An entry that is no object has every member missing.
+    networks->push_back(json_network(entry));
+  }
+  return true;
 }
 
 NetworkList load_network_list(const HostPaths& paths, const SystemConfig& config) {
   NetworkList list;
   if (const std::optional<std::string> text = read_json_file(paths.networks_json)) {
-    std::optional<std::vector<NetworkEntry>> networks = decode_networks_json(*text);
-    if (networks) {
+    std::string err;
+    if (decode_networks_json(*text, &list.networks, &err)) {
       list.source = NetworkSource::networks_json;
-      list.networks = std::move(*networks);
       // An empty list gets the default network, as an empty NETWORKS.DAT does.
       if (list.networks.empty()) {
         list.networks = decode_network_table({}, config.cfg_data_dir, config.cfg_node_number);

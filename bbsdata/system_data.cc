@@ -33,23 +33,6 @@ std::string version_digits(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
-SystemConfig decode_json_config(const Json& doc) {
-  SystemConfig c;
-  const Json* config = json_member(doc, "config");
-  if (config == nullptr || !config->is_object()) return c;
-  if (const Json* header = json_member(*config, "header"); header && header->is_object()) {
-    c.written_by_version = version_digits(json_text(*header, "written_by_wwiv_version"));
-  }
-  c.system_name = shown_text(json_text(*config, "systemname"));
-  c.sysop_name = shown_text(json_text(*config, "sysopname"));
-  c.cfg_data_dir = json_text(*config, "datadir");
-  c.max_users = json_u16(*config, "maxusers");
-  c.chat_start = json_u16(*config, "sysoplowtime");
-  c.chat_end = json_u16(*config, "sysophightime");
-  // Node number, event time and network-only window: WWIV 5 has none.
-  return c;
-}
-
 }  // namespace
 
 std::optional<ConfigRead> read_config(const HostPaths& paths) {
@@ -59,7 +42,11 @@ std::optional<ConfigRead> read_config(const HostPaths& paths) {
   }
   const std::optional<std::string> text = read_json_file(paths.config_json);
   if (!text) return std::nullopt;
-  return ConfigRead{decode_config_json(*text), ConfigSource::config_json};
+  ConfigRead read{{}, ConfigSource::config_json};
+  std::string err;
+  // One that does not parse leaves every field empty, as WWIV's defaults.
+  decode_config_json(*text, &read.config, &err);
+  return read;
 }
 
 std::optional<StatusRead> read_status(const HostPaths& paths) {
@@ -108,8 +95,26 @@ SystemStatus decode_system_status(std::span<const uint8_t> image) {
   return s;
 }
 
-SystemConfig decode_config_json(std::string_view text) {
-  return decode_json_guarded([text] { return decode_json_config(parse_json(text)); });
+bool decode_config_json(std::string_view text, SystemConfig* config, std::string* err) {
+  *config = {};
+  JsonDocument doc;
+  if (!parse_json(text, &doc, err)) return false;
+  const JsonValue* c = json_member(doc, "config");
+  if (c == nullptr || !c->IsObject()) {
+    *err = "has no \"config\" object";
+    return false;
+  }
+  if (const JsonValue* header = json_member(*c, "header")) {
+    config->written_by_version = version_digits(json_text(*header, "written_by_wwiv_version"));
+  }
+  config->system_name = shown_text(json_text(*c, "systemname"));
+  config->sysop_name = shown_text(json_text(*c, "sysopname"));
+  config->cfg_data_dir = json_text(*c, "datadir");
+  config->max_users = json_u16(*c, "maxusers");
+  config->chat_start = json_u16(*c, "sysoplowtime");
+  config->chat_end = json_u16(*c, "sysophightime");
+  // Node number, event time and network-only window: WWIV 5 has none.
+  return true;
 }
 
 bool read_config_json(const std::string& path, SystemConfig* config, std::string* err) {
@@ -122,23 +127,10 @@ bool read_config_json(const std::string& path, SystemConfig* config, std::string
     *err = "cannot be opened";
     return false;
   }
-  std::string why;
-  const bool read = decode_json_guarded([&]() -> bool {
-    const Json doc = parse_json(*text, &why);
-    if (doc.is_discarded()) {
-      why = "does not parse: " + why;
-      return false;
-    }
-    const Json* object = json_member(doc, "config");
-    if (object == nullptr || !object->is_object()) {
-      why = "has no \"config\" object";
-      return false;
-    }
-    if (config != nullptr) *config = decode_json_config(doc);
-    return true;
-  });
-  if (!read) *err = why.empty() ? "does not parse" : why;
-  return read;
+  SystemConfig read;
+  if (!decode_config_json(*text, &read, err)) return false;
+  if (config != nullptr) *config = std::move(read);
+  return true;
 }
 
 namespace {
@@ -166,7 +158,10 @@ bool load_board(const std::optional<std::string_view>& data_dir, Board& board, s
     if (config->source == ConfigSource::config_json) {
       board.wwiv_version = board.config.written_by_version;
     } else if (const std::optional<std::string> text = read_json_file(board.paths.config_json)) {
-      board.wwiv_version = decode_config_json(*text).written_by_version;
+      SystemConfig json;
+      std::string why;
+      decode_config_json(*text, &json, &why);
+      board.wwiv_version = json.written_by_version;
     }
   }
 

@@ -62,10 +62,11 @@ SystemStatus decode_system_status(std::span<const uint8_t> image);
 // the BBS; a bigger one counts as a file that does not parse.
 constexpr std::size_t kConfigJsonMaxBytes = kJsonMaxBytes;
 
-// The configuration from config.json's text, member by member: a member that
-// is missing or of the wrong type leaves its field empty (or 0), and text
-// that does not parse, or has no "config" object, leaves every field so.
-SystemConfig decode_config_json(std::string_view text);
+// The configuration from config.json's text into *config, member by member:
+// a member that is missing or of the wrong type leaves its field empty (or
+// 0). False, with *err set and every field so, when the text does not parse
+// or has no "config" object.
+bool decode_config_json(std::string_view text, SystemConfig* config, std::string* err);
 
 // config.json at path read as a run reads it, for --check: true with its
 // fields in config (when given); false with why in err, a one-line reason

@@ -19,13 +19,13 @@ constexpr std::size_t kMaxRecordsRead = std::size_t{1} << 16;
 
 }  // namespace
 
-std::optional<DayLog> read_day_log(const HostFile& zlog) {
+std::optional<DayLog> read_day_log(const HostFile& zlog, std::size_t max_rows) {
   FilePtr f = open_file(zlog.path, "rb");
   if (!f) return std::nullopt;
   DayLog log;
   std::array<uint8_t, kDayRecordSize> record{};
   std::size_t records_read = 0;
-  while (log.rows.size() < kMaxDayRows && records_read < kMaxRecordsRead &&
+  while (log.rows.size() < max_rows && records_read < kMaxRecordsRead &&
          read_fully(f.get(), record) == record.size()) {
     ++records_read;
     log.any_record = true;

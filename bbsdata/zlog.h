@@ -30,12 +30,13 @@ struct DayLog {
   // At least one whole record was read, so the screen shows its heading
   // even when every record read was empty.
   bool any_record = false;
-  std::vector<DayRow> rows;  // file order, newest first; at most kMaxDayRows
+  std::vector<DayRow> rows;  // file order, newest first; at most the reader's max_rows
 };
 
-// The days of the file, empty records passed over; nothing when it cannot
-// be opened.
-std::optional<DayLog> read_day_log(const HostFile& zlog);
+// The days of the file, empty records passed over, up to max_rows of them
+// (the screen's 30; the history archive takes every day the file holds);
+// nothing when it cannot be opened.
+std::optional<DayLog> read_day_log(const HostFile& zlog, std::size_t max_rows = kMaxDayRows);
 
 // A day's active minutes as a percentage of the day, computed in the order
 // the BBS's screens always have (so 41.875 and the like round the same way).

@@ -8,7 +8,7 @@ int print_help(const char* program) {
   out_printf(
       "Usage: %s DROPFILE\n"
       "       %s --check [DROPFILE]\n"
-      "       %s --html FILE | --json FILE\n"
+      "       %s --html FILE | --json FILE [--history FILE]\n"
       "       %s --help | --version\n"
       "\n"
       "A caller and network statistics door for WWIV BBSes. The BBS runs it in its\n"
@@ -21,6 +21,9 @@ int print_help(const char* program) {
       "                      root (from cron, say); FILE is replaced whole, - is\n"
       "                      standard output. Changes nothing on the board.\n"
       "  --json FILE         the same figures as JSON\n"
+      "  --history FILE      with --html or --json: keep the board's completed days in\n"
+      "                      FILE, a CSV archive that grows past the 30 days the BBS\n"
+      "                      keeps, and show them (History on the page)\n"
       "  --help              this text\n"
       "  --version           the name and version\n"
       "\n"
@@ -46,6 +49,7 @@ int print_check_usage(const char* program) {
 }
 
 int print_export_usage(const char* program) {
-  say_error("usage: %s --html FILE | --json FILE", shown_utf8_text(program).c_str());
+  say_error("usage: %s --html FILE | --json FILE [--history FILE]",
+            shown_utf8_text(program).c_str());
   return 2;
 }

@@ -13,6 +13,7 @@
 #include "bbsdata/host_paths.h"
 #include "bbsdata/wwiv_ini.h"
 #include "door/activity_log.h"
+#include "door/caller_line.h"
 #include "door/check.h"
 #include "door/cli_text.h"
 #include "door/drop_file.h"
@@ -228,6 +229,26 @@ void say_limit_reached(KeyWaitOutcome why) {
   console_hang_up_caller();
 }
 
+// The sysop log's entry for a call that a limit ended; nullptr for none.
+const char* limit_log_entry(KeyWaitOutcome why) {
+  switch (why) {
+    case KeyWaitOutcome::idle:
+      return "   \x03"
+             "1Vethrask\x03"
+             "2: \x03"
+             "5idle limit ended the call";
+    case KeyWaitOutcome::time_up:
+      return "   \x03"
+             "1Vethrask\x03"
+             "2: \x03"
+             "5time limit ended the call";
+    case KeyWaitOutcome::wait:
+    case KeyWaitOutcome::beep:
+      break;
+  }
+  return nullptr;
+}
+
 int end_early(int status) {
   out_flush();
   console_close();
@@ -262,9 +283,22 @@ int run_door(int argc, char** argv) {
     if (argc > 3) return print_check_usage(program);
     return run_check(argc == 3 ? argv[2] : nullptr);
   }
-  if (option == "--html" || option == "--json") {
-    if (argc != 3) return print_export_usage(program);
-    return run_export(option == "--html" ? ExportFormat::html : ExportFormat::json, argv[2]);
+  if (option == "--html" || option == "--json" || option == "--history") {
+    // The export's target and, beside it in either order, the archive.
+    const auto is_export = [](std::string_view o) { return o == "--html" || o == "--json"; };
+    int format_at = 1;
+    const char* history = nullptr;
+    if (argc == 5 && option == "--history" && is_export(argv[3])) {
+      format_at = 3;
+      history = argv[2];
+    } else if (argc == 5 && is_export(option) && std::string_view(argv[3]) == "--history") {
+      history = argv[4];
+    } else if (argc != 3 || !is_export(option)) {
+      return print_export_usage(program);
+    }
+    const std::string_view format = argv[format_at];
+    return run_export(format == "--html" ? ExportFormat::html : ExportFormat::json,
+                      argv[format_at + 1], history);
   }
   if (argc == 2 && option == "--help") return print_help(program);
   if (argc == 2 && option == "--version") return print_version();
@@ -276,10 +310,12 @@ int run_door(int argc, char** argv) {
   const std::optional<int64_t> handle = read_door32_handle(paths.door32);
   // Before anything else is opened: only the caller's connection is kept.
   console_close_inherited(handle.value_or(-1));
-  // Standard input as a STDIO chain has it; else the connection door32.sys
-  // names, when it is one (a DOOR32 chain); else the streams as they are
-  // (a pipe, a file: tests, a sysop trying the door by hand).
-  if (!console_input_is_stdio_chain() && handle) console_use_socket(*handle);
+  // The connection door32.sys names (a DOOR32 chain), unless standard input
+  // is a STDIO chain's; else the streams as they are (a pipe, a file: tests,
+  // a sysop trying the door by hand).
+  if (choose_caller_line(caller_line_facts(handle)).mode == CallerLineMode::socket) {
+    console_use_socket(*handle);
+  }
   // Named door32.sys, the door says which of the two files it lacks.
   const bool door32_missing = paths.door32_given && !path_exists(paths.door32);
   const std::optional<DropInfo> drop = door32_missing ? std::nullopt : read_drop_file(paths.chain);
@@ -307,6 +343,8 @@ int run_door(int argc, char** argv) {
   out_printf("%sThank you for using Vethrask %s...%s\r\n", color_sequence(137, blink), kVersion,
              color_sequence(7, normal));
   out_flush();
+  // A limit that ended the call says so before the closing entry.
+  if (const char* why = limit_log_entry(key_limit_end())) log_activity(log, why);
   log_activity(log, "");
   return end_early(0);
 }

@@ -23,8 +23,8 @@ KeyWaitLimits key_wait_limits(const DropInfo& drop, const KeyTimeouts& timeouts,
 // Whether the first argument asks for one of the sysop's own runs (--check,
 // --html, --json, --help, --version), whose messages go to standard error.
 inline bool is_sysop_option(std::string_view option) {
-  return option == "--check" || option == "--html" || option == "--json" || option == "--help" ||
-         option == "--version";
+  return option == "--check" || option == "--html" || option == "--json" || option == "--history" ||
+         option == "--help" || option == "--version";
 }
 
 // Pads text on the left so that it is centred in width columns, never making

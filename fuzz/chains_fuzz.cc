@@ -16,8 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = write_scratch("chains.json", in);
   const std::optional<ChainsRead> read = read_chains(path);
   fuzz_check(read.has_value(), "a file that is there is read");
+  std::vector<Chain> chains;
+  std::string err;
+  const bool parsed = decode_chains_json(
+      std::string_view(reinterpret_cast<const char*>(data), size), &chains, &err);
+  fuzz_check(parsed == err.empty() && (parsed || chains.empty()),
+             "a refusal, and only a refusal, says why, and keeps no chain");
   const std::optional<std::vector<Chain>> decoded =
-      decode_chains_json(std::string_view(reinterpret_cast<const char*>(data), size));
+      parsed ? std::optional(std::move(chains)) : std::nullopt;
   fuzz_check(read->parsed == decoded.has_value(), "read and decoded agree on parsing");
   if (decoded) {
     fuzz_check(read->chains.size() == decoded->size(), "read and decoded agree on the chains");

@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SystemConfig& system_config = board.config;
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const SystemConfig decoded = decode_config_json(text);
+  SystemConfig decoded;
+  std::string why;
+  const bool parsed = decode_config_json(text, &decoded, &why);
+  fuzz_check(parsed == why.empty(), "a refusal, and only a refusal, says why");
   fuzz_check(system_config.system_name == decoded.system_name &&
                  system_config.sysop_name == decoded.sysop_name &&
                  system_config.cfg_data_dir == decoded.cfg_data_dir &&

@@ -102,8 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HostPaths paths = make_host_paths("");
   add_config_paths(paths, config);
   NetworkList list = load_network_list(paths, config);
+  std::vector<NetworkEntry> entries;
+  std::string err;
+  const bool parsed = decode_networks_json(as_text(networks_json), &entries, &err);
+  fuzz_check(parsed == err.empty(), "a refusal, and only a refusal, says why");
   const std::optional<std::vector<NetworkEntry>> decoded =
-      decode_networks_json(as_text(networks_json));
+      parsed ? std::optional(std::move(entries)) : std::nullopt;
   fuzz_check(list.networks.size() >= 1 && list.networks.size() <= 127, "one to 127 networks");
   if (decoded) {
     fuzz_check(list.source == NetworkSource::networks_json && !list.json_rejected,
@@ -131,7 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // fido_callout.json's nodes.
   write_scratch("net/fido_callout.json", fido_callout);
-  const std::optional<std::vector<FidoCallout>> nodes = decode_fido_callout(as_text(fido_callout));
+  std::vector<FidoCallout> callouts;
+  err.clear();
+  const bool listed = decode_fido_callout(as_text(fido_callout), &callouts, &err);
+  fuzz_check(listed == err.empty() && (listed || callouts.empty()),
+             "a refusal, and only a refusal, says why, and lists no node");
+  const std::optional<std::vector<FidoCallout>> nodes =
+      listed ? std::optional(std::move(callouts)) : std::nullopt;
   if (nodes) {
     fuzz_check(nodes->size() <= kFtnMaxNodes, "at most 65535 nodes");
     for (const FidoCallout& node : *nodes) {
@@ -148,7 +158,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t sum = 0;
   for (const std::string& path : whole) sum = add_bytes(sum, regular_file_size(path).value_or(0));
   int64_t bytes = -1;
-  std::string err;
   fuzz_check(flow_file_bytes(scratch_dir() + "net/out/00040064.flo", &bytes, &err) && bytes == sum,
              "the bytes waiting are the named files' sizes");
   fuzz_check(

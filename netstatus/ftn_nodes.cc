@@ -30,26 +30,6 @@ bool take_char(std::string_view& text, char c) {
   return true;
 }
 
-std::optional<std::vector<FidoCallout>> decode_callouts(std::string_view text) {
-  const Json doc = parse_json(text);
-  const Json* list = json_array(doc, "callout");
-  if (list == nullptr) return std::nullopt;
-  std::vector<FidoCallout> nodes;
-  nodes.reserve(std::min(list->size(), kFtnMaxNodes));
-  for (const Json& entry : *list) {
-    if (nodes.size() == kFtnMaxNodes) break;
-    FidoCallout node;
-    node.key = json_text(entry, "key");
-    if (const Json* value = json_member(entry, "value")) {
-      if (const Json* config = json_member(*value, "callout_config")) {
-        node.auto_callouts = json_bool(*config, "auto_callouts");
-      }
-    }
-    nodes.push_back(std::move(node));
-  }
-  return nodes;
-}
-
 }  // namespace
 
 std::optional<FtnAddress> parse_ftn_address(std::string_view key) {
@@ -69,9 +49,28 @@ std::optional<FtnAddress> parse_ftn_address(std::string_view key) {
   return a;
 }
 
-std::optional<std::vector<FidoCallout>> decode_fido_callout(std::string_view text) {
-  // A file the library refuses lists no node.
-  return decode_json_guarded([text] { return decode_callouts(text); });
+bool decode_fido_callout(std::string_view text, std::vector<FidoCallout>* nodes, std::string* err) {
+  nodes->clear();
+  JsonDocument doc;
+  if (!parse_json(text, &doc, err)) return false;
+  const JsonValue* list = json_array(doc, "callout");
+  if (list == nullptr) {
+    *err = "has no \"callout\" array";
+    return false;
+  }
+  nodes->reserve(std::min<std::size_t>(list->Size(), kFtnMaxNodes));
+  for (const JsonValue& entry : list->GetArray()) {
+    if (nodes->size() == kFtnMaxNodes) break;
+    FidoCallout node;
+    node.key = json_text(entry, "key");
+    if (const JsonValue* value = json_member(entry, "value")) {
+      if (const JsonValue* config = json_member(*value, "callout_config")) {
+        node.auto_callouts = json_bool(*config, "auto_callouts");
+      }
+    }
+    nodes->push_back(std::move(node));
+  }
+  return true;
 }
 
 std::array<std::string, 4> ftn_flow_files(const std::string& outbound_dir, FtnAddress address) {
@@ -108,16 +107,17 @@ bool load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, int32_
   if (listed != nullptr) *listed = -1;
   const std::optional<std::string> text = read_json_file(join_path(net.net_dir, kFidoCalloutName));
   if (!text) return true;
-  const std::optional<std::vector<FidoCallout>> nodes = decode_fido_callout(*text);
-  if (!nodes) {
+  std::vector<FidoCallout> nodes;
+  std::string parse_err;
+  if (!decode_fido_callout(*text, &nodes, &parse_err)) {
     table.present = true;
     return true;
   }
-  if (listed != nullptr) *listed = static_cast<int32_t>(nodes->size());
+  if (listed != nullptr) *listed = static_cast<int32_t>(nodes.size());
   const std::string outbound = ftn_outbound_dir(net);
   RecordTable<FtnNode> read;
   read.present = true;
-  for (const FidoCallout& node : *nodes) {
+  for (const FidoCallout& node : nodes) {
     if (console_hang_up_pending()) break;  // the report will not be seen
     const std::optional<FtnAddress> address = parse_ftn_address(node.key);
     if (!address) continue;

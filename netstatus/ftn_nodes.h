@@ -35,8 +35,9 @@ struct FidoCallout {
   bool auto_callouts = false;  // value.callout_config.auto_callouts
 };
 // fido_callout.json's text: its entries in file order (at most
-// kFtnMaxNodes), or nothing when it does not parse or has no "callout" array.
-std::optional<std::vector<FidoCallout>> decode_fido_callout(std::string_view text);
+// kFtnMaxNodes). False, with *err set and no entry, when it does not parse
+// or has no "callout" array.
+bool decode_fido_callout(std::string_view text, std::vector<FidoCallout>* nodes, std::string* err);
 
 // The flow files of a node in an outbound directory: <net><node> in four
 // lower-case hex digits each, .clo, .flo, .dlo and .ilo (crash, normal,

@@ -45,6 +45,9 @@ std::size_t unseen_bytes = 0;
 // -1 on the standard streams.
 int socket_fd = -1;
 TelnetFilter telnet;
+// Bytes of the caller's that were waiting when platform_input_arrived last
+// looked, less those read since: they have counted once already.
+int counted_waiting = 0;
 
 // Signals whose default is to end the process; the terminal goes back first.
 constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,    SIGFPE,
@@ -54,6 +57,14 @@ struct sigaction previous_actions[std::size(kFatalSignals)];
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 alignas(16) char alternate_stack[64 * 1024];
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// ppoll is Linux's and the BSDs' (not macOS's): the one wait that lets the
+// door's signals in atomically with the wait itself, so that a hang-up can
+// never come between the check and the wait. Every wait goes through here.
+int poll_letting_in(struct pollfd* fds, nfds_t count, const struct timespec* wait,
+                    const sigset_t* mask) {
+  return ppoll(fds, count, wait, mask);
+}
 
 // Only async-signal-safe calls: this also runs inside signal handlers.
 void restore_terminal() {
@@ -193,7 +204,7 @@ void linger_for_caller() {
   // ends it early.
   struct timespec wait = {static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000L};
   struct pollfd out = {STDOUT_FILENO, 0, 0};
-  ppoll(&out, 1, &wait, &wait_mask);
+  poll_letting_in(&out, 1, &wait, &wait_mask);
 }
 
 }  // namespace
@@ -205,7 +216,9 @@ void console_open() {
   signal(SIGPIPE, SIG_IGN);
   take_hang_up_signals();
   install_fatal_handlers();
-  enter_raw_mode();
+  // In socket mode a terminal on standard input is not the caller's (the
+  // sysop's, inherited through wwivd): it is left as it is.
+  if (socket_fd < 0) enter_raw_mode();
   std::atexit(restore_terminal);
 }
 
@@ -243,7 +256,8 @@ int wait_ready(int fd, short events, int64_t until_ms) {
     wait.tv_sec = static_cast<time_t>(left / 1000);
     wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
   }
-  return ppoll(&watched, 1, until_ms >= 0 ? &wait : nullptr, opened ? &wait_mask : nullptr);
+  return poll_letting_in(&watched, 1, until_ms >= 0 ? &wait : nullptr,
+                         opened ? &wait_mask : nullptr);
 }
 
 }  // namespace
@@ -265,10 +279,10 @@ int platform_read_key(int64_t timeout_ms) {
     ssize_t n = read(in, &byte, 1);
     if (n == 1) {
       unseen_bytes = 0;
+      if (counted_waiting > 0) --counted_waiting;
       if (socket_fd < 0) return byte;
       const int key = telnet_filter_byte(telnet, byte);
-      if (key >= 0) return key;
-      continue;
+      return key >= 0 ? key : kNoKeyYet;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     return kNoKey;  // end of input, EIO or ECONNRESET after a hang-up, or any other error
@@ -277,12 +291,22 @@ int platform_read_key(int64_t timeout_ms) {
 
 namespace {
 
-// One write to the connection: never blocking, never raising SIGPIPE, and
-// no 0xFF among the bytes.
-ssize_t send_once(const char* data, std::size_t size) {
-  char safe[4096];
-  const std::size_t n = telnet_safe_copy(data, size, safe, sizeof safe);
-  return send(socket_fd, safe, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+// One write to the caller, never blocking: to the connection (never raising
+// SIGPIPE) or to standard output; offered says how many bytes it tried. No
+// 0xFF among the bytes, on either line: WWIV's STDIO relay does not double
+// it either.
+ssize_t write_caller_once(const char* data, std::size_t size, std::size_t& offered) {
+  char safe[16384];
+  const void* iac = std::memchr(data, 0xff, size);
+  if (iac == data) {
+    size = telnet_safe_copy(data, size, safe, sizeof safe);
+    data = safe;
+  } else if (iac != nullptr) {
+    size = static_cast<std::size_t>(static_cast<const char*>(iac) - data);  // up to the 0xFF
+  }
+  offered = size;
+  return socket_fd >= 0 ? send(socket_fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL)
+                        : write_once(data, size);
 }
 
 }  // namespace
@@ -293,33 +317,65 @@ WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_
   const int out = socket_fd >= 0 ? socket_fd : STDOUT_FILENO;
   WriteResult result;
   while (result.written < size) {
-    if (hung_up) return {result.written, WriteEnd::gone};
+    if (hung_up) {
+      result.end = WriteEnd::gone;
+      return result;
+    }
     const int ready = wait_ready(out, POLLOUT, deadline_ms);
-    if (ready == 0) return {result.written, WriteEnd::deadline};
+    if (ready == 0) {
+      result.end = WriteEnd::deadline;
+      result.held_up = true;
+      return result;
+    }
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return {result.written, WriteEnd::gone};  // a closed descriptor
+      result.end = WriteEnd::gone;  // a closed descriptor
+      return result;
     }
     const char* from = data + result.written;
     const std::size_t left = size - result.written;
-    ssize_t n = socket_fd >= 0 ? send_once(from, left) : write_once(from, left);
+    std::size_t offered = 0;
+    ssize_t n = write_caller_once(from, left, offered);
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return {result.written, WriteEnd::gone};  // EPIPE, ECONNRESET: the caller hung up
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        result.held_up = true;
+        continue;
+      }
+      result.end = WriteEnd::gone;  // EPIPE, ECONNRESET: the caller hung up
+      return result;
     }
-    if (n == 0) return {result.written, WriteEnd::gone};
+    if (n == 0) {
+      result.end = WriteEnd::gone;
+      return result;
+    }
+    // Taken by the caller, unless the wait woke only at its deadline: a
+    // pseudo-terminal nobody reads may find a little room then, unasked.
+    const int64_t now = platform_monotonic_ms();
+    if (result.held_up && (deadline_ms < 0 || now < deadline_ms)) result.taken_ms = now;
+    if (static_cast<std::size_t>(n) < offered) result.held_up = true;  // the line is full
     result.written += static_cast<std::size_t>(n);
     unseen_bytes += static_cast<std::size_t>(n);
   }
   return result;
 }
 
-bool platform_input_waiting() {
+bool platform_input_arrived() {
   int waiting = 0;
-  return ioctl(socket_fd >= 0 ? socket_fd : STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0;
+  if (ioctl(socket_fd >= 0 ? socket_fd : STDIN_FILENO, FIONREAD, &waiting) != 0) return false;
+  const bool arrived = waiting > counted_waiting;
+  counted_waiting = waiting;
+  return arrived;
 }
 
-bool console_input_is_stdio_chain() { return isatty(STDIN_FILENO) != 0; }
+bool console_input_is_stdio_chain() {
+  // tcgetsid answers only for the controlling terminal of the caller's own
+  // session.
+  const pid_t self = getpid();
+  return isatty(STDIN_FILENO) != 0 && getsid(0) == self && tcgetsid(STDIN_FILENO) == self;
+}
+
+bool console_input_is_terminal() { return isatty(STDIN_FILENO) != 0; }
 
 bool console_is_connection(int64_t handle) {
   if (handle < 0 || handle > 65535) return false;

@@ -63,6 +63,9 @@ WORD repeat_left = 0;
 // host's, never closed here.
 SOCKET caller_socket = INVALID_SOCKET;
 TelnetFilter telnet;
+// The connection's bytes that were waiting when platform_input_arrived
+// last looked, less those read since: they have counted once already.
+u_long counted_waiting = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 HANDLE std_handle(DWORD which) {
   HANDLE h = GetStdHandle(which);
@@ -255,24 +258,20 @@ timeval* select_wait(int64_t ms, timeval& tv) {
 }
 
 int read_socket_key(int64_t timeout_ms) {
-  const ULONGLONG until =
-      timeout_ms >= 0 ? GetTickCount64() + static_cast<ULONGLONG>(timeout_ms) : 0;
-  for (;;) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(caller_socket, &readable);
-    timeval tv{};
-    const int ready = select(0, &readable, nullptr, nullptr,
-                             select_wait(timeout_ms < 0 ? -1 : ms_left(until), tv));
-    if (ready == 0) return kKeyTimeout;
-    if (ready == SOCKET_ERROR) return kNoKey;
-    // One byte at a time: what the caller types after the last key stays
-    // in the connection for the host.
-    char byte = 0;
-    if (recv(caller_socket, &byte, 1, 0) != 1) return kNoKey;  // closed or reset: hung up
-    const int key = telnet_filter_byte(telnet, static_cast<uint8_t>(byte));
-    if (key >= 0) return key;
-  }
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(caller_socket, &readable);
+  timeval tv{};
+  const int ready = select(0, &readable, nullptr, nullptr, select_wait(timeout_ms, tv));
+  if (ready == 0) return kKeyTimeout;
+  if (ready == SOCKET_ERROR) return kNoKey;
+  // One byte at a time: what the caller types after the last key stays
+  // in the connection for the host.
+  char byte = 0;
+  if (recv(caller_socket, &byte, 1, 0) != 1) return kNoKey;  // closed or reset: hung up
+  if (counted_waiting > 0) --counted_waiting;
+  const int key = telnet_filter_byte(telnet, static_cast<uint8_t>(byte));
+  return key >= 0 ? key : kNoKeyYet;
 }
 
 WriteResult write_socket(const char* data, std::size_t size, int64_t deadline_ms) {
@@ -285,13 +284,26 @@ WriteResult write_socket(const char* data, std::size_t size, int64_t deadline_ms
     const int64_t left =
         deadline_ms < 0 ? -1 : std::max<int64_t>(deadline_ms - platform_monotonic_ms(), 0);
     const int ready = select(0, nullptr, &writable, nullptr, select_wait(left, tv));
-    if (ready == 0) return {result.written, WriteEnd::deadline};
-    if (ready != 1) return {result.written, WriteEnd::gone};
+    if (ready == 0) {
+      result.end = WriteEnd::deadline;
+      result.held_up = true;
+      return result;
+    }
+    if (ready != 1) {
+      result.end = WriteEnd::gone;
+      return result;
+    }
     char safe[4096];
     const std::size_t n =
         telnet_safe_copy(data + result.written, size - result.written, safe, sizeof safe);
     const int sent = send(caller_socket, safe, static_cast<int>(n), 0);
-    if (sent <= 0) return {result.written, WriteEnd::gone};  // closed or reset: hung up
+    if (sent <= 0) {
+      result.end = WriteEnd::gone;  // closed or reset: hung up
+      return result;
+    }
+    const int64_t now = platform_monotonic_ms();
+    if (result.held_up && (deadline_ms < 0 || now < deadline_ms)) result.taken_ms = now;
+    if (static_cast<std::size_t>(sent) < n) result.held_up = true;
     result.written += static_cast<std::size_t>(sent);
   }
   return result;
@@ -314,30 +326,48 @@ WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_
   HANDLE out = std_handle(STD_OUTPUT_HANDLE);
   WriteResult result;
   if (out == nullptr) return {0, WriteEnd::gone};
+  // A pipe leads to a caller (WWIV's STDIO pump): no 0xFF on it. A console
+  // window is the sysop's own and shows CP437 as it is.
+  DWORD mode = 0;
+  const bool to_caller = !GetConsoleMode(out, &mode);
   while (result.written < size) {
     // Older consoles refuse single writes much over 32 KB.
+    char safe[16384];
     const std::size_t left = size - result.written;
-    DWORD chunk = left > 16384 ? 16384 : static_cast<DWORD>(left);
+    const char* from = data + result.written;
+    std::size_t chunk = left > sizeof safe ? sizeof safe : left;
+    if (to_caller) {
+      chunk = telnet_safe_copy(from, chunk, safe, sizeof safe);
+      from = safe;
+    }
     DWORD written = 0;
-    if (!WriteFile(out, data + result.written, chunk, &written, nullptr) || written == 0) {
-      return {result.written, WriteEnd::gone};
+    if (!WriteFile(out, from, static_cast<DWORD>(chunk), &written, nullptr) || written == 0) {
+      result.end = WriteEnd::gone;
+      return result;
     }
     result.written += written;
   }
   return result;
 }
 
-bool platform_input_waiting() {
-  if (caller_socket != INVALID_SOCKET) {
-    u_long waiting = 0;
-    return ioctlsocket(caller_socket, FIONREAD, &waiting) == 0 && waiting > 0;
-  }
-  return false;
+bool platform_input_arrived() {
+  if (caller_socket == INVALID_SOCKET) return false;
+  u_long waiting = 0;
+  if (ioctlsocket(caller_socket, FIONREAD, &waiting) != 0) return false;
+  const bool arrived = waiting > counted_waiting;
+  counted_waiting = waiting;
+  return arrived;
 }
 
 bool console_input_is_stdio_chain() {
   HANDLE in = std_handle(STD_INPUT_HANDLE);
   return in != nullptr && GetFileType(in) == FILE_TYPE_PIPE;
+}
+
+bool console_input_is_terminal() {
+  HANDLE in = std_handle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  return in != nullptr && GetConsoleMode(in, &mode);
 }
 
 bool console_is_connection(int64_t handle) {

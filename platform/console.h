@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <ctime>
 
-// read_raw_key's answer when no key can come any more: end of input, a read
-// error, a hang-up, or a caller whose output line is gone.
+// The answer of read_key (platform/keys.h) and platform_read_key when no
+// key can come any more: end of input, a read error, a hang-up, or a caller
+// whose output line is gone.
 constexpr int kNoKey = -1;
 // platform_read_key's answer when no key came within the time it was given.
 constexpr int kKeyTimeout = -2;
+// platform_read_key's answer when a byte came that makes no key (a part of
+// a telnet command, a NUL on the connection): the caller's limits are
+// looked at again before the next byte.
+constexpr int kNoKeyYet = -3;
 
 // Takes over the console: raw keyboard mode when standard input is a
 // terminal, signal handling, binary output. Safe to call more than once.
@@ -26,9 +31,10 @@ void console_close();
 // ask between pieces, so that a hang-up never waits for them.
 bool console_hang_up_pending();
 
-// One byte from standard input, waiting at most timeout_ms (-1: as long as
-// it takes); kKeyTimeout when none came in that time, kNoKey when input is
-// over.
+// One byte from the caller (standard input, or the connection in socket
+// mode, through the telnet filter), waiting at most timeout_ms (-1: as long
+// as it takes); kKeyTimeout when none came in that time, kNoKeyYet when the
+// byte made no key, kNoKey when input is over. Never more than one byte.
 int platform_read_key(int64_t timeout_ms);
 // Milliseconds on a clock that only runs forward: setting the calendar
 // clock never moves it. Its zero is of no meaning.
@@ -38,25 +44,37 @@ enum class WriteEnd { done, gone, deadline };
 struct WriteResult {
   std::size_t written = 0;
   WriteEnd end = WriteEnd::done;
+  // The line was full at some point: bytes written after that were taken by
+  // the caller's side, and the last of them went at taken_ms (monotonic).
+  bool held_up = false;
+  int64_t taken_ms = -1;
 };
 // Writes data to the caller (standard output, or the connection in socket
 // mode), waiting until deadline_ms on the monotonic clock at most (-1: as
 // long as it takes; a deadline passed: only what goes at once). Ends gone
-// when the caller's line is gone or has hung up.
+// when the caller's line is gone or has hung up. A 0xFF byte goes out as a
+// blank to any caller (it would start a telnet command on the way); only a
+// console window of the sysop's own shows the bytes as they are.
 WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_ms);
-// True when bytes from the caller wait to be read: a caller whose screen is
-// held up but who types is still there.
-bool platform_input_waiting();
+// True when bytes from the caller arrived since it was last asked (or since
+// the start): a caller whose screen is held up but who types is still
+// there. A byte that was waiting when last asked does not count again.
+bool platform_input_arrived();
 
 // Socket mode: the host handed the door the caller's own connection (a
 // DOOR32 chain), handle as door32.sys names it. True, and every read and
 // write goes through it from now on, when handle is a connected socket;
 // false leaves the console on the standard streams.
 bool console_use_socket(int64_t handle);
-// Whether standard input is what a STDIO chain hands the door: a terminal
-// on POSIX (WWIV's pseudo-terminal), a pipe on Windows (WWIV's pipes; its
-// DOOR32 door gets the node's console, which says nothing of the caller).
+// Whether standard input is what a STDIO chain hands the door. POSIX: the
+// door leads a session whose controlling terminal is standard input, as
+// forkpty makes for WWIV's STDIO chain; a DOOR32 door is forked into
+// wwivd's session and may inherit the sysop's terminal, which says nothing
+// of the caller. Windows: a pipe (WWIV's pipes; its DOOR32 door gets the
+// node's console).
 bool console_input_is_stdio_chain();
+// Whether standard input is a terminal (a console window on Windows).
+bool console_input_is_terminal();
 // Whether handle is a connected socket, the console left as it is.
 bool console_is_connection(int64_t handle);
 bool console_socket_mode();

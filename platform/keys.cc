@@ -1,7 +1,6 @@
 #include "platform/keys.h"
 
-#include <algorithm>
-
+#include "platform/caller_limits.h"
 #include "platform/console.h"
 #include "platform/output.h"
 
@@ -11,19 +10,15 @@ namespace {
 int (*key_source)(void*) = nullptr;
 void* key_context = nullptr;
 // Telnet clients send Enter as CR LF or CR NUL: the byte after a CR is part
-// of that one Enter, not a key of its own.
+// of that one Enter, not a key of its own. The one place that folds it, on
+// every line.
 bool after_cr = false;
-// The host's limits on the caller, and where the run stands against them.
-KeyWaitLimits limits;
-void (*on_limit)(KeyWaitOutcome) = nullptr;
-int64_t last_key_ms = 0;
-bool limit_reached = false;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
-void reach(KeyWaitOutcome why) {
-  limit_reached = true;
-  if (on_limit != nullptr) on_limit(why);
-}
+// Bytes that made no key in a row that a due beep or idle end still reads
+// past (a telnet command in front of a key typed ahead); a flood of them
+// never holds the end off for longer.
+constexpr int kCommandBytesBeforeEnd = 4096;
 
 int next_byte(int64_t timeout_ms) {
   return key_source != nullptr ? key_source(key_context) : platform_read_key(timeout_ms);
@@ -31,55 +26,54 @@ int next_byte(int64_t timeout_ms) {
 
 }  // namespace
 
-KeyWaitStep plan_key_wait(const KeyWaitLimits& l, int64_t now_ms, int64_t last_key, bool beeped) {
-  // The instants of the events still to come; -1 for none.
-  const int64_t idle_at = l.idle_ms > 0 ? last_key + l.idle_ms : -1;
-  const int64_t beep_at = l.idle_ms > 0 && !beeped ? last_key + l.beep_ms : -1;
-  const int64_t time_up_at = l.ends_at_ms;
-  if (time_up_at >= 0 && now_ms >= time_up_at && (idle_at < 0 || time_up_at <= idle_at)) {
-    return {KeyWaitOutcome::time_up, 0};
-  }
-  if (idle_at >= 0 && now_ms >= idle_at) return {KeyWaitOutcome::idle, 0};
-  if (beep_at >= 0 && now_ms >= beep_at) return {KeyWaitOutcome::beep, 0};
-  int64_t next = -1;
-  for (int64_t at : {idle_at, beep_at, time_up_at}) {
-    if (at >= 0 && (next < 0 || at < next)) next = at;
-  }
-  return {KeyWaitOutcome::wait, next < 0 ? -1 : next - now_ms};
-}
-
 int read_key() {
   out_flush();
   // A caller whose screen is gone cannot answer either.
-  if (output_lost() || limit_reached) return kNoKey;
+  if (output_lost() || key_limit_end() != KeyWaitOutcome::wait) return kNoKey;
   bool beeped = false;
+  int no_key_bytes = 0;
+  // Every byte read comes back here, key or not, so that the limits are
+  // looked at again after each one, whatever the caller sends.
   for (;;) {
-    const KeyWaitStep step = plan_key_wait(limits, platform_monotonic_ms(), last_key_ms, beeped);
+    const KeyWaitStep step = plan_key_wait(key_wait_limits_in_force(), platform_monotonic_ms(),
+                                           caller_present_ms(), beeped);
     if (step.kind == KeyWaitOutcome::time_up) {
-      reach(KeyWaitOutcome::time_up);
+      reach_key_limit(KeyWaitOutcome::time_up);
       return kNoKey;
     }
     // Once the beep or the idle limit is due, a key typed ahead (during a
     // long screen) is still the caller's answer, however long ago the last
     // one was read.
-    const int key = next_byte(step.kind == KeyWaitOutcome::wait ? step.wait_ms : 0);
+    const bool due = step.kind != KeyWaitOutcome::wait;
+    int key = next_byte(due ? 0 : step.wait_ms);
+    if (key == '\0' && console_socket_mode()) {
+      // On a telnet connection a NUL is no key: an Enter's end, or nothing.
+      after_cr = false;
+      key = kNoKeyYet;
+    }
+    if (key == kNoKeyYet) {
+      if (!due || ++no_key_bytes < kCommandBytesBeforeEnd) continue;
+      key = kKeyTimeout;
+    }
     if (key == kKeyTimeout) {
       if (step.kind == KeyWaitOutcome::idle) {
-        reach(KeyWaitOutcome::idle);
+        reach_key_limit(KeyWaitOutcome::idle);
         return kNoKey;
       }
       if (step.kind == KeyWaitOutcome::beep) {
         out_write("\a", 1);
         out_flush();
         beeped = true;
+        no_key_bytes = 0;
       }
       continue;
     }
     if (key == kNoKey) return kNoKey;
     // Whatever the byte, the caller is there: the count starts again.
-    last_key_ms = platform_monotonic_ms();
+    note_caller_present(platform_monotonic_ms());
     beeped = false;
-    bool ends_enter = after_cr && (key == '\n' || key == '\0');
+    no_key_bytes = 0;
+    const bool ends_enter = after_cr && (key == '\n' || key == '\0');
     after_cr = key == '\r';
     if (ends_enter) continue;
     char echo = static_cast<char>(key);
@@ -93,30 +87,3 @@ void set_key_source(int (*source)(void*), void* context) {
   key_context = context;
   after_cr = false;
 }
-
-void set_key_wait_limits(const KeyWaitLimits& l, void (*callback)(KeyWaitOutcome)) {
-  limits = l;
-  on_limit = callback;
-  last_key_ms = platform_monotonic_ms();
-  limit_reached = false;
-}
-
-bool key_limit_reached() {
-  if (limit_reached) return true;
-  if (limits.ends_at_ms >= 0 && platform_monotonic_ms() >= limits.ends_at_ms) {
-    reach(KeyWaitOutcome::time_up);
-    return true;
-  }
-  return false;
-}
-
-int64_t output_deadline_ms() {
-  const int64_t idle_at = limits.idle_ms > 0 ? last_key_ms + limits.idle_ms : -1;
-  const int64_t time_up_at = limits.ends_at_ms;
-  if (idle_at < 0) return time_up_at;
-  return time_up_at < 0 ? idle_at : std::min(idle_at, time_up_at);
-}
-
-void note_caller_present() { last_key_ms = platform_monotonic_ms(); }
-
-void clear_key_wait_limits() { set_key_wait_limits(KeyWaitLimits{}, nullptr); }

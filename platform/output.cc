@@ -3,11 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <string>
 
+#include "platform/caller_limits.h"
 #include "platform/console.h"
-#include "platform/keys.h"
 
 namespace {
 
@@ -27,31 +26,29 @@ bool sysop_messages = false;
 void deliver(const char* data, std::size_t size) {
   if (size == 0 || closed) return;
   if (capture != nullptr) {
-    // A capture that cannot grow drops the text rather than throwing.
-    try {
-      capture->append(data, size);
-    } catch (...) {
-    }
+    capture->append(data, size);
     return;
   }
   if (lost) return;
   for (;;) {
-    const int64_t deadline = output_deadline_ms();
-    const WriteResult result = platform_write(data, size, deadline);
+    const WriteResult result = platform_write(data, size, output_deadline_ms());
+    // Output taken off a full line is the caller reading: not idle.
+    if (result.held_up && result.taken_ms >= 0) note_caller_present(result.taken_ms);
     if (result.end == WriteEnd::done) return;
-    if (result.end == WriteEnd::deadline && platform_input_waiting()) {
+    if (result.end == WriteEnd::deadline) {
       // Held up past the idle limit, but the caller is typing: not idle.
-      note_caller_present();
+      if (platform_input_arrived()) note_caller_present(platform_monotonic_ms());
       if (output_deadline_ms() > platform_monotonic_ms()) {
         data += result.written;
         size -= result.written;
         continue;
       }
+      // Stuck past the caller's limit: ended as the limit would end a key
+      // wait, the line hung up as the host would.
+      end_call_on_stalled_output();
+      console_hang_up_caller();
     }
     lost = true;
-    // Stuck past the caller's limit: ended as the limit would end a key
-    // wait, the line hung up as the host would.
-    if (result.end == WriteEnd::deadline) console_hang_up_caller();
     return;
   }
 }
@@ -86,22 +83,20 @@ void out_printf(const char* format, ...) {
     used += size;
     return;
   }
-  // Did not fit behind what is waiting: send that first, then format again:
+  // Did not fit behind what is waiting: send that first, then format again,
   // into the buffer when it holds the text and its terminator, else on its
-  // own (config.json's texts have no bound). Without the memory for that,
-  // the line is cut to the buffer rather than lost.
+  // own (config.json's texts have no bound).
   out_flush();
-  std::unique_ptr<char[]> line(size < kBufferSize ? nullptr : new (std::nothrow) char[size + 1]);
-  char* const dest = line ? line.get() : buffer;
-  const std::size_t room = line ? size + 1 : kBufferSize;
   va_start(args, format);
-  vsnprintf(dest, room, format, args);
-  va_end(args);
-  if (line) {
-    deliver(line.get(), size);
+  if (size < kBufferSize) {
+    vsnprintf(buffer, kBufferSize, format, args);
+    used = size;
   } else {
-    used = size < kBufferSize ? size : kBufferSize - 1;
+    std::string line(size, '\0');
+    vsnprintf(line.data(), size + 1, format, args);
+    deliver(line.data(), size);
   }
+  va_end(args);
 }
 
 bool output_lost() { return lost; }

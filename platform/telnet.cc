@@ -40,9 +40,6 @@ int telnet_filter_byte(TelnetFilter& f, uint8_t byte) {
       }
       break;
   }
-  const bool ends_enter = f.after_cr && (byte == '\n' || byte == '\0');
-  f.after_cr = byte == '\r';
-  if (ends_enter || byte == '\0') return -1;
   return byte;
 }
 

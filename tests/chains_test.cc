@@ -9,6 +9,7 @@
 
 #include "bbsdata/system_data.h"
 #include "support/board.h"
+#include "support/decoded.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(ChainsJson, MembersReadOneByOne) {
        "pause": "yes"},
       "not a chain",
       {"description": "a\u0000b"}]})";
-  const std::optional<std::vector<Chain>> chains = decode_chains_json(text);
+  const std::optional<std::vector<Chain>> chains = decoded(decode_chains_json, text);
   ASSERT_TRUE(chains.has_value());
   ASSERT_EQ(chains->size(), 5u);
   const Chain& first = (*chains)[0];
@@ -44,7 +45,7 @@ TEST(ChainsJson, MembersReadOneByOne) {
     EXPECT_FALSE(c.pause);
   }
   EXPECT_EQ((*chains)[4].description, "a");
-  EXPECT_TRUE(decode_chains_json(R"({"chains": []})").has_value());
+  EXPECT_TRUE(decoded(decode_chains_json, R"({"chains": []})").has_value());
 }
 
 TEST(ChainsJson, NoChainList) {
@@ -52,7 +53,7 @@ TEST(ChainsJson, NoChainList) {
        {std::string(), std::string("{"), std::string("[]"), std::string(R"({"chains": {}})"),
         std::string(R"({"version": 1})"),
         std::string(R"({"chains": [)") + std::string(100, '[') + std::string(100, ']') + "]}"}) {
-    EXPECT_FALSE(decode_chains_json(text).has_value()) << text.substr(0, 40);
+    EXPECT_FALSE(decoded(decode_chains_json, text).has_value()) << text.substr(0, 40);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bbsdata/wwiv_ini.h"
+#include "door/caller_line.h"
 #include "door/drop_file.h"
 #include "support/capture.h"
 #include "text/color.h"
@@ -110,6 +111,35 @@ TEST(AskYesNo, PromptInGreen) {
   ask_yes_no("Go? ");
   EXPECT_EQ(capture.text(), "\x1b[0;32;40mGo? n\bNo\r\n");
   set_color_flag(0);
+}
+
+// The connection only when door32.sys names a connected socket and
+// standard input is not a STDIO chain's; a terminal alone decides nothing.
+TEST(CallerLine, SocketOnlyOutsideAStdioChain) {
+  using M = CallerLineMode;
+  struct Case {
+    const char* what;
+    CallerLineFacts facts;
+    CallerLineMode mode;
+    const char* says;  // a piece of the reason
+  } cases[] = {
+      {"DOOR32 under systemd", {6, true, false, false}, M::socket, "connected socket 6"},
+      {"DOOR32, wwivd started from a shell",
+       {6, true, false, true},
+       M::socket,
+       "not the door's own"},
+      {"STDIO chain, which inherits the socket too",
+       {6, true, true, true},
+       M::stdio,
+       "STDIO chain"},
+      {"no handle", {std::nullopt, false, false, true}, M::stdio, "names no connection"},
+      {"a handle that is no connection", {1, false, false, false}, M::stdio, "no connected socket"},
+  };
+  for (const Case& c : cases) {
+    const CallerLine line = choose_caller_line(c.facts);
+    EXPECT_EQ(line.mode, c.mode) << c.what;
+    EXPECT_NE(line.reason.find(c.says), std::string::npos) << c.what << ": " << line.reason;
+  }
 }
 
 }  // namespace

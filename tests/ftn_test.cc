@@ -17,6 +17,7 @@
 #include "screens/network_stats.h"
 #include "support/board.h"
 #include "support/capture.h"
+#include "support/decoded.h"
 #include "text/color.h"
 
 namespace {
@@ -68,7 +69,8 @@ TEST(FtnFlowFiles, NamedAfterNetAndNodeInLowerCaseHex) {
 }
 
 TEST(FidoCallout, KeysInFileOrderWithTheirAutoCallouts) {
-  const std::optional<std::vector<FidoCallout>> nodes = decode_fido_callout(R"({"callout": [
+  const std::optional<std::vector<FidoCallout>> nodes =
+      decoded(decode_fido_callout, R"({"callout": [
       {"key": "21:1/100", "value": {"callout_config": {"auto_callouts": false}}},
       {"key": "21:4/100", "value": {"callout_config": {"auto_callouts": true}}},
       {"key": "1:2/3", "value": {"callout_config": {"auto_callouts": 1}}},
@@ -87,13 +89,14 @@ TEST(FidoCallout, KeysInFileOrderWithTheirAutoCallouts) {
     EXPECT_EQ((*nodes)[i].auto_callouts, want[i].second) << i;
   }
   for (const char* text : {"", "{", "[]", R"({"callout": {}})", R"({"nodes": []})"}) {
-    EXPECT_FALSE(decode_fido_callout(text)) << text;
+    EXPECT_FALSE(decoded(decode_fido_callout, text)) << text;
   }
   std::string many = R"({"callout": [)";
   for (int i = 0; i < 70000; ++i) many += std::string(i ? "," : "") + "{}";
   many += "]}";
-  ASSERT_TRUE(decode_fido_callout(many));
-  EXPECT_EQ(decode_fido_callout(many)->size(), kFtnMaxNodes);
+  const std::optional<std::vector<FidoCallout>> first_nodes = decoded(decode_fido_callout, many);
+  ASSERT_TRUE(first_nodes);
+  EXPECT_EQ(first_nodes->size(), kFtnMaxNodes);
 }
 
 // The paths a flow text names.
@@ -159,7 +162,7 @@ class FtnBoard : public ::testing::Test {
   // The networks of a networks.json whose entries are given.
   std::vector<NetworkEntry> networks(const std::string& entries) {
     std::optional<std::vector<NetworkEntry>> list =
-        decode_networks_json(R"({"networks": [)" + entries + "]}");
+        decoded(decode_networks_json, R"({"networks": [)" + entries + "]}");
     EXPECT_TRUE(list);
     return list ? std::move(*list) : std::vector<NetworkEntry>{};
   }

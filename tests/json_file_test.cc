@@ -4,18 +4,23 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bbsdata/chains.h"
+#include "bbsdata/json_members.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
 #include "netstatus/ftn_nodes.h"
 #include "support/board.h"
+#include "support/decoded.h"
 
 namespace {
 
 std::string system_name(const std::string& member_text) {
-  return decode_config_json("{\"config\": {\"systemname\": \"" + member_text + "\"}}").system_name;
+  return decoded_or_default(decode_config_json,
+                            "{\"config\": {\"systemname\": \"" + member_text + "\"}}")
+      .system_name;
 }
 
 // WWIV stores what a CP437 console typed as raw bytes; each comes back as
@@ -38,24 +43,26 @@ TEST(JsonText, HighBytesAreKeptAsStored) {
       {"an escape of U+0081", "\\u0081", "\xC2\x81"},
       {"an escape past U+00FF", "\\u0100\\u20AC", "\xC4\x80\xE2\x82\xAC"},
       {"a surrogate pair", "\\uD83D\\uDE00", "\xF0\x9F\x98\x80"},
+      {"a lone low surrogate, as WWIV's reader keeps it", "\\udc00", "\xED\xB0\x80"},
       {"ASCII escapes", "a\\tb\\u0041", "a?bA"},
   };
   for (const Case& c : cases) EXPECT_EQ(system_name(c.in_file), c.read) << c.what;
 
-  const std::optional<std::vector<NetworkEntry>> networks = decode_networks_json(
-      "{\"networks\": [{\"type\": \"fido\", \"name\": \"Caf\x82 net\", \"dir\": \"d\x81r\","
-      " \"fido\": {\"fido_address\": \"21:4/1@f\x81\"}}]}");
+  const std::optional<std::vector<NetworkEntry>> networks =
+      decoded(decode_networks_json,
+              "{\"networks\": [{\"type\": \"fido\", \"name\": \"Caf\x82 net\", \"dir\": \"d\x81r\","
+              " \"fido\": {\"fido_address\": \"21:4/1@f\x81\"}}]}");
   ASSERT_TRUE(networks);
   ASSERT_EQ(networks->size(), 1u);
   EXPECT_EQ((*networks)[0].net_name, "Caf\x82");
   EXPECT_EQ((*networks)[0].net_dir, "d\x81r");
   EXPECT_EQ((*networks)[0].fido_address, "21:4/1@f\x81");
   const std::optional<std::vector<Chain>> chains =
-      decode_chains_json("{\"chains\": [{\"description\": \"J\x81rgen's door\"}]}");
+      decoded(decode_chains_json, "{\"chains\": [{\"description\": \"J\x81rgen's door\"}]}");
   ASSERT_TRUE(chains);
   EXPECT_EQ((*chains)[0].description, "J\x81rgen's door");
   // Outside a text a high byte is no JSON, as to WWIV.
-  EXPECT_EQ(decode_config_json("{\"config\": {\"systemname\": \"S\"}\x81}").system_name, "");
+  EXPECT_FALSE(decoded(decode_config_json, "{\"config\": {\"systemname\": \"S\"}\x81}"));
 }
 
 TEST(JsonText, TheFirstOfTwoMembersWins) {
@@ -75,19 +82,68 @@ TEST(JsonText, TheFirstOfTwoMembersWins) {
        R"("x": {"systemname": "C", "datadir": "e"}, "systemname": "A", "datadir": "d")", "A", "d"},
   };
   for (const Case& c : cases) {
-    const SystemConfig config = decode_config_json("{\"config\": {" + c.config + "}}");
+    const SystemConfig config =
+        decoded_or_default(decode_config_json, "{\"config\": {" + c.config + "}}");
     EXPECT_EQ(config.system_name, c.name) << c.what;
     EXPECT_EQ(config.cfg_data_dir, c.dir) << c.what;
   }
   // A whole second "config" passed over; the first chain list is the one.
-  EXPECT_EQ(decode_config_json(R"({"config": {"systemname": "A"}, "config": {"systemname": "B"}})")
+  EXPECT_EQ(decoded_or_default(decode_config_json,
+                               R"({"config": {"systemname": "A"}, "config": {"systemname": "B"}})")
                 .system_name,
             "A");
-  const std::optional<std::vector<Chain>> chains =
-      decode_chains_json(R"({"chains": [{"filename": "one", "filename": "two"}], "chains": []})");
+  const std::optional<std::vector<Chain>> chains = decoded(
+      decode_chains_json, R"({"chains": [{"filename": "one", "filename": "two"}], "chains": []})");
   ASSERT_TRUE(chains);
   ASSERT_EQ(chains->size(), 1u);
   EXPECT_EQ((*chains)[0].command, "one");
+}
+
+// What parses as WWIV's reader parses it, and the bounds the door adds,
+// each at its edge.
+TEST(JsonText, WhatParsesAndWhatDoesNot) {
+  const auto nested = [](int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']');
+  };
+  const auto values = [](std::size_t count) {  // an array and count - 1 numbers
+    std::string text = "[0";
+    for (std::size_t i = 2; i < count; ++i) text += ",0";
+    return text + "]";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* err;  // nullptr: it parses; else how the reason begins
+  } cases[] = {
+      {"64 levels", nested(kJsonMaxDepth), nullptr},
+      {"65 levels", nested(kJsonMaxDepth + 1), "does not parse: it nests deeper than 64 levels"},
+      {"past the depth in a text never closed", "[" + nested(kJsonMaxDepth + 1),
+       "does not parse: it nests deeper"},
+      {"every value the bound allows", values(kJsonMaxValues), nullptr},
+      {"one value more", values(kJsonMaxValues + 1),
+       "does not parse: it holds more than 1048576 values"},
+      {"blanks after the value", "{} \r\n\t", nullptr},
+      {"a NUL after the value ends the text", std::string("{}\0junk", 7), nullptr},
+      {"anything else after it", "{} {}", "does not parse: "},
+      {"a byte order mark", "\xEF\xBB\xBF{}", "does not parse: "},
+      {"a lone high surrogate", R"(["\ud83d"])", "does not parse: "},
+      {"a control byte in a text", "[\"a\tb\"]", "does not parse: "},
+      {"a comment", "{} // x", "does not parse: "},
+      {"a trailing comma", "[1,]", "does not parse: "},
+      {"nothing", "", "does not parse: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JsonDocument doc;
+    std::string err;
+    EXPECT_EQ(parse_json(c.text, &doc, &err), c.err == nullptr);
+    if (c.err != nullptr) {
+      EXPECT_EQ(err.substr(0, std::strlen(c.err)), c.err);
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
 }
 
 TEST(JsonText, FirstRawHighByte) {
@@ -137,7 +193,7 @@ TEST(JsonFile, TheLargestFilesWwivWrites) {
   }
   callout += "    ]\n}";
   ASSERT_LT(callout.size(), kJsonMaxBytes);
-  const std::optional<std::vector<FidoCallout>> nodes = decode_fido_callout(callout);
+  const std::optional<std::vector<FidoCallout>> nodes = decoded(decode_fido_callout, callout);
   ASSERT_TRUE(nodes);
   ASSERT_EQ(nodes->size(), 20000u);
   EXPECT_EQ((*nodes)[19999].key, "21:19/999");
@@ -149,7 +205,8 @@ TEST(JsonFile, TheLargestFilesWwivWrites) {
                 std::to_string(i) + R"(", "dir": "/srv/wwiv/net/", "sysnum": 1,
         "fido": {"fido_address": "21:4/158@fsxnet", "outbound_dir": "out/"}, "settings": {}})";
   }
-  const std::optional<std::vector<NetworkEntry>> list = decode_networks_json(networks + "]}");
+  const std::optional<std::vector<NetworkEntry>> list =
+      decoded(decode_networks_json, networks + "]}");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->size(), static_cast<std::size_t>(kMaxNetworks));
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
@@ -145,6 +147,45 @@ TEST(KeyWait, LimitReachedEndsTheWaits) {
   EXPECT_EQ(told, 1);
   EXPECT_EQ(capture.text(), "abye");
   clear_key_wait_limits();
+}
+
+// Bytes that make no key (telnet commands) once the beep or the end is
+// due: a few in front of a key typed ahead are read past, an endless run
+// of them does not hold the end off.
+TEST(KeyWait, BytesThatMakeNoKeyDoNotHoldADueEndOff) {
+  struct Source {
+    int commands_before_key;  // -1: never a key
+    int given = 0;
+    static int next(void* self) {
+      Source* s = static_cast<Source*>(self);
+      return s->given++ == s->commands_before_key ? 'k' : kNoKeyYet;
+    }
+  };
+  static KeyWaitOutcome told;
+  for (int before : {20, -1}) {
+    SCOPED_TRACE(before);
+    std::string shown;
+    capture_output(&shown);
+    Source source{before};
+    set_key_source(&Source::next, &source);
+    told = KeyWaitOutcome::wait;
+    // The idle end long due by the time of the first read.
+    set_key_wait_limits(KeyWaitLimits{5, 5, -1}, [](KeyWaitOutcome why) { told = why; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int key = read_key();
+    set_key_source(nullptr, nullptr);
+    capture_output(nullptr);
+    clear_key_wait_limits();
+    if (before >= 0) {
+      EXPECT_EQ(key, 'k');
+      EXPECT_EQ(told, KeyWaitOutcome::wait);
+      EXPECT_EQ(shown, "k");
+    } else {
+      EXPECT_EQ(key, kNoKey);
+      EXPECT_EQ(told, KeyWaitOutcome::idle);
+      EXPECT_GT(source.given, 20);
+    }
+  }
 }
 
 }  // namespace

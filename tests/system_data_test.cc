@@ -9,6 +9,7 @@
 #include "bbsdata/json_file.h"
 #include "support/board.h"
 #include "support/bytes.h"
+#include "support/decoded.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(ConfigJson, MembersAsWwivWritesThem) {
         "maxusers": 200
     }
 })";
-  SystemConfig c = decode_config_json(text);
+  SystemConfig c = decoded_or_default(decode_config_json, text);
   EXPECT_EQ(c.cfg_data_dir, "data");
   EXPECT_EQ(c.system_name, "Vethrask Test BBS");
   EXPECT_EQ(c.sysop_name, "Mara Voss");
@@ -120,8 +121,8 @@ TEST(ConfigJson, AWrongMemberLeavesOnlyItsField) {
       "maxusers": 9, "sysoplowtime": 10, "sysophightime": 65535)";
   for (const Case& c : cases) {
     // The first of two members with one name wins, as in WWIV's reader.
-    SystemConfig d =
-        decode_config_json(std::string(R"({"config": {)") + c.members + ", " + good + "}}");
+    SystemConfig d = decoded_or_default(
+        decode_config_json, std::string(R"({"config": {)") + c.members + ", " + good + "}}");
     SystemConfig want;
     want.system_name = "S";
     want.sysop_name = "O";
@@ -154,10 +155,11 @@ TEST(ConfigJson, TheVersionThatWroteIt) {
   };
   for (const auto& [member, want] : cases) {
     const std::string text = std::string(R"({"config": {"header": {)") + member + "}}}";
-    EXPECT_EQ(decode_config_json(text).written_by_version, want) << member;
+    EXPECT_EQ(decoded_or_default(decode_config_json, text).written_by_version, want) << member;
   }
   // Only in config's own header.
-  EXPECT_EQ(decode_config_json(R"({"header": {"written_by_wwiv_version": "5.9.0"}, "config": {}})")
+  EXPECT_EQ(decoded_or_default(decode_config_json,
+                               R"({"header": {"written_by_wwiv_version": "5.9.0"}, "config": {}})")
                 .written_by_version,
             "");
 }
@@ -213,13 +215,15 @@ TEST(ConfigJson, NoConfigurationLeavesEveryFieldEmpty) {
       R"({"config": {"systemname": "S"}, "x": )" + deep + "}",
   };
   for (const std::string& text : cases) {
-    SystemConfig c = decode_config_json(text);
+    SystemConfig c = decoded_or_default(decode_config_json, text);
     EXPECT_EQ(c.system_name, "") << text.substr(0, 40);
     EXPECT_EQ(c.cfg_data_dir, "");
     EXPECT_EQ(c.max_users, 0);
   }
   // A NUL inside a text ends it, as it would in CONFIG.DAT.
-  EXPECT_EQ(decode_config_json(R"({"config": {"systemname": "A\u0000B"}})").system_name, "A");
+  EXPECT_EQ(decoded_or_default(decode_config_json, R"({"config": {"systemname": "A\u0000B"}})")
+                .system_name,
+            "A");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::vector<int> keys_of(const std::string& bytes) {
   return keys;
 }
 
-TEST(TelnetFilter, CommandsAreNoKeysAndEnterIsOneKey) {
+TEST(TelnetFilter, CommandsMakeNoBytes) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -46,13 +46,13 @@ TEST(TelnetFilter, CommandsAreNoKeysAndEnterIsOneKey) {
                    3),
        {0xff, 'a'}},
       {"other commands (NOP, AYT, GA) dropped", std::string("\xff\xf1\xff\xf6\xff\xf9x", 7), {'x'}},
-      {"CR NUL", std::string("\r\0q", 3), {'\r', 'q'}},
-      {"CR LF", "\r\nq", {'\r', 'q'}},
-      {"CR CR is two Enters", std::string("\r\r\0", 3), {'\r', '\r'}},
-      {"lone NUL dropped, lone LF kept", std::string("\0\n", 2), {'\n'}},
-      {"CR, a command, then NUL: still one Enter",
-       std::string("\r\xff\xfd\x03\0z", 6),
-       {'\r', 'z'}},
+      // Enter and NUL pass as they came: read_key folds them on every line.
+      {"CR NUL, CR LF", std::string("\r\0\r\n", 4), {'\r', 0, '\r', '\n'}},
+      {"an open subnegotiation swallows all",
+       std::string("\xff\xfa\x18"
+                   "abc\0\r",
+                   8),
+       {}},
   };
   for (const Case& c : cases) EXPECT_EQ(keys_of(c.bytes), c.keys) << c.what;
 }

@@ -58,6 +58,8 @@ TEST(Cp437, BytesAsUtf8AndEscaped) {
 TEST(IsoTime, DatesOfTheBbs) {
   const int64_t jan_2027 = 1799841600;  // 2027-01-13 12:00 UTC
   const int64_t dec_2026 = 1798675200;  // 2026-12-31 00:00 UTC
+  const int64_t dec_2099 = 4102401600;  // 2099-12-31 12:00 UTC
+  const int64_t jan_2100 = 4102574400;  // 2100-01-02 12:00 UTC
   struct Case {
     const char* text;
     int64_t now;
@@ -78,6 +80,12 @@ TEST(IsoTime, DatesOfTheBbs) {
       // A year ahead is still this century; two years ahead is the last.
       {"01/01/27", dec_2026, "2027-01-01"},
       {"01/01/28", dec_2026, "1928-01-01"},
+      // At the century's end the next one begins with 00.
+      {"01/01/00", dec_2099, "2100-01-01"},
+      {"12/31/99", dec_2099, "2099-12-31"},
+      {"01/01/01", dec_2099, "2001-01-01"},
+      {"12/31/99", jan_2100, "2099-12-31"},
+      {"01/01/02", jan_2100, "2002-01-01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,9 @@ constexpr const char* kUsage =
     "with CHAIN.TXT (chain.txt with --wwiv5) as its argument.\n"
     "  --users N        user records after the blank record 0 (default 300, 0..1000000)\n"
     "  --days N         ZLOG.DAT records, a few of them empty (default 40, 0..65535)\n"
+    "  --history-days N a history archive of N days, DIR/history.csv (vethrask\n"
+    "                   --history), ending the day before ZLOG.DAT's oldest record\n"
+    "                   (default 0: none; at most 100000)\n"
     "  --networks N     NETWORKS.DAT records (default 2, 0..127); 0 writes no NETWORKS.DAT\n"
     "                   and puts the default network's files (WWIVnet) into data/\n"
     "  --contacts N     CONTACT.NET records per network (default 12, 0..32767)\n"
@@ -69,6 +73,7 @@ struct Options {
   std::string dir;
   long long users = 300;
   long long days = 40;
+  long long history_days = 0;
   long long networks = 2;
   long long contacts = 12;
   long long callouts = 8;
@@ -117,6 +122,7 @@ Options parse_options(int argc, char** argv) {
   const Numeric numerics[] = {
       {"--users", &o.users, 0, 1000000},
       {"--days", &o.days, 0, 65535},
+      {"--history-days", &o.history_days, 0, 100000},
       {"--networks", &o.networks, 0, 127},
       {"--contacts", &o.contacts, 0, 32767},  // the door counts records in 16 bits
       {"--callouts", &o.callouts, 0, 32767},
@@ -386,6 +392,37 @@ uint32_t write_zlog(const Options& o, const fs::path& data) {
   }
   write_file(data / host_name(o, "ZLOG.DAT"), b);
   return total_calls;
+}
+
+// The door's history archive, as a board that has kept one for years would
+// have it: busier in winter and at weekends, a quiet day now and then.
+void write_history(const Options& o, const fs::path& dir) {
+  using namespace std::chrono;
+  Rng rng(o.seed, 9);
+  const sys_days newest = floor<days>(sys_seconds{seconds{o.now}}) - days{o.days + 1};
+  std::string text = "date,calls,active_minutes,active_percent,posts,email,feedback,uploads\n";
+  for (long long i = o.history_days - 1; i >= 0; --i) {
+    const sys_days day = newest - days{i};
+    const year_month_day ymd{day};
+    const unsigned weekday_number = weekday{day}.c_encoding();
+    const double season =
+        1.0 + 0.35 * std::cos(2 * 3.14159265 *
+                              (static_cast<double>(static_cast<unsigned>(ymd.month())) - 1) / 12);
+    const double week = weekday_number == 0 || weekday_number == 6 ? 1.4 : 1.0;
+    uint32_t calls = static_cast<uint32_t>(rng.range(0, 40) * season * week);
+    if (rng.chance(4)) calls = 0;
+    const uint32_t minutes =
+        calls == 0 ? 0 : std::min<uint32_t>(1440, calls * 9 + rng.range(0, 90));
+    char line[160];
+    std::snprintf(
+        line, sizeof line, "%04d-%02u-%02u,%u,%u,%.2f,%u,%u,%u,%u\n", static_cast<int>(ymd.year()),
+        static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), calls, minutes,
+        100.0 - 100.0 * ((1440.0 - minutes) / 1440.0), static_cast<uint32_t>(rng.range(0, calls)),
+        static_cast<uint32_t>(rng.range(0, calls / 2)), static_cast<uint32_t>(rng.range(0, 3)),
+        static_cast<uint32_t>(rng.range(0, calls / 4)));
+    text += line;
+  }
+  write_file(dir / "history.csv", text);
 }
 
 void write_status(const Options& o, const fs::path& data, uint32_t active_users,
@@ -777,6 +814,11 @@ int main(int argc, char** argv) {
   const uint32_t logged_calls = write_zlog(o, data);
   const uint32_t active = write_users(o, data);
   write_status(o, data, active, logged_calls);
+  if (o.history_days > 0) {
+    write_history(o, dir);
+  } else {
+    remove_file(dir / "history.csv");
+  }
   write_chain(o, dir);
   write_sysop_log(o, gfiles);
 

@@ -13,6 +13,7 @@
 #include "netstatus/connection_report.h"
 #include "netstatus/pending_list.h"
 #include "platform/local_clock.h"
+#include "web/history_archive.h"
 
 // The board's networks each have one, in the same order.
 struct NetworkSection {
@@ -31,6 +32,9 @@ struct BoardStats {
   std::optional<DayLog> days;          // nothing: no ZLOG.DAT
   std::optional<TopTenLists> top_ten;  // nothing: no USER.LST
   std::vector<NetworkSection> networks;
+  // The history archive's days, oldest first, once merged; nothing: the run
+  // was given no archive (--history).
+  std::optional<std::vector<ArchiveDay>> history;
   // The report shows nothing at all (one network, no node here).
   bool no_report = false;
 };

@@ -9,10 +9,17 @@
 #include "platform/output.h"
 #include "text/shown_text.h"
 #include "web/board_stats.h"
+#include "web/history_archive.h"
 #include "web/html_page.h"
 #include "web/json_export.h"
 
 namespace {
+
+// How long a run waits for another that is merging into the same archive:
+// a merge takes well under a second, a page is made every few minutes.
+constexpr int64_t kHistoryLockWaitMs = 30000;
+// ZLOG.DAT's records are read up to this many days; WWIV keeps 97.
+constexpr std::size_t kMaxHistoryRows = 65536;
 
 void write_export(ExportFormat format, const BoardStats& stats, PageOutput& out) {
   if (format == ExportFormat::html) {
@@ -53,7 +60,7 @@ int fail_missing(const BoardStats& stats, const std::string& err) {
 
 }  // namespace
 
-int run_export(ExportFormat format, const char* target) {
+int run_export(ExportFormat format, const char* target, const char* history) {
   const std::string path = target;
   // The target is tried before the board is read, so that a cron line with
   // a wrong folder or a target that is no file fails at once and leaves
@@ -66,6 +73,24 @@ int run_export(ExportFormat format, const char* target) {
   }
   BoardStats stats;
   if (!gather_board_stats(stats, &error)) return fail_missing(stats, error);
+  if (history != nullptr) {
+    // Every day ZLOG.DAT holds, not only the screen's 30.
+    const std::optional<DayLog> log = read_day_log(stats.board.paths.zlog, kMaxHistoryRows);
+    const std::vector<DayRow> none;
+    stats.history.emplace();
+    // One new file at a time, so that the signal guard, which holds one,
+    // always holds the one being written: the page's, tried above, goes
+    // while the archive is merged and is made again after.
+    file.reset();
+    if (!keep_history(history, log ? log->rows : none, stats.board.status.today_date, stats.made_at,
+                      kHistoryLockWaitMs, *stats.history, &error)) {
+      return fail(error);
+    }
+    if (path != "-") {
+      file.emplace();
+      if (!begin_replacement(path, &*file, &error)) return fail(error);
+    }
+  }
   PageOutput out;
   out.file = file ? file->file() : nullptr;
   write_export(format, stats, out);

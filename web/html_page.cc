@@ -15,7 +15,9 @@
 #include "text/clock_text.h"
 #include "text/decimal.h"
 #include "vethrask_version.h"
+#include "web/chart_scale.h"
 #include "web/cp437.h"
+#include "web/history_section.h"
 #include "web/iso_time.h"
 #include "web/reader_units.h"
 
@@ -195,18 +197,6 @@ void write_today(const BoardStats& stats, PageOutput& page) {
   if (c.net_end != 0) window("net-only", "Net only between", c.net_start, c.net_end);
   if (c.chat_end != 0) window("chat", "Chat between", c.chat_start, c.chat_end);
   out += "</div>\n</section>\n";
-}
-
-// A step of 1, 2 or 5 times a power of ten that divides 0..top into at
-// most four parts.
-int64_t tick_step(int64_t top) {
-  int64_t step = 1;
-  for (;;) {
-    for (const int64_t m : {1, 2, 5}) {
-      if (step * m * 4 >= top) return step * m;
-    }
-    step *= 10;
-  }
 }
 
 std::string coordinate(double v) {
@@ -691,6 +681,7 @@ struct PageSection {
 constexpr PageSection kSections[] = {
     {"today", "Today", write_today},
     {"days", "Past 30 days", write_days},
+    {"history", "History", write_history_section, has_history_section},
     {"top-ten", "Top ten users", write_top_ten},
     {"networks", "Networks", write_networks, nullptr, write_network_links},
 };
@@ -730,6 +721,7 @@ void write_html_page(const BoardStats& stats, PageOutput& page) {
   append_html(out, stats.board.config.system_name);
   out += " &ndash; statistics</title>\n<style>\n";
   out += kStyle;
+  write_history_style(stats, out);
   out += "\n</style>\n</head>\n<body>\n<main>\n";
   write_header(stats, out);
   write_contents(stats, out);

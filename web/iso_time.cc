@@ -30,21 +30,32 @@ bool two_digits(std::string_view text, std::size_t at, unsigned& value) {
 
 }  // namespace
 
-std::optional<std::string> iso_date(std::string_view text, int64_t now) {
+std::optional<year_month_day> bbs_date(std::string_view text, int64_t now) {
   unsigned month = 0, day = 0, yy = 0;
   if (text.size() != 8 || text[2] != '/' || text[5] != '/' || !two_digits(text, 0, month) ||
       !two_digits(text, 3, day) || !two_digits(text, 6, yy)) {
     return std::nullopt;
   }
-  const int this_year = static_cast<int>(utc_day(now).date.year());
-  int year = this_year - this_year % 100 + static_cast<int>(yy);
-  if (year > this_year + 1) year -= 100;
+  const int latest = static_cast<int>(utc_day(now).date.year()) + 1;
+  // The year ending in yy that is latest but not after the latest one allowed.
+  const int year = latest - ((latest - static_cast<int>(yy)) % 100 + 100) % 100;
   const year_month_day date{std::chrono::year{year}, std::chrono::month{month},
                             std::chrono::day{day}};
-  if (!date.ok() || year < 0) return std::nullopt;
+  if (!date.ok() || year < 0 || year > 9999) return std::nullopt;
+  return date;
+}
+
+std::optional<std::string> iso_date(std::string_view text, int64_t now) {
+  const std::optional<year_month_day> date = bbs_date(text, now);
+  if (!date) return std::nullopt;
+  return iso_day(*date);
+}
+
+std::string iso_day(year_month_day day) {
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", year, month, day);
-  return std::string(buf);
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return buf;
 }
 
 std::string iso_instant(int64_t seconds) {

@@ -1,208 +1,292 @@
 #include "web/json_export.h"
 
 #include <array>
+#include <concepts>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
+#include "bbsdata/json_library.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/zlog.h"
 #include "text/decimal.h"
 #include "vethrask_version.h"
 #include "web/cp437.h"
+#include "web/history_archive.h"
 #include "web/iso_time.h"
 
 namespace {
 
-// Members in the order doc/json.md lists them.
-using Json = nlohmann::ordered_json;
+// RapidJSON's writer puts its bytes straight into the page's buffer, which
+// leaves in large writes (page_spill between rows).
+struct PageStream {
+  using Ch = char;
+  PageOutput& out;
+  void Put(char c) { out.text.push_back(c); }
+  void Flush() {}
+};
 
-void put(PageOutput& out, const Json& value) {
-  // The texts are UTF-8 already; replace keeps dump from ever throwing.
-  out.text += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+// Each member is written as it is reached, in the order doc/json.md lists
+// them; nothing is built up first, so a report of a million rows costs no
+// more memory than one. Texts are UTF-8 already (to_utf8): the writer copies
+// their bytes, escaping '"' and '\' (and control bytes, which to_utf8 never
+// leaves). Its few levels of nesting come from the door's allocator.
+using JsonWriter = rapidjson::Writer<PageStream, rapidjson::UTF8<>, rapidjson::UTF8<>, JsonHeap>;
+
+void value(JsonWriter& w, const std::string& text) {
+  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+void value(JsonWriter& w, const char* text) { w.String(text); }
+void value(JsonWriter& w, bool flag) { w.Bool(flag); }
+template <std::integral Number>
+requires(!std::same_as<Number, bool>) void value(JsonWriter& w, Number n) {
+  if constexpr (std::is_signed_v<Number>) {
+    w.Int64(n);
+  } else {
+    w.Uint64(n);
+  }
+}
+template <class T>
+void value(JsonWriter& w, const std::optional<T>& maybe) {
+  if (maybe) {
+    value(w, *maybe);
+  } else {
+    w.Null();
+  }
 }
 
-Json optional_text(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json(nullptr);
+template <class T>
+void member(JsonWriter& w, const char* key, const T& v) {
+  w.Key(key);
+  value(w, v);
+}
+
+std::optional<std::string> text_if(bool present, const std::string& text) {
+  return present ? std::optional<std::string>(to_utf8(text)) : std::nullopt;
 }
 
 // The percentage as the screens print it, two decimals.
-double shown_percentage(uint16_t minutes) {
+void percentage(JsonWriter& w, const char* key, uint16_t minutes) {
   TwoPlacesBuffer buf;
-  return std::strtod(two_places(buf, active_percentage(minutes)), nullptr);
+  w.Key(key);
+  w.Double(std::strtod(two_places(buf, active_percentage(minutes)), nullptr));
 }
 
-Json date_value(const std::string& text, int64_t now) { return optional_text(iso_date(text, now)); }
-
-Json window(uint16_t start, uint16_t end) {
-  Json w = Json::object();
-  w["start"] = optional_text(iso_time_of_day(start));
-  w["end"] = optional_text(iso_time_of_day(end));
-  w["start_minutes"] = start;
-  w["end_minutes"] = end;
-  return w;
+void window(JsonWriter& w, const char* key, uint16_t start, uint16_t end) {
+  w.Key(key);
+  if (end == 0) {
+    w.Null();
+    return;
+  }
+  w.StartObject();
+  member(w, "start", iso_time_of_day(start));
+  member(w, "end", iso_time_of_day(end));
+  member(w, "start_minutes", start);
+  member(w, "end_minutes", end);
+  w.EndObject();
 }
 
-Json board_object(const BoardStats& stats) {
+void board_object(JsonWriter& w, const BoardStats& stats) {
   const SystemConfig& c = stats.board.config;
   const SystemStatus& s = stats.board.status;
   TwoPlacesBuffer version;
-  Json b = Json::object();
-  b["name"] = to_utf8(c.system_name);
-  b["sysop"] = to_utf8(c.sysop_name);
-  b["wwiv_version"] = shown_wwiv_version(stats.board, version);
-  b["bbs_version"] = s.bbs_version;
-  b["net_version"] = s.net_version;
-  b["generated_at"] = iso_instant(stats.made_at);
-  b["generator"] = kNameAndVersion;
-  return b;
+  w.StartObject();
+  member(w, "name", to_utf8(c.system_name));
+  member(w, "sysop", to_utf8(c.sysop_name));
+  member(w, "wwiv_version", shown_wwiv_version(stats.board, version));
+  member(w, "bbs_version", s.bbs_version);
+  member(w, "net_version", s.net_version);
+  member(w, "generated_at", iso_instant(stats.made_at));
+  member(w, "generator", kNameAndVersion);
+  w.EndObject();
 }
 
-// Today's figures and a logged day's, in one shape.
-Json day_object(const DayRow& d, int64_t now) {
-  Json day = Json::object();
-  day["date"] = date_value(d.date, now);
-  day["date_text"] = to_utf8(d.date);
-  day["calls"] = d.calls;
-  day["active_minutes"] = d.active_minutes;
-  day["active_percent"] = shown_percentage(d.active_minutes);
-  day["posts"] = d.posts;
-  day["email"] = d.email;
-  day["feedback"] = d.feedback;
-  day["uploads"] = d.uploads;
-  return day;
+// Today's figures and a logged day's share these members, in this order.
+void day_members(JsonWriter& w, const DayRow& d, int64_t now) {
+  member(w, "date", iso_date(d.date, now));
+  member(w, "date_text", to_utf8(d.date));
+  member(w, "calls", d.calls);
+  member(w, "active_minutes", d.active_minutes);
+  percentage(w, "active_percent", d.active_minutes);
+  member(w, "posts", d.posts);
+  member(w, "email", d.email);
+  member(w, "feedback", d.feedback);
+  member(w, "uploads", d.uploads);
 }
 
-Json today_object(const BoardStats& stats) {
+void today_object(JsonWriter& w, const BoardStats& stats) {
   const SystemConfig& c = stats.board.config;
   const SystemStatus& s = stats.board.status;
-  Json t = day_object({s.today_date, s.active_minutes_today, s.calls_today, s.posts_today,
-                       s.email_today, s.feedback_today, s.uploads_today},
-                      stats.made_at);
-  t["total_calls"] = s.total_calls;
-  t["total_users"] = s.total_users;
-  t["max_users"] = c.max_users;
-  t["last_active_date"] = date_value(s.last_active_date, stats.made_at);
-  t["last_active_date_text"] = to_utf8(s.last_active_date);
-  t["gfiles_date"] = date_value(s.gfiles_date, stats.made_at);
-  t["gfiles_date_text"] = to_utf8(s.gfiles_date);
-  t["external_event"] = c.event_time != 0 ? optional_text(iso_time_of_day(c.event_time)) : nullptr;
-  t["external_event_minutes"] = c.event_time != 0 ? Json(c.event_time) : Json(nullptr);
-  t["net_only"] = c.net_end != 0 ? window(c.net_start, c.net_end) : Json(nullptr);
-  t["chat"] = c.chat_end != 0 ? window(c.chat_start, c.chat_end) : Json(nullptr);
-  return t;
+  const int64_t now = stats.made_at;
+  w.StartObject();
+  day_members(w,
+              {s.today_date, s.active_minutes_today, s.calls_today, s.posts_today, s.email_today,
+               s.feedback_today, s.uploads_today},
+              now);
+  member(w, "total_calls", s.total_calls);
+  member(w, "total_users", s.total_users);
+  member(w, "max_users", c.max_users);
+  member(w, "last_active_date", iso_date(s.last_active_date, now));
+  member(w, "last_active_date_text", to_utf8(s.last_active_date));
+  member(w, "gfiles_date", iso_date(s.gfiles_date, now));
+  member(w, "gfiles_date_text", to_utf8(s.gfiles_date));
+  const bool event = c.event_time != 0;
+  member(w, "external_event", event ? iso_time_of_day(c.event_time) : std::nullopt);
+  member(w, "external_event_minutes", event ? std::optional(c.event_time) : std::nullopt);
+  window(w, "net_only", c.net_start, c.net_end);
+  window(w, "chat", c.chat_start, c.chat_end);
+  w.EndObject();
 }
 
-Json days_array(const BoardStats& stats) {
-  if (!stats.days) return nullptr;
-  Json days = Json::array();
-  for (const DayRow& d : stats.days->rows) days.push_back(day_object(d, stats.made_at));
-  return days;
+void days_array(JsonWriter& w, const BoardStats& stats) {
+  if (!stats.days) {
+    w.Null();
+    return;
+  }
+  w.StartArray();
+  for (const DayRow& d : stats.days->rows) {
+    w.StartObject();
+    day_members(w, d, stats.made_at);
+    w.EndObject();
+  }
+  w.EndArray();
 }
 
 constexpr std::array<const char*, kTopTenListCount> kListKeys = {
     "posters",       "emailers",   "callers",         "minutes_online",
     "uploads_files", "uploads_kb", "downloads_files", "downloads_kb"};
 
-Json top_ten_object(const BoardStats& stats) {
-  if (!stats.top_ten) return nullptr;
-  Json lists = Json::object();
-  for (std::size_t l = 0; l < kTopTenListCount; ++l) {
-    Json list = Json::array();
-    for (const TopTenEntry& e : (*stats.top_ten)[l].entries) {
-      Json entry = Json::object();
-      entry["label"] = to_utf8(e.entry_label.data());
-      entry["value"] = e.entry_value;
-      list.push_back(std::move(entry));
-    }
-    lists[kListKeys[l]] = std::move(list);
+void top_ten_object(JsonWriter& w, const BoardStats& stats) {
+  if (!stats.top_ten) {
+    w.Null();
+    return;
   }
-  return lists;
+  w.StartObject();
+  for (std::size_t l = 0; l < kTopTenListCount; ++l) {
+    w.Key(kListKeys[l]);
+    w.StartArray();
+    for (const TopTenEntry& e : (*stats.top_ten)[l].entries) {
+      w.StartObject();
+      member(w, "label", to_utf8(e.entry_label.data()));
+      member(w, "value", e.entry_value);
+      w.EndObject();
+    }
+    w.EndArray();
+  }
+  w.EndObject();
 }
 
-void put_stamp(Json& row, const char* key, const char* age_key, uint32_t stamp, int64_t now) {
-  row[key] = stamp != 0 ? Json(iso_instant(stamp)) : Json(nullptr);
-  row[age_key] = stamp != 0 && stamp < now ? Json(now - stamp) : Json(nullptr);
+// An instant and its age in seconds: both null for never, the age null too
+// for an instant that is not in the past.
+void stamp(JsonWriter& w, const char* key, const char* age_key, uint32_t when, int64_t now) {
+  member(w, key, when != 0 ? std::optional(iso_instant(when)) : std::nullopt);
+  member(w, age_key, when != 0 && when < now ? std::optional(now - when) : std::nullopt);
 }
 
-void put_networks(const BoardStats& stats, PageOutput& out) {
-  const Board& board = stats.board;
-  out.text += "[";
-  for (std::size_t i = 0; i < stats.networks.size(); ++i) {
-    const NetworkSection& section = stats.networks[i];
-    const NetworkEntry& net = board.networks[i];
-    Json head = Json::object();
-    const bool ftn = net.type == NetworkType::ftn;
-    head["name"] = to_utf8(net.net_name);
-    head["type"] = network_type_name(net.type);
-    head["node"] = net.node_number;
-    head["address"] =
-        ftn && !net.fido_address.empty() ? Json(to_utf8(net.fido_address)) : Json(nullptr);
-    head["in_report"] = section.in_report;
-    head["dead_bytes"] = section.dead_bytes ? Json(*section.dead_bytes) : Json(nullptr);
-    std::string text = head.dump(-1, ' ', false, Json::error_handler_t::replace);
-    text.pop_back();  // the closing brace: the rows follow
-    if (i > 0) out.text += ",";
-    out.text += text;
-    out.text += ",\"traffic\":[";
-    bool first_row = true;
-    // One object, its members overwritten row by row: a report may have a
-    // million rows.
-    Json row = Json::object();
-    for (const ReportRow& r : section.rows) {
-      row["node"] = r.ftn ? Json(nullptr) : Json(r.node);
-      row["address"] = r.ftn ? Json(to_utf8(r.address)) : Json(nullptr);
-      row["bytes_pending"] = r.bytes;
-      row["callable_now"] = r.callable;
-      put_stamp(row, "last_connect", "last_connect_age", r.last_connect, stats.made_at);
-      put_stamp(row, "last_transfer", "last_transfer_age", r.last_transfer, stats.made_at);
-      put_stamp(row, "last_attempt", "last_attempt_age", r.last_attempt, stats.made_at);
-      if (!first_row) out.text += ",";
-      first_row = false;
-      put(out, row);
+void traffic_row(JsonWriter& w, const ReportRow& r, int64_t now) {
+  w.StartObject();
+  member(w, "node", r.ftn ? std::nullopt : std::optional(r.node));
+  member(w, "address", text_if(r.ftn, r.address));
+  member(w, "bytes_pending", r.bytes);
+  member(w, "callable_now", r.callable);
+  stamp(w, "last_connect", "last_connect_age", r.last_connect, now);
+  stamp(w, "last_transfer", "last_transfer_age", r.last_transfer, now);
+  stamp(w, "last_attempt", "last_attempt_age", r.last_attempt, now);
+  w.EndObject();
+}
+
+void pending_node(JsonWriter& w, const PendingNode& p, int64_t now) {
+  w.StartObject();
+  member(w, "node", p.node);
+  member(w, "callable_now", p.callable_now);
+  member(w, "bytes_waiting", p.bytes_waiting);
+  member(w, "bytes_sent", p.bytes_sent);
+  member(w, "bytes_received", p.bytes_received);
+  member(w, "failed_calls", p.failed_calls);
+  stamp(w, "last_mail_session", "last_mail_session_age", p.last_mail_session, now);
+  stamp(w, "last_call", "last_call_age", p.last_call, now);
+  w.EndObject();
+}
+
+void network_object(JsonWriter& w, const NetworkEntry& net, const NetworkSection& section,
+                    int64_t now, PageOutput& out) {
+  w.StartObject();
+  member(w, "name", to_utf8(net.net_name));
+  member(w, "type", network_type_name(net.type));
+  member(w, "node", net.node_number);
+  member(w, "address",
+         text_if(net.type == NetworkType::ftn && !net.fido_address.empty(), net.fido_address));
+  member(w, "in_report", section.in_report);
+  member(w, "dead_bytes", section.dead_bytes);
+  w.Key("traffic");
+  w.StartArray();
+  for (const ReportRow& r : section.rows) {
+    traffic_row(w, r, now);
+    page_spill(out);
+  }
+  w.EndArray();
+  w.Key("pending_list");
+  if (section.has_pending_list) {
+    w.StartArray();
+    for (const PendingNode& p : section.pending_list) {
+      pending_node(w, p, now);
       page_spill(out);
     }
-    out.text += "],\"pending_list\":";
-    if (!section.has_pending_list) {
-      out.text += "null";
-    } else {
-      out.text += "[";
-      Json node = Json::object();
-      for (std::size_t k = 0; k < section.pending_list.size(); ++k) {
-        const PendingNode& p = section.pending_list[k];
-        node["node"] = p.node;
-        node["callable_now"] = p.callable_now;
-        node["bytes_waiting"] = p.bytes_waiting;
-        node["bytes_sent"] = p.bytes_sent;
-        node["bytes_received"] = p.bytes_received;
-        node["failed_calls"] = p.failed_calls;
-        put_stamp(node, "last_mail_session", "last_mail_session_age", p.last_mail_session,
-                  stats.made_at);
-        put_stamp(node, "last_call", "last_call_age", p.last_call, stats.made_at);
-        if (k > 0) out.text += ",";
-        put(out, node);
-        page_spill(out);
-      }
-      out.text += "]";
-    }
-    out.text += "}";
+    w.EndArray();
+  } else {
+    w.Null();
   }
-  out.text += "]";
+  w.EndObject();
+}
+
+void networks_array(JsonWriter& w, const BoardStats& stats, PageOutput& out) {
+  w.StartArray();
+  for (std::size_t i = 0; i < stats.networks.size(); ++i) {
+    network_object(w, stats.board.networks[i], stats.networks[i], stats.made_at, out);
+  }
+  w.EndArray();
+}
+
+// The archive's days, oldest first: a century is 36,525 of them.
+void history_array(JsonWriter& w, const std::vector<ArchiveDay>& days, PageOutput& out) {
+  w.StartArray();
+  for (const ArchiveDay& d : days) {
+    w.StartObject();
+    member(w, "date", archive_date(d.day));
+    member(w, "calls", d.calls);
+    member(w, "active_minutes", d.active_minutes);
+    percentage(w, "active_percent", d.active_minutes);
+    member(w, "posts", d.posts);
+    member(w, "email", d.email);
+    member(w, "feedback", d.feedback);
+    member(w, "uploads", d.uploads);
+    w.EndObject();
+    page_spill(out);
+  }
+  w.EndArray();
 }
 
 }  // namespace
 
 void write_json(const BoardStats& stats, PageOutput& out) {
-  out.text += "{\"board\":";
-  put(out, board_object(stats));
-  out.text += ",\"today\":";
-  put(out, today_object(stats));
-  out.text += ",\"days\":";
-  put(out, days_array(stats));
-  out.text += ",\"top_ten\":";
-  put(out, top_ten_object(stats));
-  out.text += ",\"networks\":";
-  put_networks(stats, out);
-  out.text += "}\n";
+  PageStream stream{out};
+  JsonWriter w(stream);
+  w.StartObject();
+  w.Key("board");
+  board_object(w, stats);
+  w.Key("today");
+  today_object(w, stats);
+  w.Key("days");
+  days_array(w, stats);
+  w.Key("top_ten");
+  top_ten_object(w, stats);
+  w.Key("networks");
+  networks_array(w, stats, out);
+  if (stats.history) {
+    w.Key("history");
+    history_array(w, *stats.history, out);
+  }
+  w.EndObject();
+  out.text += "\n";
   page_flush(out);
 }

@@ -7,16 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "support/board.h"
 #include "support/door_runner.h"
+#include "support/json_view.h"
 #include "support/page_text.h"
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 namespace {
 
@@ -99,13 +98,14 @@ std::string probe_page(const std::string& page_name) {
          "</body></html>";
 }
 
-Json measure(const std::string& chromium, const TestBoard& board, const std::string& page_name) {
+ParsedJson measure(const std::string& chromium, const TestBoard& board,
+                   const std::string& page_name) {
   write_path(board.path("probe.html"), probe_page(page_name));
   DoorRun r = browse(chromium, board.path("profile-probe"),
                      {"--allow-file-access-from-files", "--window-size=1400,1000", "--dump-dom",
                       "file://" + board.path("probe.html")});
   EXPECT_EQ(r.exit_status, 0) << r.output;
-  return Json::parse(element_text(r.output, "probe"), nullptr, false);
+  return ParsedJson(element_text(r.output, "probe"));
 }
 
 // PNG's width and height, from its header.
@@ -134,7 +134,7 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
   o.args = {"--html", "page.html"};
   ASSERT_EQ(run_door_binary(o).exit_status, 0);
   o.args = {"--json", "-"};
-  const Json json = Json::parse(run_door_binary(o).output, nullptr, false);
+  const ParsedJson json(run_door_binary(o).output);
   ASSERT_FALSE(json.is_discarded());
 
   // The DOM as Chromium built it from the file.
@@ -143,9 +143,9 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
   ASSERT_EQ(r.exit_status, 0) << r.output;
   const std::string& dom = r.output;
   EXPECT_EQ(element_text(dom, "board-name"), json["board"]["name"]) << dom;
-  EXPECT_EQ(element_text(dom, "calls-today"), std::to_string(json["today"]["calls"].get<int>()));
+  EXPECT_EQ(element_text(dom, "calls-today"), std::to_string(json["today"]["calls"].as<int>()));
   EXPECT_EQ(element_text(dom, "calls-to-date"),
-            std::to_string(json["today"]["total_calls"].get<long>()));
+            std::to_string(json["today"]["total_calls"].as<long>()));
   EXPECT_EQ(table_rows_of(dom, "day-table").size(), json["days"].size());
   EXPECT_EQ(count(dom, "<rect class=\"bar\""), json["days"].size());
   EXPECT_EQ(table_rows_of(dom, "top-posters")[0][1], json["top_ten"]["posters"][0]["label"]);
@@ -154,7 +154,8 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
         << section;
   }
   std::size_t with_traffic = 0;
-  for (const Json& net : json["networks"]) with_traffic += net["traffic"].empty() ? 0 : 1;
+  for (const JsonView net : json["networks"].items())
+    with_traffic += net["traffic"].empty() ? 0 : 1;
   EXPECT_GT(with_traffic, 0u);
   EXPECT_EQ(count(dom, "<table class=\"traffic\""), with_traffic);
   // Nothing that could fetch or run anything.
@@ -167,12 +168,12 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
 
   // At both widths the document is no wider than its window, and nothing
   // was fetched; the same probe sees an overflow where there is one.
-  const Json widths = measure(chromium, board, "page.html");
+  const ParsedJson widths = measure(chromium, board, "page.html");
   ASSERT_TRUE(widths.is_object()) << widths;
   for (const char* frame : {"phone", "desk"}) {
     SCOPED_TRACE(frame);
-    EXPECT_GT(widths[frame]["client"].get<int>(), 300);
-    EXPECT_LE(widths[frame]["scroll"].get<int>(), widths[frame]["client"].get<int>());
+    EXPECT_GT(widths[frame]["client"].as<int>(), 300);
+    EXPECT_LE(widths[frame]["scroll"].as<int>(), widths[frame]["client"].as<int>());
     EXPECT_EQ(widths[frame]["resources"], 0);
     EXPECT_EQ(widths[frame]["dangling"], 0);
     EXPECT_EQ(widths[frame]["uncaptioned"], 0);
@@ -184,19 +185,19 @@ TEST(Browser, ChromiumRendersThePageWithTheBoardsFigures) {
   }
   // Posts, e-mail and the active time are told apart by their lines'
   // dashes, not only by colour.
-  const Json& dashes = widths["desk"]["dashes"];
+  const JsonView dashes = widths["desk"]["dashes"];
   ASSERT_EQ(dashes.size(), 3u) << widths;
   EXPECT_NE(dashes[0], "missing");
   EXPECT_NE(dashes[0], dashes[1]);
   EXPECT_NE(dashes[1], dashes[2]);
   EXPECT_NE(dashes[0], dashes[2]);
   // A phone's tables scroll sideways, and each such region was checked.
-  EXPECT_GT(widths["phone"]["scrolling"].get<int>(), 0);
+  EXPECT_GT(widths["phone"]["scrolling"].as<int>(), 0);
   std::string wide = read_path(board.path("page.html"));
   wide.insert(wide.find("</main>"), "<div style=\"width:2000px\">wide</div>");
   write_path(board.path("wide.html"), wide);
-  const Json control = measure(chromium, board, "wide.html");
-  EXPECT_GT(control["phone"]["scroll"].get<int>(), control["phone"]["client"].get<int>());
+  const ParsedJson control = measure(chromium, board, "wide.html");
+  EXPECT_GT(control["phone"]["scroll"].as<int>(), control["phone"]["client"].as<int>());
 
   // Screenshots at a desktop's and a phone's size, kept for a look beside
   // the test binary, wherever the tests were run from.
@@ -234,13 +235,13 @@ TEST(Browser, ManyNetworksFoldToTheirNames) {
   }
   write_path(board.path("opened.html"), opened);
 
-  const Json folded = measure(chromium, board, "page.html");
-  const Json control = measure(chromium, board, "opened.html");
+  const ParsedJson folded = measure(chromium, board, "page.html");
+  const ParsedJson control = measure(chromium, board, "opened.html");
   ASSERT_TRUE(folded.is_object() && control.is_object()) << folded << control;
   EXPECT_EQ(folded["phone"]["networks"], 8);
   EXPECT_EQ(folded["phone"]["open"], 0);
   EXPECT_EQ(control["phone"]["open"], 8);
-  EXPECT_LT(folded["phone"]["height"].get<int>() * 3, control["phone"]["height"].get<int>())
+  EXPECT_LT(folded["phone"]["height"].as<int>() * 3, control["phone"]["height"].as<int>())
       << folded << control;
   EXPECT_EQ(folded["phone"]["dangling"], 0);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,45 +142,126 @@ TEST_F(Door32, HangUpAtEachWaitEndsTheDoorAtOnce) {
 }
 
 // The host's idle and time rules, as on a terminal: the same words, the
-// closing entry, status 0; and then the door hangs the caller up, as the
-// host would have.
-TEST_F(Door32, IdleAndTimeLimitsEndTheCallAndHangUp) {
+// entry naming the limit and the closing entry, status 0; and then the door
+// hangs the caller up, as the host would have.
+struct LimitCase {
+  const char* what;
+  std::string seconds_left;
+  std::string end;
+  std::string log;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.what; }
+
+class Door32Limit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(Door32Limit, EndsTheCallAndHangsUp) {
+  if (door_is_windows()) GTEST_SKIP() << "the DOOR32 runner is POSIX only";
   if (!have_faketime()) GTEST_SKIP() << "needs faketime";
-  struct Case {
-    const char* what;
-    std::string seconds_left;
-    std::string end;
-  };
-  const Case cases[] = {
-      {"idle", "", kIdleEnd},
-      {"time", "     20.00", kTimeEnd},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Drop drop;
-    drop.seconds_left = c.seconds_left;
-    board.write("CHAIN.TXT", TestBoard::drop_file(drop));
-    board.write("wwiv.ini", "[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
-    DoorOptions o;
-    o.dir = board.dir();
-    o.door32 = Door32Line::tcp;
-    o.steps = {{kInvitation, "y"}};
-    o.keep_input_open = true;
-    o.clock_speed = 20;
-    o.timeout_ms = 20000;
-    const DoorRun r = run_door_faulty(o);
-    logged = board.read(kLog);
-    board.remove(kLog);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_status, 0);
-    // One beep (10 s after the last key), then the end.
-    EXPECT_TRUE(r.output.ends_with(kPrompt4 + "\a" + c.end))
-        << r.output.substr(r.output.size() - 100);
-    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\a'), 1);
-    EXPECT_EQ(logged, "\r\n");
-    EXPECT_TRUE(r.line_ended);
-    EXPECT_EQ(r.stdout_output, "");
-  }
+  const LimitCase& c = GetParam();
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board));
+  board.remove(kLog);
+  Drop drop;
+  drop.seconds_left = c.seconds_left;
+  board.write("CHAIN.TXT", TestBoard::drop_file(drop));
+  board.write("wwiv.ini", "[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
+  DoorOptions o;
+  o.dir = board.dir();
+  o.door32 = Door32Line::tcp;
+  o.steps = {{kInvitation, "y"}};
+  o.keep_input_open = true;
+  o.clock_speed = 20;
+  o.timeout_ms = 20000;
+  const DoorRun r = run_door_faulty(o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  // One beep (10 s after the last key), then the end.
+  EXPECT_TRUE(r.output.ends_with(kPrompt4 + "\a" + c.end))
+      << r.output.substr(r.output.size() - 100);
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\a'), 1);
+  EXPECT_EQ(board.read(kLog), c.log);
+  EXPECT_TRUE(r.line_ended);
+  EXPECT_EQ(r.stdout_output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door32, Door32Limit,
+    ::testing::Values(LimitCase{"idle", "", kIdleEnd, kIdleEntry + "\r\n"},
+                      LimitCase{"time", "     20.00", kTimeEnd, kTimeEntry + "\r\n"}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.what); });
+
+// A caller who sends nothing but bytes that make no key, as fast as the
+// line takes them: the time limit ends the call on time all the same, with
+// its words and its log entries. The door's clock runs at its own pace
+// here, as the limit's instant is what is asked.
+struct FloodCase {
+  const char* what;
+  std::string first;  // sent once, before the flood
+  std::string flood;  // then this, over and over
+};
+
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.what; }
+
+class Door32Flood : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(Door32Flood, EndsAtTheTimeLimit) {
+  if (door_is_windows()) GTEST_SKIP() << "the DOOR32 runner is POSIX only";
+  const FloodCase& c = GetParam();
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board));
+  board.remove(kLog);
+  Drop drop;
+  drop.seconds_left = "       5.00";
+  board.write("CHAIN.TXT", TestBoard::drop_file(drop));
+  DoorOptions o;
+  o.dir = board.dir();
+  o.door32 = Door32Line::tcp;
+  o.steps = {{kInvitation, "y" + c.first}};
+  o.keep_input_open = true;
+  o.flood = c.flood;
+  o.flood_bytes = std::size_t{200} << 20;
+  o.timeout_ms = 20000;
+  const DoorRun r = run_door_faulty(o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(r.output.ends_with(kPrompt4 + kTimeEnd)) << r.output.substr(r.output.size() - 100);
+  EXPECT_EQ(board.read(kLog), kTimeEntry + "\r\n");
+  EXPECT_TRUE(r.line_ended);
+  // Not before the limit; well before the harness's own (a loaded machine
+  // is late, never early).
+  EXPECT_GE(r.ended_ms, 4900);
+  EXPECT_LT(r.ended_ms, 8000);
+  EXPECT_GT(r.flooded, std::size_t{1} << 20) << "the flood never got going";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Door32, Door32Flood,
+    ::testing::Values(FloodCase{"NOP", "", "\xff\xf1"}, FloodCase{"NUL", "", std::string(1, '\0')},
+                      FloodCase{"OpenSubnegotiation", "\xff\xfa\x18", "VT100 "}),
+    [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.what); });
+
+// WWIV forks a DOOR32 door into wwivd's session, so that a wwivd started
+// from the sysop's shell hands it the sysop's terminal as standard input:
+// the door talks to its connection all the same, and leaves that terminal
+// as it found it.
+TEST_F(Door32, ATerminalOnStandardInputIsNotTheCallers) {
+  DoorOptions o;
+  o.dir = board.dir();
+  o.door32 = Door32Line::tcp;
+  o.door32_terminal = true;
+  o.steps = {{kInvitation, "n"}};
+  o.keep_input_open = true;
+  o.timeout_ms = 20000;
+  if (have_faketime()) o.frozen_time = kFrozenTime;
+  const DoorRun r = run_door_faulty(o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.output.find(kInvitation + "n\bNo\r\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(kFarewell), std::string::npos);
+  EXPECT_EQ(r.stdout_output, "");
+  EXPECT_TRUE(r.terminal_restored);
+  EXPECT_EQ(board.read(kLog), "\r\n");
 }
 
 // Without door32.sys, or with one that names no connection, a socket on

@@ -17,17 +17,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/board.h"
 #include "support/door_runner.h"
+#include "support/json_view.h"
 #include "support/page_text.h"
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 namespace {
 
@@ -208,7 +207,7 @@ TEST(ExportTarget, SymlinkKeepsPointingAtTheNewPage) {
   DoorRun r = export_to(board.dir(), "--json", "pub/board.json");
   EXPECT_EQ(r.exit_status, 0) << r.error;
   EXPECT_TRUE(fs::is_symlink(board.path("pub/board.json")));
-  EXPECT_FALSE(Json::parse(read_file(board.path("www/new.json")), nullptr, false).is_discarded());
+  EXPECT_FALSE(ParsedJson(read_file(board.path("www/new.json"))).is_discarded());
   // Nothing beside the files: no temporary file in either folder.
   EXPECT_EQ(names_in(board.path("www")), (std::vector<std::string>{"new.json", "real.html"}));
   EXPECT_EQ(names_in(board.path("pub")),
@@ -380,21 +379,21 @@ TEST(ExportTarget, PageShowsAThousandRowsANetworkTheJsonAll) {
   const DoorRun html = export_to(board.dir(), "--html", "-");
   const DoorRun json_run = export_to(board.dir(), "--json", "-");
   ASSERT_EQ(html.exit_status, 0) << html.error;
-  const Json json = Json::parse(json_run.output, nullptr, false);
+  const ParsedJson json(json_run.output);
   ASSERT_FALSE(json.is_discarded());
   std::size_t at = html.output.find("<section id=\"networks\"");
   ASSERT_NE(at, std::string::npos);
   bool some_cut = false;
-  for (const Json& net : json["networks"]) {
-    const Json& rows = net["traffic"];
+  for (const JsonView net : json["networks"].items()) {
+    const JsonView rows = net["traffic"];
     if (rows.empty()) continue;
-    SCOPED_TRACE(net["name"].get<std::string>());
+    SCOPED_TRACE(net["name"].as<std::string>());
     at = html.output.find("<table class=\"traffic\">", at);
     ASSERT_NE(at, std::string::npos);
     const Rows page_rows = table_rows(html.output, at);
     ASSERT_EQ(page_rows.size(), std::min<std::size_t>(rows.size(), 1000));
     for (std::size_t i = 0; i < page_rows.size(); i += 97) {
-      EXPECT_EQ(page_rows[i][0], std::to_string(rows[i]["node"].get<int>()));
+      EXPECT_EQ(page_rows[i][0], std::to_string(rows[i]["node"].as<int>()));
     }
     const std::size_t end = html.output.find("</table>", at);
     const std::size_t next = html.output.find("<h3>", end);
@@ -410,7 +409,7 @@ TEST(ExportTarget, PageShowsAThousandRowsANetworkTheJsonAll) {
       EXPECT_EQ(after.find("more nodes have"), std::string::npos);
     }
     // The pending list beside it is held to the same bound.
-    const Json& pending = net["pending_list"];
+    const JsonView pending = net["pending_list"];
     const std::size_t table = after.find("<table class=\"pending\">");
     ASSERT_NE(table, std::string::npos);
     EXPECT_EQ(table_rows(after, table).size(), std::min<std::size_t>(pending.size(), 1000));

@@ -8,18 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "support/board.h"
 #include "support/door_runner.h"
+#include "support/json_view.h"
 #include "support/menu_screen.h"
 #include "support/page_text.h"
 #include "vethrask_version.h"
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 namespace {
 
@@ -100,7 +99,7 @@ void expect_reader_bytes(const std::string& cell, const std::string& title, long
 // An age of the page as a reader takes it, against the JSON's stamp and
 // age: "never" for no stamp, "unknown" for one not in the past, else words
 // that cover the age in seconds. Returns the screen's text of the same age.
-std::string expect_reader_age(const std::string& cell, const Json& stamp, const Json& age) {
+std::string expect_reader_age(const std::string& cell, const JsonView stamp, const JsonView age) {
   SCOPED_TRACE(cell);
   if (stamp.is_null()) {
     EXPECT_EQ(cell, "never");
@@ -110,7 +109,7 @@ std::string expect_reader_age(const std::string& cell, const Json& stamp, const 
     EXPECT_EQ(cell, "unknown");
     return "Time corrupted";
   }
-  const auto seconds = age.get<uint64_t>();
+  const auto seconds = age.as<uint64_t>();
   uint64_t said = 0, span = 0;
   EXPECT_TRUE(read_age(cell, &said, &span));
   EXPECT_LE(said, seconds);
@@ -121,14 +120,14 @@ std::string expect_reader_age(const std::string& cell, const Json& stamp, const 
                 static_cast<unsigned long long>(seconds % 60));
 }
 
-void expect_same_figures(const Faces& f, const Json& json) {
+void expect_same_figures(const Faces& f, const ParsedJson& json) {
   ASSERT_FALSE(json.is_discarded()) << f.json_text;
-  const Json& today = json["today"];
-  const Json& board = json["board"];
+  const JsonView today = json["today"];
+  const JsonView board = json["board"];
   EXPECT_EQ(element_text(f.html, "board-name"), board["name"]);
   EXPECT_EQ(element_text(f.html, "sysop"), board["sysop"]);
   EXPECT_EQ(element_text(f.html, "wwiv-version"), board["wwiv_version"]);
-  EXPECT_TRUE(has(f.screens, "WWIV version    : " + board["wwiv_version"].get<std::string>()));
+  EXPECT_TRUE(has(f.screens, "WWIV version    : " + board["wwiv_version"].as<std::string>()));
   EXPECT_EQ(board["generated_at"], "2027-01-13T12:00:00Z");
   // The version the door's banner shows names the page's and the JSON's maker.
   EXPECT_EQ(board["generator"], kNameAndVersion);
@@ -152,12 +151,12 @@ void expect_same_figures(const Faces& f, const Json& json) {
                                      {"Total Users     : ", "total-users", "total_users"},
                                      {"Max. User Slots : ", "max-users", "max_users"}}) {
     SCOPED_TRACE(fig.key);
-    const std::string value = std::to_string(today[fig.key].get<long>());
+    const std::string value = std::to_string(today[fig.key].as<long>());
     EXPECT_TRUE(has(f.screens, fig.screen_label + value + "\r\n"));
     EXPECT_EQ(element_text(f.html, fig.id), value);
   }
-  const unsigned active = today["active_minutes"];
-  const std::string percent = format("%0.2f", today["active_percent"].get<double>());
+  const auto active = today["active_minutes"].as<unsigned>();
+  const std::string percent = format("%0.2f", today["active_percent"].as<double>());
   EXPECT_TRUE(has(f.screens, "Active Today    : " + duration(active) + " (" + percent + "%)"))
       << f.screens;
   EXPECT_EQ(element_text(f.html, "active-today"),
@@ -165,7 +164,7 @@ void expect_same_figures(const Faces& f, const Json& json) {
                                     5 - (duration(active)[0] == ' ')) +
                 " (" + percent + "%)");
   for (const char* key : {"last_active_date", "gfiles_date"}) {
-    const std::string text = today[std::string(key) + "_text"];
+    const std::string text = today[std::string(key) + "_text"].str();
     EXPECT_TRUE(has(f.screens, ": " + text + "\r\n")) << key;
   }
   EXPECT_EQ(element_text(f.html, "last-active"), today["last_active_date_text"]);
@@ -174,22 +173,23 @@ void expect_same_figures(const Faces& f, const Json& json) {
   const Rows day_rows = table_rows_of(f.html, "day-table");
   ASSERT_EQ(day_rows.size(), json["days"].size());
   for (std::size_t i = 0; i < day_rows.size(); ++i) {
-    const Json& d = json["days"][i];
-    const std::string date = d["date_text"];
-    const std::string line =
-        format("%s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", date.c_str(), d["calls"].get<unsigned>(),
-               duration(d["active_minutes"]).c_str(), d["active_percent"].get<double>(),
-               d["posts"].get<unsigned>(), d["email"].get<unsigned>(),
-               d["feedback"].get<unsigned>(), d["uploads"].get<unsigned>());
+    const JsonView d = json["days"][i];
+    const std::string date = d["date_text"].str();
+    const std::string line = format(
+        "%s %8u %7s %7.2f%% %7u %7u %7u %7u\r\n", date.c_str(), d["calls"].as<unsigned>(),
+        duration(d["active_minutes"].as<unsigned>()).c_str(), d["active_percent"].as<double>(),
+        d["posts"].as<unsigned>(), d["email"].as<unsigned>(), d["feedback"].as<unsigned>(),
+        d["uploads"].as<unsigned>());
     EXPECT_TRUE(has(f.screens, line)) << line;
-    const std::vector<std::string> expected = {date,
-                                               std::to_string(d["calls"].get<unsigned>()),
-                                               plain_text(duration(d["active_minutes"])),
-                                               format("%0.2f%%", d["active_percent"].get<double>()),
-                                               std::to_string(d["posts"].get<unsigned>()),
-                                               std::to_string(d["email"].get<unsigned>()),
-                                               std::to_string(d["feedback"].get<unsigned>()),
-                                               std::to_string(d["uploads"].get<unsigned>())};
+    const std::vector<std::string> expected = {
+        date,
+        std::to_string(d["calls"].as<unsigned>()),
+        plain_text(duration(d["active_minutes"].as<unsigned>())),
+        format("%0.2f%%", d["active_percent"].as<double>()),
+        std::to_string(d["posts"].as<unsigned>()),
+        std::to_string(d["email"].as<unsigned>()),
+        std::to_string(d["feedback"].as<unsigned>()),
+        std::to_string(d["uploads"].as<unsigned>())};
     EXPECT_EQ(day_rows[i], expected);
   }
   EXPECT_TRUE(has(f.html, "<svg class=\"chart\""));
@@ -202,50 +202,50 @@ void expect_same_figures(const Faces& f, const Json& json) {
                              "top-time-online",       "top-uploaders-files", "top-uploaders-kb",
                              "top-downloaders-files", "top-downloaders-kb"};
   for (std::size_t l = 0; l < 8; ++l) {
-    const Json& list = json["top_ten"][keys[l]];
+    const JsonView list = json["top_ten"][keys[l]];
     ASSERT_EQ(list.size(), 10u) << keys[l];
     // The page shows the places a user holds, the JSON all ten.
     const Rows rows = table_rows_of(f.html, ids[l]);
     Rows ranked;
     for (std::size_t i = 0; i < 10; ++i) {
       if (list[i]["label"] == ">NOBODY<" && list[i]["value"] == 0) continue;
-      ranked.push_back(
-          {std::to_string(i + 1), list[i]["label"], std::to_string(list[i]["value"].get<long>())});
+      ranked.push_back({std::to_string(i + 1), list[i]["label"].str(),
+                        std::to_string(list[i]["value"].as<long>())});
     }
     if (ranked.empty()) ranked.push_back({"No one yet."});
     EXPECT_EQ(rows, ranked) << ids[l];
     for (std::size_t i = 0; i < 10; ++i) {
       if (l % 2 == 1) continue;
-      const Json& right = json["top_ten"][keys[l + 1]][i];
+      const JsonView right = json["top_ten"][keys[l + 1]][i];
       const std::string line =
-          format("%-31s %7ld %-31s %7ld\r\n", list[i]["label"].get<std::string>().c_str(),
-                 list[i]["value"].get<long>(), right["label"].get<std::string>().c_str(),
-                 right["value"].get<long>());
+          format("%-31s %7ld %-31s %7ld\r\n", list[i]["label"].as<std::string>().c_str(),
+                 list[i]["value"].as<long>(), right["label"].as<std::string>().c_str(),
+                 right["value"].as<long>());
       EXPECT_TRUE(has(f.screens, line)) << line;
     }
   }
 
   // Screen 4: each network's node line, its rows and its DEAD.NET.
-  const Json& networks = json["networks"];
+  const JsonView networks = json["networks"];
   const bool several = networks.size() > 1;
   int ftn_rows = 0;
   std::size_t table_at = f.html.find("<section id=\"networks\"");
   ASSERT_NE(table_at, std::string::npos);
-  for (const Json& net : networks) {
-    const std::string name = net["name"];
+  for (const JsonView net : networks.items()) {
+    const std::string name = net["name"].str();
     SCOPED_TRACE(name);
     const bool ftn = net["type"] == "ftn";
     const std::string node_text =
-        ftn ? net["address"].is_null() ? "FTN" : net["address"].get<std::string>()
-            : "@" + std::to_string(net["node"].get<unsigned>());
+        ftn ? net["address"].is_null() ? "FTN" : net["address"].as<std::string>()
+            : "@" + std::to_string(net["node"].as<unsigned>());
     // The page's node line is the screen's: no net version after an FTN address.
     const std::string node_line =
         ftn ? node_text
-            : format("%s (NET%u)", node_text.c_str(), board["net_version"].get<unsigned>());
+            : format("%s (NET%u)", node_text.c_str(), board["net_version"].as<unsigned>());
     EXPECT_TRUE(
         has(f.screens, format("%-20s: %s\r\n", (name + " Node").c_str(), node_line.c_str())));
     EXPECT_TRUE(has(f.html, "<span class=\"node\">" + node_line + "</span>"));
-    const Json& traffic = net["traffic"];
+    const JsonView traffic = net["traffic"];
     // A network's summary, all that shows of it folded, counts its rows.
     const std::size_t summary = f.html.find("<summary>", f.html.find("<h3>" + name + "</h3>") - 9);
     ASSERT_NE(summary, std::string::npos);
@@ -253,9 +253,9 @@ void expect_same_figures(const Faces& f, const Json& json) {
         plain_text(f.html.substr(summary, f.html.find("</summary>", summary) - summary));
     const std::size_t n = traffic.size();
     EXPECT_EQ(told, name + " " +
-                        (!net["in_report"].get<bool>() ? std::string("no node here")
-                         : n == 0                      ? std::string("no traffic waiting")
-                         : n == 1                      ? std::string("1 node with traffic waiting")
+                        (!net["in_report"].as<bool>() ? std::string("no node here")
+                         : n == 0                     ? std::string("no traffic waiting")
+                         : n == 1                     ? std::string("1 node with traffic waiting")
                                   : std::to_string(n) + " nodes with traffic waiting"));
     if (traffic.empty()) continue;
     table_at = f.html.find("<table class=\"traffic\"", table_at + 1);
@@ -264,26 +264,26 @@ void expect_same_figures(const Faces& f, const Json& json) {
     const Rows titles = table_titles(f.html, table_at);
     ASSERT_EQ(rows.size(), traffic.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const Json& row = traffic[i];
+      const JsonView row = traffic[i];
       const std::vector<std::string>& cells = rows[i];
       ASSERT_EQ(cells.size(), 6u);
       const std::string node =
-          ftn ? row["address"].get<std::string>() : std::to_string(row["node"].get<int>());
+          ftn ? row["address"].as<std::string>() : std::to_string(row["node"].as<int>());
       EXPECT_EQ(cells[0], node);
-      expect_reader_bytes(cells[1], titles[i][1], row["bytes_pending"].get<long>());
-      EXPECT_EQ(cells[2], row["callable_now"].get<bool>() ? "yes" : "no");
+      expect_reader_bytes(cells[1], titles[i][1], row["bytes_pending"].as<long>());
+      EXPECT_EQ(cells[2], row["callable_now"].as<bool>() ? "yes" : "no");
       // The screen's row, with the page's age texts: the same ages.
-      const char mark = row["callable_now"].get<bool>() ? '*' : ' ';
+      const char mark = row["callable_now"].as<bool>() ? '*' : ' ';
       std::string line =
           several ? format("%c %-10s %5s %8ld  ", mark, name.c_str(), node.c_str(),
-                           row["bytes_pending"].get<long>())
-                  : format("%c%5s %8ld  ", mark, node.c_str(), row["bytes_pending"].get<long>());
+                           row["bytes_pending"].as<long>())
+                  : format("%c%5s %8ld  ", mark, node.c_str(), row["bytes_pending"].as<long>());
       if (ftn && node.size() > 5) {
         // A wide address stands on a line of its own, the row below it.
         line = several ? format("%c %-10s %s\r\n%19s%8ld  ", mark, name.c_str(), node.c_str(), "",
-                                row["bytes_pending"].get<long>())
+                                row["bytes_pending"].as<long>())
                        : format("%c%s\r\n%6s%8ld  ", mark, node.c_str(), "",
-                                row["bytes_pending"].get<long>());
+                                row["bytes_pending"].as<long>());
       }
       if (ftn) {
         // No times for an FTN node: "n/a" in each of the three columns.
@@ -307,12 +307,12 @@ void expect_same_figures(const Faces& f, const Json& json) {
   }
   // The WWIV 5 layout's sample board has an FTN network with mail waiting.
   EXPECT_EQ(ftn_rows > 0, has(f.screens, "n/a\r\n"));
-  for (const Json& net : networks) {
+  for (const JsonView net : networks.items()) {
     if (net["dead_bytes"].is_null()) continue;
-    const std::string name = net["name"];
+    const std::string name = net["name"].str();
     const std::string line =
-        several ? format("  %-10s  DEAD %8ld\r\n", name.c_str(), net["dead_bytes"].get<long>())
-                : format("  DEAD %8ld\r\n", net["dead_bytes"].get<long>());
+        several ? format("  %-10s  DEAD %8ld\r\n", name.c_str(), net["dead_bytes"].as<long>())
+                : format("  DEAD %8ld\r\n", net["dead_bytes"].as<long>());
     EXPECT_TRUE(has(f.screens, line)) << line;
   }
 }
@@ -325,7 +325,7 @@ TEST(Export, PageAndJsonCarryTheScreensFiguresOnBothLayouts) {
     ASSERT_NO_FATAL_FAILURE(make_board(board, options));
     const bool wwiv5 = std::string(options) == "--wwiv5";
     const Faces f = read_faces(board, wwiv5 ? "chain.txt" : "CHAIN.TXT");
-    const Json json = Json::parse(f.json_text, nullptr, false);
+    const ParsedJson json(f.json_text);
     EXPECT_EQ(json["days"].size(), 30u);
     EXPECT_FALSE(json["networks"].empty());
     expect_same_figures(f, json);
@@ -334,13 +334,13 @@ TEST(Export, PageAndJsonCarryTheScreensFiguresOnBothLayouts) {
 
 TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
   if (!fs::is_directory(WWIV5_BOARD_DIR)) {
-    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+    FAIL() << "the committed board WWIV 5 wrote is missing at " << WWIV5_BOARD_DIR;
   }
   if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
   TestBoard board;
   board.copy_wwiv5_board(WWIV5_BOARD_DIR);
   const Faces f = read_faces(board, board.path("e/1/temp/chain.txt"));
-  const Json json = Json::parse(f.json_text, nullptr, false);
+  const ParsedJson json(f.json_text);
   EXPECT_EQ(json["board"]["name"], "Vethrask Test BBS");
   EXPECT_EQ(json["board"]["sysop"], "Mara Voss");
   EXPECT_EQ(json["today"]["chat"]["start"], "20:30");
@@ -351,9 +351,9 @@ TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
 
   // WWIV's own pending list: @2, with its one failed call; @3 and @4 have
   // records but neither mail waiting nor a session that sent any.
-  const Json& pending = json["networks"][0]["pending_list"];
+  const JsonView pending = json["networks"][0]["pending_list"];
   ASSERT_EQ(pending.size(), 1u) << pending;
-  const Json& traffic = json["networks"][0]["traffic"][0];
+  const JsonView traffic = json["networks"][0]["traffic"][0];
   EXPECT_EQ(pending[0]["node"], 2);
   EXPECT_EQ(pending[0]["bytes_waiting"], 504);
   EXPECT_EQ(pending[0]["bytes_sent"], 0);
@@ -363,7 +363,7 @@ TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
   EXPECT_EQ(pending[0]["last_call"], traffic["last_attempt"]);
   EXPECT_EQ(pending[0]["last_call_age"], traffic["last_attempt_age"]);
   EXPECT_EQ(pending[0]["callable_now"], traffic["callable_now"]);
-  EXPECT_EQ(json["networks"][1]["pending_list"], Json::array());  // OtherNet: no CONTACT.NET
+  EXPECT_EQ(json["networks"][1]["pending_list"].dump(), "[]");  // OtherNet: no CONTACT.NET
   // The page's table says the same, its ages as the report's.
   const std::size_t traffic_at = f.html.find("<table class=\"traffic\"");
   const std::size_t pending_at = f.html.find("<table class=\"pending\"");
@@ -383,16 +383,16 @@ TEST(Export, PageAndJsonOfTheBoardARealWwiv5Wrote) {
 // Internet and a news network: the address and the mail waiting per node.
 TEST(Export, PageAndJsonOfTheRealBoardWithAnFtnNetwork) {
   if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
-    GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+    FAIL() << "the committed FTN network WWIV 5 wrote is missing at " << WWIV5_FTN_DIR;
   }
   if (!have_faketime()) GTEST_SKIP() << "faketime is needed to pin the clock";
   TestBoard board;
   board.copy_wwiv5_board(WWIV5_BOARD_DIR);
   board.add_wwiv5_ftn(WWIV5_FTN_DIR);
   const Faces f = read_faces(board, board.path("e/1/temp/chain.txt"));
-  const Json json = Json::parse(f.json_text, nullptr, false);
+  const ParsedJson json(f.json_text);
   ASSERT_FALSE(json.is_discarded()) << f.json_text;
-  const Json& fsxnet = json["networks"][2];
+  const JsonView fsxnet = json["networks"][2];
   EXPECT_EQ(fsxnet["name"], "fsxNet");
   EXPECT_EQ(fsxnet["type"], "ftn");
   EXPECT_EQ(fsxnet["address"], "21:4/158@fsxnet");
@@ -420,7 +420,7 @@ TEST(Export, MissingFiles) {
   EXPECT_TRUE(has(plain_text(r.output), "Top ten: no user list yet"));
   EXPECT_TRUE(has(r.output, "<section id=\"networks\">"));
   r = run(board.dir(), {"--json", "-"});
-  const Json json = Json::parse(r.output, nullptr, false);
+  const ParsedJson json(r.output);
   EXPECT_TRUE(json["days"].is_null()) << r.output;
   EXPECT_TRUE(json["top_ten"].is_null());
   EXPECT_TRUE(json["today"]["calls"].is_number());
@@ -498,7 +498,7 @@ TEST(Export, HostileAndCp437Names) {
   EXPECT_EQ(posters[0][1], "<img src=x onerror=alert(1)> \u00fc\u2588? #1");
 
   r = run(board.dir(), {"--json", "-"});
-  const Json json = Json::parse(r.output, nullptr, false);
+  const ParsedJson json(r.output);
   ASSERT_FALSE(json.is_discarded()) << r.output;
   EXPECT_EQ(json["board"]["name"], "<script>alert(1)</script>");
   EXPECT_EQ(json["board"]["sysop"], "Zo\u00eb & \"Bo?\" 'x'");
@@ -563,12 +563,18 @@ TEST(Export, ArgumentRules) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--html"},
                                                {"--json"},
                                                {"--html", "a.html", "b.html"},
-                                               {"--json", "-", "-"}}) {
+                                               {"--json", "-", "-"},
+                                               {"--history", "h.csv"},
+                                               {"--html", "a.html", "--history"},
+                                               {"--history", "h.csv", "--history", "a.html"},
+                                               {"--html", "a.html", "--json", "h.csv"},
+                                               {"--html", "a.html", "--history", "h.csv", "-"}}) {
     DoorRun r = run(board.dir(), args);
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_EQ(r.output,
-              "vethrask: usage: " + door_argument_zero() + " --html FILE | --json FILE\n");
+    EXPECT_EQ(r.output, "vethrask: usage: " + door_argument_zero() +
+                            " --html FILE | --json FILE [--history FILE]\n");
     EXPECT_FALSE(board.exists("a.html"));
+    EXPECT_FALSE(board.exists("h.csv"));
   }
   DoorRun r = run(board.dir(), {"--help"});
   EXPECT_TRUE(has(r.output, "--html FILE | --json FILE"));

@@ -128,6 +128,17 @@ struct IdleCase {
 
 void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.what; }
 
+// A test name of letters and digits from a case's words.
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c != '\0'; ++c) {
+    if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))
+      name += *c;
+  }
+  return name;
+}
+
 const std::vector<DoorStep> kAtMenu = {{kInvitation, "y"}};
 
 class IdleCaller : public ::testing::TestWithParam<IdleCase>, public LimitRuns {
@@ -144,7 +155,7 @@ TEST_P(IdleCaller, HearsOneBeepAndIsSentAway) {
   EXPECT_EQ(count_of(r.output, '\a'), 1u);
   expect_not_before(seconds_to(r, r.output.rfind('\a'), c.speed), c.beep, "the beep");
   expect_not_before(seconds_to(r, r.output.size() - 1, c.speed), c.end, "the end");
-  expect_ended_as_on_hang_up(r, "\r\n");
+  expect_ended_as_on_hang_up(r, kIdleEntry + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,14 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                                20,
                                10,
                                30}),
-    [](const ::testing::TestParamInfo<IdleCase>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c != '\0'; ++c) {
-        if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))
-          name += *c;
-      }
-      return name;
-    });
+    case_name<IdleCase>);
 
 // On pipes, as a Windows BBS runs its doors: the same wait, the same end.
 // Wine's tick count does not follow faketime, so the Windows build waits
@@ -242,7 +246,7 @@ TEST(LimitsOnPipes, IdleCaller) {
   expect_not_before(end, 30, "the end");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.output.find(kFarewell), std::string::npos);
-  EXPECT_EQ(board.read(kLog), "\r\n");
+  EXPECT_EQ(board.read(kLog), kIdleEntry + "\r\n");
 }
 
 TEST_F(Limits, AnyKeyStartsTheCountAgain) {
@@ -254,89 +258,146 @@ TEST_F(Limits, AnyKeyStartsTheCountAgain) {
   EXPECT_EQ(count_of(r.output, '\a'), 2u);
   expect_not_before(seconds_to(r, r.output.rfind('\a'), 20), 10, "the second beep");
   expect_not_before(seconds_to(r, r.output.size() - 1, 20), 30, "the end");
-  expect_ended_as_on_hang_up(r, "\r\n");
+  expect_ended_as_on_hang_up(r, kIdleEntry + "\r\n");
 }
 
-TEST_F(Limits, TimeLeftRunsOut) {
-  struct Case {
-    const char* what;
-    std::vector<DoorStep> steps;
-    std::string tail;
-    std::size_t pages;
-    std::string log;
-  } cases[] = {
-      {"at the menu", {{kInvitation, "y"}}, kPrompt3 + kTimeEnd, 0, "\r\n"},
-      {"on the second top-ten page",
-       {{kInvitation, "y"}, {kPrompt3, "3"}, {kPage, "a"}},
-       "\r\n" + kPage + kTimeEnd,
-       2,
-       kEntry3 + "\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // No wwiv.ini: the default of 180 seconds is far off.
-    write_board("", "0", "       8.00");
-    board.remove(kLog);
-    const DoorRun r = run(c.steps, 10);
-    ASSERT_TRUE(r.output.ends_with(c.tail)) << r.output;
-    EXPECT_EQ(count_of(r.output, '\a'), 0u);
-    std::size_t pages = 0;
-    for (std::size_t at = r.output.find(kPage); at != std::string::npos;
-         at = r.output.find(kPage, at + 1))
-      ++pages;
-    EXPECT_EQ(pages, c.pages);
-    // Counted from the door's start, not from a key.
-    const double at = static_cast<double>(r.arrival_of(r.output.size() - 1)) * 10 / 1000.0;
-    expect_not_before(at, 8, "time expired");
-    expect_ended_as_on_hang_up(r, c.log);
-  }
+struct TimeCase {
+  const char* what;
+  std::vector<DoorStep> steps;
+  std::string tail;
+  std::size_t pages;
+  std::string log;
+};
+
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.what; }
+
+class TimeLeft : public ::testing::TestWithParam<TimeCase>, public LimitRuns {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_FAKETIME(); }
+};
+
+TEST_P(TimeLeft, RunsOut) {
+  const TimeCase& c = GetParam();
+  // No wwiv.ini: the default of 180 seconds is far off.
+  write_board("", "0", "       8.00");
+  const DoorRun r = run(c.steps, 10);
+  ASSERT_TRUE(r.output.ends_with(c.tail)) << r.output;
+  EXPECT_EQ(count_of(r.output, '\a'), 0u);
+  std::size_t pages = 0;
+  for (std::size_t at = r.output.find(kPage); at != std::string::npos;
+       at = r.output.find(kPage, at + 1))
+    ++pages;
+  EXPECT_EQ(pages, c.pages);
+  // Counted from the door's start, not from a key.
+  const double at = static_cast<double>(r.arrival_of(r.output.size() - 1)) * 10 / 1000.0;
+  expect_not_before(at, 8, "time expired");
+  expect_ended_as_on_hang_up(r, c.log);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, TimeLeft,
+    ::testing::Values(
+        TimeCase{"at the menu", {{kInvitation, "y"}}, kPrompt3 + kTimeEnd, 0, kTimeEntry + "\r\n"},
+        TimeCase{"on the second top-ten page",
+                 {{kInvitation, "y"}, {kPrompt3, "3"}, {kPage, "a"}},
+                 "\r\n" + kPage + kTimeEnd,
+                 2,
+                 kEntry3 + kTimeEntry + "\r\n"}),
+    case_name<TimeCase>);
 
 // A caller whose line stalls in the middle of a long screen (a dead
-// connection, a full window) and who types nothing: the write is given up
-// at the idle limit or at the end of the caller's time, whichever comes
-// first, and the run ends as on a hang-up; the screen is never finished.
-TEST_F(Limits, AWriteThatCannotGoOnEndsAtTheLimit) {
-  SKIP_WITHOUT_FAKETIME();
-  struct Case {
-    const char* what;
-    std::string wwiv_ini;
-    std::string seconds_left;
-    int pause_ms;  // the host reads nothing for so long (0: never again)
-  };
-  const Case cases[] = {
-      {"time left 3 s, host stalled 5 s", "", "     3.00", 1000},
-      {"idle limit 30 s, host stalled for good", "[WWIV]\nUSER_KEY_TIMEOUT = 30\n", "", 0},
-  };
-  constexpr int kRows = 3000;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    board.remove(kLog);
-    write_board(c.wwiv_ini, "0", c.seconds_left);
-    write_long_network_screen(kRows);
-    DoorOptions o;
-    o.dir = board.dir();
-    o.pty = true;
-    o.steps = {{kInvitation, "y4"}};
-    o.clock_speed = 5;
-    o.pause_reading_ms = c.pause_ms;
-    o.stop_reading = c.pause_ms == 0;
-    o.timeout_ms = 20000;
-    const DoorRun r = run_door_faulty(o);
-    logged = board.read(kLog);
-    std::size_t rows = 0;
-    for (std::size_t at = r.output.find("- NEVER -"); at != std::string::npos;
-         at = r.output.find("- NEVER -", at + 1)) {
-      ++rows;
-    }
-    EXPECT_LT(rows, 3u * kRows);
-    // No prompt after the screen's.
-    const std::size_t prompt = r.output.find(kPrompt4);
-    EXPECT_TRUE(prompt == std::string::npos ||
-                r.output.find(kPrompt4, prompt + 1) == std::string::npos);
-    // Ended by the door, not by the harness's limit.
-    expect_ended_as_on_hang_up(r, kEntry4 + "\r\n");
+// connection, a full window) and who types nothing new: the write is given
+// up at the idle limit or at the end of the caller's time, whichever comes
+// first, and the run ends as on a hang-up; the screen is never finished. A
+// key typed with the choice and never read counts once, not at every
+// deadline.
+struct StallCase {
+  const char* what;
+  std::string wwiv_ini;
+  std::string seconds_left;
+  std::string keys;
+  int pause_ms;  // the host reads nothing for so long (0: never again)
+  int speed;     // the door's clocks this many times as fast
+  std::string log;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.what; }
+
+class StalledWrite : public ::testing::TestWithParam<StallCase>, public LimitRuns {
+ protected:
+  void SetUp() override { SKIP_WITHOUT_FAKETIME(); }
+};
+
+constexpr int kStallRows = 3000;
+
+TEST_P(StalledWrite, EndsAtTheLimit) {
+  const StallCase& c = GetParam();
+  write_board(c.wwiv_ini, "0", c.seconds_left);
+  write_long_network_screen(kStallRows);
+  DoorOptions o;
+  o.dir = board.dir();
+  o.pty = true;
+  o.steps = {{kInvitation, c.keys}};
+  o.clock_speed = c.speed;
+  o.pause_reading_ms = c.pause_ms;
+  o.stop_reading = c.pause_ms == 0;
+  o.timeout_ms = 20000;
+  const DoorRun r = run_door_faulty(o);
+  logged = board.read(kLog);
+  std::size_t rows = 0;
+  for (std::size_t at = r.output.find("- NEVER -"); at != std::string::npos;
+       at = r.output.find("- NEVER -", at + 1)) {
+    ++rows;
   }
+  EXPECT_LT(rows, 3u * kStallRows);
+  // No prompt after the screen's.
+  const std::size_t prompt = r.output.find(kPrompt4);
+  EXPECT_TRUE(prompt == std::string::npos ||
+              r.output.find(kPrompt4, prompt + 1) == std::string::npos);
+  // Ended by the door, not by the harness's limit.
+  expect_ended_as_on_hang_up(r, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, StalledWrite,
+    ::testing::Values(StallCase{"time left 3 s, host stalled 5 s", "", "     3.00", "y4", 1000, 5,
+                                kEntry4 + kTimeEntry + "\r\n"},
+                      StallCase{"idle limit 30 s, host stalled for good",
+                                "[WWIV]\nUSER_KEY_TIMEOUT = 30\n", "", "y4", 0, 20,
+                                kEntry4 + kIdleEntry + "\r\n"},
+                      StallCase{"idle limit 30 s, a key typed ahead and never read",
+                                "[WWIV]\nUSER_KEY_TIMEOUT = 30\n", "", "y4x", 0, 20,
+                                kEntry4 + kIdleEntry + "\r\n"}),
+    case_name<StallCase>);
+
+// A caller who takes the screen steadily, if slowly, is not idle: the
+// screen arrives whole however long it takes, and the idle count starts
+// at its last byte.
+TEST_F(Limits, ASteadyReaderGetsTheScreenWhole) {
+  constexpr int kRows = 2500;
+  write_board("[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
+  write_long_network_screen(kRows);
+  DoorOptions o;
+  o.dir = board.dir();
+  o.pty = true;
+  o.steps = {{kInvitation, "y4"}};
+  // 30 of the door's seconds pass in 1.5 s; the screen takes several.
+  o.clock_speed = 20;
+  o.read_bytes_per_second = 50000;
+  o.timeout_ms = 40000;
+  const DoorRun r = run_door_faulty(o);
+  logged = board.read(kLog);
+  std::size_t rows = 0;
+  for (std::size_t at = r.output.find("- NEVER -"); at != std::string::npos;
+       at = r.output.find("- NEVER -", at + 1)) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3u * kRows);  // three columns of each row say it
+  // Taken for longer than the idle limit, and then the limit at the prompt.
+  EXPECT_GT(seconds_to(r, r.output.rfind(kPrompt4), 20), 30.0);
+  EXPECT_TRUE(r.output.ends_with(kPrompt4 + "\a" + kIdleEnd))
+      << r.output.substr(r.output.size() - 200);
+  expect_ended_as_on_hang_up(r, kEntry4 + kIdleEntry + "\r\n");
 }
 
 // A key typed while the screen was held up longer than the idle limit is

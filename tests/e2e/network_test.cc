@@ -376,4 +376,29 @@ TEST_F(NetworkScreen, OneNetworksMemoryForTheScreenTheRunEndsWhereMemoryRunsOut)
   EXPECT_EQ(changed_files(before, snapshot(board.dir()), "gfiles/SYSOP.LOG"), "");
 }
 
+// Memory running out while the host's JSON is parsed ends the run the same
+// way: the parser's own allocations fail as the door's do, never a crash.
+TEST(JsonMemory, RunningOutWhileParsingEndsTheRunAsOne) {
+  if (const char* why = no_tight_address_limit()) GTEST_SKIP() << why;
+  TestBoard board;
+  ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+  // A million empty objects beside the configuration: 3 MB of text, within
+  // the bounds, but more than 32 MB once built.
+  std::string text = R"({"config": {"systemname": "Named", "datadir": "data"}, "x": [{})";
+  for (int i = 1; i < 1000000; ++i) text += ",{}";
+  board.write("config.json", text + "]}");
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--json", "-"};
+  o.split_error = true;
+  DoorRun r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 0) << r.error;
+  EXPECT_NE(r.output.find(R"("name":"Named")"), std::string::npos);
+  o.address_limit = 32L << 20;
+  r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.error, "vethrask: not enough memory\n");
+}
+
 }  // namespace

@@ -158,4 +158,25 @@ TEST(StoredText, TheCheckShowsUtf8ControlsToo) {
   EXPECT_EQ(check.find("\xc2\x9b"), std::string::npos);
 }
 
+// A stored 0xFF would start a telnet command on the caller's way out
+// (WWIV's STDIO relay does not double it), and the next character would be
+// lost: on a terminal, as on the socket, it goes out as a blank.
+TEST(StoredText, NoRawIacReachesAStdioCaller) {
+  if (door_is_windows()) GTEST_SKIP() << "a pseudo-terminal is POSIX only";
+  TestBoard board;
+  Drop drop;
+  drop.ansi = "0";
+  board.write_minimal(drop);
+  board.write("CONFIG.DAT", TestBoard::minimal_config().text(772, "Vethrask\xffTest"));
+  DoorOptions o;
+  o.dir = board.dir();
+  o.pty = true;
+  o.steps = {{"screens? ", "n"}};
+  o.timeout_ms = 10000;
+  const DoorRun r = run_door_faulty(o);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.output.find("Vethrask Test"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find('\xff'), std::string::npos);
+}
+
 }  // namespace

@@ -231,7 +231,7 @@ class RealBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::is_directory(WWIV5_BOARD_DIR)) {
-      GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+      FAIL() << "the committed board WWIV 5 wrote is missing at " << WWIV5_BOARD_DIR;
     }
     board.copy_wwiv5_board(WWIV5_BOARD_DIR);
   }
@@ -443,7 +443,7 @@ class RealFtnBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
-      GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+      FAIL() << "the committed FTN network WWIV 5 wrote is missing at " << WWIV5_FTN_DIR;
     }
     board.copy_wwiv5_board(WWIV5_BOARD_DIR);
     board.add_wwiv5_ftn(WWIV5_FTN_DIR);

@@ -313,6 +313,12 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
   bool signalled = false;
   bool paused = false;
   Clock::time_point pause_end = start;
+  std::size_t read_since_steps = 0;
+  const std::string flood_piece = [&] {
+    std::string piece;
+    while (!o.flood.empty() && piece.size() < 65536) piece += o.flood;
+    return piece;
+  }();
   int status = 0;
   for (;;) {
     while (step < o.steps.size() && run.output.find(o.steps[step].wait_for) != std::string::npos) {
@@ -333,6 +339,12 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
         if (out_fd == in_fd) out_fd = -1;
         close(in_fd);
         in_fd = -1;
+      }
+      if (!flood_piece.empty() && in_fd >= 0 && run.flooded < o.flood_bytes) {
+        const std::size_t n = std::min(flood_piece.size(), o.flood_bytes - run.flooded);
+        const ssize_t sent = send(in_fd, flood_piece.data(), n, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent > 0) run.flooded += static_cast<std::size_t>(sent);
+        if (sent < 0 && errno != EAGAIN && errno != EINTR) run.flooded = o.flood_bytes;
       }
       if (o.signal != 0 && !signalled && elapsed_ms(last_step) >= o.signal_delay_ms) {
         kill(pid, o.signal);
@@ -365,7 +377,19 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
         char buf[65536];
         // The relay's loop: one byte, and a little time for the
         // rest of its work (the caller's socket, telnet commands).
-        ssize_t n = read(out_fd, buf, o.byte_pump ? 1 : sizeof buf);
+        std::size_t room = o.byte_pump ? 1 : sizeof buf;
+        if (o.read_bytes_per_second > 0 && step == o.steps.size()) {
+          const auto allowed =
+              static_cast<std::size_t>(elapsed_ms(last_step) * o.read_bytes_per_second / 1000);
+          room = std::min(room, allowed > read_since_steps ? allowed - read_since_steps : 0);
+        }
+        ssize_t n = room == 0 ? -1 : read(out_fd, buf, room);
+        if (room == 0) {
+          usleep(1000);
+          errno = EAGAIN;
+        } else if (n > 0 && step == o.steps.size()) {
+          read_since_steps += static_cast<std::size_t>(n);
+        }
         if (o.byte_pump) usleep(20);
         if (n > 0) {
           run.arrivals.emplace_back(run.output.size(), elapsed_ms(start));
@@ -439,6 +463,11 @@ DoorRun faulty_on_pipes(const DoorOptions& o) {
   return run;
 }
 
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
 // The two ends of a DOOR32 line: the door's and the caller's.
 bool door32_line(Door32Line kind, int& door_end, int& caller_end) {
   if (kind == Door32Line::socket_pair) {
@@ -473,10 +502,18 @@ DoorRun faulty_on_socket(const DoorOptions& o) {
                    "\n38400\nWWIV 5.9.0\n1\nWanderer\nWanderer\n10\n600\n1\n1\n");
   }
   signal(SIGPIPE, SIG_IGN);
+  int terminal = -1, terminal_far = -1;
+  termios before{};
+  if (o.door32_terminal && (openpty(&terminal_far, &terminal, nullptr, nullptr, nullptr) != 0 ||
+                            tcgetattr(terminal, &before) != 0)) {
+    return run;
+  }
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
+    dup2(o.door32_terminal ? terminal : null, 0);
+    if (terminal >= 0) close(terminal);
+    if (terminal_far >= 0) close(terminal_far);
     dup2(out[1], 1);
     dup2(out[1], 2);
     // Out of the way of the numbers below first.
@@ -521,6 +558,12 @@ DoorRun faulty_on_socket(const DoorOptions& o) {
     close(in_fd);
   }
   if (door_end >= 0) close(door_end);
+  if (terminal >= 0) {
+    termios after{};
+    run.terminal_restored = tcgetattr(terminal, &after) == 0 && same_settings(before, after);
+    close(terminal);
+    close(terminal_far);
+  }
   fcntl(out[0], F_SETFL, O_NONBLOCK);
   char buf[4096];
   for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
@@ -528,11 +571,6 @@ DoorRun faulty_on_socket(const DoorOptions& o) {
   }
   close(out[0]);
   return run;
-}
-
-bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
 DoorRun faulty_on_pty(const DoorOptions& o) {

@@ -93,12 +93,24 @@ struct DoorOptions {
   std::string door32_file = "door32.sys";
   // The descriptor the connection is handed down as, and door32.sys names.
   int door32_handle = kDoor32Handle;
+  // DOOR32: standard input a terminal outside the door's session (wwivd
+  // started from the sysop's shell), not /dev/null; DoorRun::
+  // terminal_restored then says whether its settings were left alone.
+  bool door32_terminal = false;
+  // DOOR32: once every step is sent the caller sends this pattern over and
+  // over, up to flood_bytes in all or until the line refuses it.
+  std::string flood;
+  std::size_t flood_bytes = 0;
+  // pty: once every step is sent the host reads at most this many bytes a
+  // second (a slow caller's line); 0: as fast as they come.
+  long read_bytes_per_second = 0;
 };
 
 struct DoorRun {
   std::string output;         // standard output (and error) as written; a DOOR32 run's connection
   std::string stdout_output;  // a DOOR32 run: what reached standard output and error
   bool line_ended = false;    // a DOOR32 run the caller kept: the door's side shut it
+  std::size_t flooded = 0;    // DoorOptions::flood: the bytes that went out
   long ended_ms = -1;         // faulty runs: when the door ended, ms after it started
   std::string error;          // standard error, with DoorOptions::split_error
   int exit_status = -1;       // exit code, or 128 + signal number

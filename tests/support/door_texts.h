@@ -22,3 +22,14 @@ inline const std::string kEntry4 =
     "1Vethrask\x03"
     "2: \x03"
     "5viewed Network Statistics";
+// Before the closing entry, when a limit ended the call.
+inline const std::string kIdleEntry =
+    "\r\n   \x03"
+    "1Vethrask\x03"
+    "2: \x03"
+    "5idle limit ended the call";
+inline const std::string kTimeEntry =
+    "\r\n   \x03"
+    "1Vethrask\x03"
+    "2: \x03"
+    "5time limit ended the call";
