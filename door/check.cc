@@ -356,30 +356,28 @@ bool check_network(Report& report, const NetworkEntry& net) {
        unsigned{net.node_number}, describe_dir(net.net_dir).c_str());
   const NetworkFiles files = network_files(net.net_dir);
   NetworkTables tables;
-  const LoadStatus call_out = load_call_out(tables.call_out, files.call_out.path);
-  if (call_out == LoadStatus::out_of_memory) {
-    fact(report, Verdict::fail, "%s: not enough memory", files.call_out.path.c_str());
-    return false;
-  }
-  if (call_out == LoadStatus::absent) {
+  std::string err;
+  if (!load_call_out(files.call_out.path, net.call_out_rules, tables.call_out, &err)) {
+    fact(report, Verdict::warn, "%s: no rows for %s", err.c_str(), net.net_name.c_str());
+  } else if (!tables.call_out.loaded()) {
     fact(report, Verdict::warn, "%s: no rows for %s", not_found(files.call_out).c_str(),
          net.net_name.c_str());
   } else {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes", files.call_out.path.c_str(),
-         host_file_size(files.call_out.path), static_cast<int>(tables.call_out.count));
+         host_file_size(files.call_out.path), static_cast<int>(tables.call_out.rows.size()));
   }
-  const LoadStatus contacts = load_contacts(tables.contacts, files.contacts.path);
-  if (contacts == LoadStatus::out_of_memory) {
-    fact(report, Verdict::fail, "%s: not enough memory", files.contacts.path.c_str());
-    return false;
-  }
-  if (contacts == LoadStatus::absent) {
+  if (!load_contacts(files.contacts.path, tables.contacts, &err)) {
+    fact(report, Verdict::warn, "%s: no rows for %s", err.c_str(), net.net_name.c_str());
+  } else if (!tables.contacts.loaded()) {
     fact(report, Verdict::warn, "%s: no rows for %s", not_found(files.contacts).c_str(),
          net.net_name.c_str());
   } else {
     int64_t pending = 0;
+    int with_pending = 0;
     int rows = 0;
     for (const ContactEntry& contact : tables.contacts.records()) {
+      if (contact.bytes_pending == 0) continue;
+      ++with_pending;
       pending += contact.bytes_pending;
       if (report_row_call_out(net, tables, contact) != nullptr) ++rows;
     }
@@ -389,7 +387,7 @@ bool check_network(Report& report, const NetworkEntry& net) {
          " bytes pending, report "
          "rows: %d",
          files.contacts.path.c_str(), size, size / static_cast<int64_t>(kContactRecordSize),
-         static_cast<int>(tables.contacts.count), pending, rows);
+         with_pending, pending, rows);
   }
   check_dead(report, files.dead);
   return true;
@@ -407,16 +405,17 @@ bool check_ftn_network(Report& report, const NetworkEntry& net) {
   const std::string file = join_path(net.net_dir, kFidoCalloutName);
   int32_t listed = -1;
   RecordTable<FtnNode> nodes_table;
-  const LoadStatus nodes = load_ftn_nodes(net, nodes_table, &listed);
-  if (nodes == LoadStatus::out_of_memory) {
-    fact(report, Verdict::fail, "%s: not enough memory", file.c_str());
-    return false;
+  std::string err;
+  if (!load_ftn_nodes(net, nodes_table, &listed, &err)) {
+    fact(report, Verdict::warn, "%s: no rows for %s", err.c_str(), net.net_name.c_str());
+    check_dead(report, network_files(net.net_dir).dead);
+    return true;
   }
   const std::optional<std::string> problem = json_file_problem(file);
   if (problem) {
     fact(report, Verdict::warn, "%s is %s: no rows for %s", file.c_str(), problem->c_str(),
          net.net_name.c_str());
-  } else if (nodes == LoadStatus::absent) {
+  } else if (!nodes_table.loaded()) {
     fact(report, Verdict::warn, "%s not found: no rows for %s", file.c_str(), net.net_name.c_str());
   } else if (listed < 0) {
     fact(report, Verdict::warn, "%s does not parse (or has no \"callout\" list): no rows for %s",
@@ -424,7 +423,7 @@ bool check_ftn_network(Report& report, const NetworkEntry& net) {
   } else {
     fact(report, Verdict::ok, "%s: %" PRId64 " bytes, %d nodes, %d with mail waiting in %s",
          file.c_str(), host_file_size(file), static_cast<int>(listed),
-         static_cast<int>(nodes_table.count), describe_dir(ftn_outbound_dir(net)).c_str());
+         static_cast<int>(nodes_table.rows.size()), describe_dir(ftn_outbound_dir(net)).c_str());
     raw_bytes(report, file);
   }
   check_dead(report, network_files(net.net_dir).dead);
