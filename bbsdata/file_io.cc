@@ -49,6 +49,34 @@ bool read_whole_file(const std::string& path, std::size_t max_bytes, std::string
   return true;
 }
 
+bool read_host_file(const std::string& path, std::string_view name, std::size_t max_bytes,
+                    std::optional<std::vector<uint8_t>>* bytes, std::string* err) {
+  bytes->reset();
+  const std::optional<PathFacts> facts = platform_path_facts(path);
+  if (!facts) return true;
+  char line[160];
+  if (facts->kind != PathKind::regular) {
+    std::snprintf(line, sizeof line, "%.*s is not a regular file", static_cast<int>(name.size()),
+                  name.data());
+    *err = line;
+    return false;
+  }
+  FilePtr f = open_unbuffered_file(path);
+  if (!f) return true;  // gone, or replaced by no regular file, since it was looked at
+  // The length told by the open file bounds the read, so that a file
+  // growing meanwhile is read no further.
+  const int64_t length = file_length(f.get());
+  if (length < 0 || static_cast<uint64_t>(length) > max_bytes) {
+    std::snprintf(line, sizeof line, "%.*s is larger than %zu bytes", static_cast<int>(name.size()),
+                  name.data(), max_bytes);
+    *err = line;
+    return false;
+  }
+  std::vector<uint8_t>& read = bytes->emplace(static_cast<std::size_t>(length));
+  read.resize(read_fully(f.get(), read));
+  return true;
+}
+
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest) {
   std::size_t got = 0;
   while (got < dest.size()) {
@@ -64,15 +92,6 @@ std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<u
   FilePtr f = open_unbuffered_file(path);
   if (!f) return std::nullopt;
   return read_fully(f.get(), dest);
-}
-
-bool skip_file_hole(std::FILE* f, std::size_t record_size) {
-  const int64_t at = platform_stream_offset(f);
-  if (at < 0 || record_size == 0) return false;
-  const auto record = static_cast<int64_t>(record_size);
-  const int64_t data = file_data_from(f, at);
-  const int64_t to = at + (data - at) / record * record;
-  return to > at && platform_seek_stream(f, to);
 }
 
 namespace {

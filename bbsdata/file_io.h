@@ -26,6 +26,14 @@ FilePtr open_drop_file(const std::string& path);
 bool read_whole_file(const std::string& path, std::size_t max_bytes, std::string* text,
                      std::string* err);
 
+// A host file that a reader parses whole, read whole when it is a regular
+// file of at most max_bytes: true, with *bytes its bytes, or nothing when
+// there is nothing at path. False, with *err "NAME is larger than N bytes"
+// or "NAME is not a regular file" (name as the reader calls the file), when
+// it cannot be read so; a file that shrinks meanwhile gives fewer bytes.
+bool read_host_file(const std::string& path, std::string_view name, std::size_t max_bytes,
+                    std::optional<std::vector<uint8_t>>* bytes, std::string* err);
+
 // Reads until dest is full or the file ends; returns the bytes read.
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);
 
@@ -33,20 +41,6 @@ std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);
 // when it cannot be opened. Bytes the file does not supply are left untouched.
 std::optional<std::size_t> read_file_prefix(const std::string& path, std::span<uint8_t> dest);
 
-// Moves the stream past a hole of a sparse file that begins at its position,
-// to the start of the record (of record_size bytes) in which data resumes,
-// or to the end when none does. A hole reads as zeros, so its records are
-// passed over without reading them. True when the position moved.
-bool skip_file_hole(std::FILE* f, std::size_t record_size);
-
-// A file written whole beside its target, then put in its place in one
-// step: a reader of the target sees the old file or the new one, never half
-// of one, and a failed write leaves the old file in place. Until then the
-// new file has no name where the system allows (Linux), so that no end of
-// the process leaves it behind; elsewhere a hidden one, removed when the
-// replacement is dropped uncommitted (an early return, an exception) or a
-// signal ends the process. A target that is a symbolic link has the file it
-// names replaced, in that file's folder, and the link kept.
 struct FileReplacement {
   std::string target;  // the file replaced: the named one, links followed
   std::string shown;   // the name as given, for messages

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/record_bytes.h"
@@ -25,12 +27,10 @@ constexpr std::size_t kUploadKb = 788;
 constexpr std::size_t kDownloadKb = 792;
 constexpr std::size_t kTimeOnline = 876;
 
-// USER.LST arrives in blocks of whole records, read straight into this
-// buffer and ranked in place: few system calls, no second copy, and memory
-// that stays the same however long the file is.
+// USER.LST arrives in blocks of whole records, read straight into the
+// scan's buffer and ranked in place: few system calls, no second copy, and
+// memory that stays the same however long the file is (64 MiB at most).
 constexpr std::size_t kReadBlockSize = 128 * kUserRecordSize;
-alignas(64) uint8_t
-    read_block[kReadBlockSize];  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Takes the records of USER.LST in file order, record 0 first.
 struct UserScan {
@@ -129,10 +129,15 @@ bool rank_user(TopTenLists& lists, std::span<const uint8_t, kUserRecordSize> rec
 void scan_users(std::FILE* file, uint16_t total_users, TopTenLists& lists) {
   reset_lists(lists);
   UserScan scan{lists, total_users};
+  // Page-aligned, as the kernel copies a file's pages fastest into one.
+  constexpr std::align_val_t kPage{4096};
+  const auto release = [](uint8_t* p) { ::operator delete(p, kPage); };
+  const std::unique_ptr<uint8_t, decltype(release)> block(
+      static_cast<uint8_t*>(::operator new(kReadBlockSize, kPage)), release);
   for (;;) {
     // Only the end of the file leaves a block short.
-    std::size_t got = read_fully(file, read_block);
-    if (!scan.take_block(std::span<const uint8_t>(read_block, got))) return;
+    std::size_t got = read_fully(file, {block.get(), kReadBlockSize});
+    if (!scan.take_block(std::span<const uint8_t>(block.get(), got))) return;
     if (got < kReadBlockSize) return;
   }
 }

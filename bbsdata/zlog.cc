@@ -13,11 +13,9 @@ namespace {
 //   0  date text, 9 bytes; fewer than 2 characters: an empty record
 //   9  active minutes   11 calls   13 posts   15 e-mail   17 feedback   19 uploads
 // A real ZLOG.DAT holds 97 records. A damaged one (zeros from end to end,
-// say) is read no further than this many, so the caller never waits on it.
+// say, or a sparse file's hole) is read no further than this many (1.3 MiB),
+// so the caller never waits on it.
 constexpr std::size_t kMaxRecordsRead = std::size_t{1} << 16;
-// After this many empty records in a row, a hole of a sparse file is looked
-// for and passed over unread: it holds only empty records.
-constexpr std::size_t kHoleCheckRecords = 3120;  // 64 KiB
 
 }  // namespace
 
@@ -27,17 +25,12 @@ std::optional<DayLog> read_day_log(const HostFile& zlog, std::size_t max_rows) {
   DayLog log;
   std::array<uint8_t, kDayRecordSize> record{};
   std::size_t records_read = 0;
-  std::size_t empty_run = 0;
   while (log.rows.size() < max_rows && records_read < kMaxRecordsRead &&
          read_fully(f.get(), record) == record.size()) {
     ++records_read;
     log.any_record = true;
     const std::string_view date = get_text(record, 0, 9);
-    if (date.size() < 2) {
-      if (++empty_run % kHoleCheckRecords == 0) skip_file_hole(f.get(), kDayRecordSize);
-      continue;
-    }
-    empty_run = 0;
+    if (date.size() < 2) continue;
     // Made fit to show here, once for every face of the rows.
     log.rows.push_back({shown_text(date), get_u16(record, 9), get_u16(record, 11),
                         get_u16(record, 13), get_u16(record, 15), get_u16(record, 17),

@@ -13,7 +13,7 @@ set -euo pipefail
 BUILD=${1:-build-bench}
 shift || true
 ROUNDS=${BENCH_ROUNDS:-9}
-ALL_BENCHES=(top_ten callout declined network_rows page)
+ALL_BENCHES=(top_ten largest_board over_bound declined network_rows page)
 
 DOOR=$(realpath "$BUILD/vethrask")
 MAKE_BOARD=$(realpath "$BUILD/make_board")
@@ -92,25 +92,70 @@ bench_top_ten() {
   echo "  peak RSS: 65,536 users $big_kib KiB, 1,000 users $B_KIB KiB (goal: flat)"
 }
 
-# A guard, not a goal: real CALLOUT.NET files are under 1 KB, and the door
-# reads them with one plain loop on its one thread. A 50 MB one (make_board's
-# call-out lines repeated) must still show its network screen within 20
-# times cat of the same file, in at most 4 MiB of peak memory.
-bench_callout() {
-  local seed=$WORK/callout_seed board=$WORK/callout_big k size=50000000
-  k=$(keys callout 'y4q')
-  make_board_at "$seed" --networks 1 --callouts 32767 --contacts 1000 --users 10 --days 1
-  echo "call-out: the network screen, one network, CALLOUT.NET of 50 MB"
-  cp -r "$seed" "$board"
-  local file=$board/net/wwivnet/CALLOUT.NET one
-  one=$(stat -c %s "$seed/net/wwivnet/CALLOUT.NET")
-  for ((i = 0; i < size / one + 1; i++)); do cat "$seed/net/wwivnet/CALLOUT.NET"; done >"$file"
-  truncate -s "$size" "$file"
-  A=("$board" "$k" "$DOOR" CHAIN.TXT) B=("$board" "$NO_KEYS" cat net/wwivnet/CALLOUT.NET)
-  compare "door / cat CALLOUT.NET (guard: at most 20)"
-  awk -v r="$RATIO" -v kib="$A_KIB" 'BEGIN {
-    printf "  guard: %.2fx cat, peak RSS %d KiB (at most 20x, 4096 KiB): %s\n", r, kib,
-      (r <= 20 && kib <= 4096) ? "kept" : "BROKEN" }'
+# write_largest_files DIR: CALLOUT.NET and CONTACT.NET of the largest size a
+# WWIV 5 board writes into DIR: 65,535 nodes, each line with every option,
+# hours, numbers and a 20-character password (one node in 16 hidden by '=',
+# one in 8 never called), CR LF line ends; a record per node, each with
+# bytes pending.
+write_largest_files() {
+  perl -e '
+    for my $n (1 .. 65535) {
+      my $l = $n % 16 == 0 ? "=" : $n % 8 == 0 ? "+" : "&";
+      printf "\@%-5u %s-~!;^\$*_ %%65535 /65535 !65535 (22 )20 \"ABCDEFGHIJKLMNOPQRST\"\r\n", $n, $l;
+    }' >"$1/callout.net"
+  perl -e '
+    my $now = '"$NOW"';
+    for my $n (1 .. 65535) {
+      print pack("vvvVVVVVVV", $n, 9, 1, $now - 864000, $now - 600 - $n, $now - 3600 - $n,
+                 $now - 60 - $n, 1000 + $n, 2000 + $n, 1 + $n * 7);
+    }' >"$1/contact.net"
+}
+
+# The network screen of the largest legal board: 127 networks, each with a
+# CALLOUT.NET and a CONTACT.NET of the largest size WWIV writes, against cat
+# of those files. Each network's files are read, shown and let go before
+# the next network's: the peak memory is one network's, not the board's.
+bench_largest_board() {
+  local board=$WORK/largest k dir one_net
+  k=$(keys largest 'y4q')
+  make_board_at "$board" --wwiv5 --networks 127 --contacts 0 --callouts 0 --users 10 --days 1
+  # STATUS.DAT's version 520, as every WWIV 5 board has: CALLOUT.NET read as WWIV 5 reads it.
+  printf '\x08\x02' | dd of="$board/data/status.dat" bs=1 seek=100 conv=notrunc 2>/dev/null
+  write_largest_files "$WORK"
+  for dir in "$board"/net/*/; do
+    cp "$WORK/callout.net" "$WORK/contact.net" "$dir"
+  done
+  one_net=$(($(stat -c %s "$WORK/callout.net") + $(stat -c %s "$WORK/contact.net")))
+  echo "largest legal board: the network screen, 127 networks of 65,535 nodes" \
+    "($((one_net / 1024)) KiB of files each)"
+  local rows
+  rows=$(cd "$board" && "$DOOR" chain.txt <"$k" | grep -c -E 'days|NEVER' || true)
+  echo "  the screen shows $rows rows"
+  A=("$board" "$k" "$DOOR" chain.txt) B=("$board" "$NO_KEYS" sh -c 'cat net/*/callout.net net/*/contact.net')
+  compare "door / cat of the network files (goal: at most 20)"
+  awk -v r="$RATIO" -v kib="$A_KIB" -v one="$one_net" 'BEGIN {
+    limit = 2 * one / 1024 + 4096
+    printf "  goal: %.2fx cat, peak RSS %d KiB (at most 20x, %d KiB): %s\n", r, kib, limit,
+      (r <= 20 && kib <= limit) ? "kept" : "BROKEN" }'
+}
+
+# A CALLOUT.NET of 50 MB, far over its bound: the network's part of the
+# screen is one line, read from no byte of the file. The door's network
+# screen with it against the same board with its own small file.
+bench_over_bound() {
+  local small=$WORK/over_small big=$WORK/over_big k
+  k=$(keys over 'y4q')
+  make_board_at "$small" --networks 1 --callouts 32767 --contacts 1000 --users 10 --days 1
+  cp -r "$small" "$big"
+  truncate -s 50000000 "$big/net/wwivnet/CALLOUT.NET"
+  echo "over the bound: the network screen, one network, CALLOUT.NET of 50 MB"
+  (cd "$big" && "$DOOR" CHAIN.TXT <"$k" | grep -q "CALLOUT.NET is larger than") ||
+    echo "  BROKEN: no line names the file"
+  A=("$big" "$k" "$DOOR" CHAIN.TXT) B=("$small" "$k" "$DOOR" CHAIN.TXT)
+  compare "50 MB / the board's own CALLOUT.NET"
+  awk -v a="$A_US" 'BEGIN {
+    printf "  goal: the screen with its line in %.1f ms (under 50): %s\n", a / 1000,
+      a < 50000 ? "kept" : "BROKEN" }'
 }
 
 # A caller who declines the invitation: the door's start and end, against

@@ -354,21 +354,31 @@ void check_network(CheckFacts& facts, const NetworkEntry& net) {
                             unsigned{net.node_number}, describe_dir(net.net_dir).c_str()));
   const NetworkFiles files = network_files(net.net_dir);
   NetworkTables tables;
-  if (load_call_out(tables.call_out, files.call_out.path) == LoadStatus::absent) {
+  std::string err;
+  if (!load_call_out(files.call_out.path, net.call_out_rules, tables.call_out, &err)) {
+    facts.push_back(
+        make_fact(Verdict::warn, "%s: no rows for %s", err.c_str(), net.net_name.c_str()));
+  } else if (!tables.call_out.loaded()) {
     facts.push_back(make_fact(Verdict::warn, "%s: no rows for %s",
                               not_found(files.call_out).c_str(), net.net_name.c_str()));
   } else {
     facts.push_back(make_fact(Verdict::ok, "%s: %" PRId64 " bytes, %d nodes",
                               files.call_out.path.c_str(), read_file_size(files.call_out.path),
-                              static_cast<int>(tables.call_out.count)));
+                              static_cast<int>(tables.call_out.rows.size())));
   }
-  if (load_contacts(tables.contacts, files.contacts.path) == LoadStatus::absent) {
+  if (!load_contacts(files.contacts.path, tables.contacts, &err)) {
+    facts.push_back(
+        make_fact(Verdict::warn, "%s: no rows for %s", err.c_str(), net.net_name.c_str()));
+  } else if (!tables.contacts.loaded()) {
     facts.push_back(make_fact(Verdict::warn, "%s: no rows for %s",
                               not_found(files.contacts).c_str(), net.net_name.c_str()));
   } else {
     int64_t pending = 0;
+    int with_pending = 0;
     int rows = 0;
     for (const ContactEntry& contact : tables.contacts.records()) {
+      if (contact.bytes_pending == 0) continue;
+      ++with_pending;
       pending += contact.bytes_pending;
       if (report_row_call_out(net, tables, contact) != nullptr) ++rows;
     }
@@ -377,22 +387,26 @@ void check_network(CheckFacts& facts, const NetworkEntry& net) {
                               "%s: %" PRId64 " bytes, %" PRId64 " records, %d with %" PRId64
                               " bytes pending, report rows: %d",
                               files.contacts.path.c_str(), size,
-                              size / static_cast<int64_t>(kContactRecordSize),
-                              static_cast<int>(tables.contacts.count), pending, rows));
+                              size / static_cast<int64_t>(kContactRecordSize), with_pending,
+                              pending, rows));
   }
   check_dead(facts, files.dead);
 }
 
 // How many of fido_callout.json's nodes have mail waiting in the
-// network's flow files, as the report counts them.
-int ftn_nodes_with_mail(const NetworkEntry& net, const std::vector<FidoCallout>& nodes) {
+// network's flow files, as the report counts them; false with *err the
+// line of a flow file that cannot be read whole.
+bool ftn_nodes_with_mail(const NetworkEntry& net, const std::vector<FidoCallout>& nodes,
+                         int* waiting, std::string* err) {
   const std::string outbound = ftn_outbound_dir(net);
-  int waiting = 0;
+  *waiting = 0;
   for (const FidoCallout& node : nodes) {
     const std::optional<FtnAddress> address = parse_ftn_address(node.key);
-    if (address && ftn_bytes_waiting(outbound, *address) != 0) ++waiting;
+    int64_t bytes = 0;
+    if (address && !ftn_bytes_waiting(outbound, *address, &bytes, err)) return false;
+    if (bytes != 0) ++*waiting;
   }
-  return waiting;
+  return true;
 }
 
 // An FTN network's files: fido_callout.json's nodes (read once) and their
@@ -409,7 +423,11 @@ void check_ftn_network(CheckFacts& facts, const NetworkEntry& net) {
   std::optional<std::vector<FidoCallout>> nodes;
   std::string why;
   if (json.found && !decode_fido_callout(json.text, &nodes.emplace(), &why)) nodes.reset();
-  if (!json.problem.empty()) {
+  int waiting = 0;
+  if (nodes && !ftn_nodes_with_mail(net, *nodes, &waiting, &why)) {
+    facts.push_back(
+        make_fact(Verdict::warn, "%s: no rows for %s", why.c_str(), net.net_name.c_str()));
+  } else if (!json.problem.empty()) {
     facts.push_back(make_fact(Verdict::warn, "%s is %s: no rows for %s", file.c_str(),
                               json.problem.c_str(), net.net_name.c_str()));
   } else if (!json.found) {
@@ -422,8 +440,8 @@ void check_ftn_network(CheckFacts& facts, const NetworkEntry& net) {
   } else {
     facts.push_back(make_fact(
         Verdict::ok, "%s: %" PRId64 " bytes, %d nodes, %d with mail waiting in %s", file.c_str(),
-        static_cast<int64_t>(json.text.size()), static_cast<int>(nodes->size()),
-        ftn_nodes_with_mail(net, *nodes), describe_dir(ftn_outbound_dir(net)).c_str()));
+        static_cast<int64_t>(json.text.size()), static_cast<int>(nodes->size()), waiting,
+        describe_dir(ftn_outbound_dir(net)).c_str()));
     if (std::optional<CheckFact> raw = raw_byte_fact(file, json.text)) facts.push_back(*raw);
   }
   check_dead(facts, network_files(net.net_dir).dead);

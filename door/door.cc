@@ -17,7 +17,6 @@
 #include "door/check.h"
 #include "door/cli_text.h"
 #include "door/drop_file.h"
-#include "netstatus/network_tables.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/output.h"
@@ -95,11 +94,9 @@ namespace {
 // that ends the run at once (no farewell).
 using ScreenResult = std::optional<int>;
 
-// What a screen of the menu is given: the board, and the networks' tables
-// that the network screen loads once and keeps for the run.
+// What a screen of the menu is given.
 struct MenuRun {
   const Board& board;
-  NetworkTableCache& network_tables;
 };
 
 struct MenuItem {
@@ -141,8 +138,7 @@ constexpr MenuItem kMenu[] = {
      "1Vethrask\x03"
      "2: \x03"
      "5viewed Network Statistics",
-     [](const MenuRun& run) { return show_network_stats(run.board, run.network_tables); }, '4',
-     true},
+     goes_on<show_network_stats>, '4', true},
 };
 
 void print_menu(bool have_node) {
@@ -194,9 +190,8 @@ uint16_t selected_node(const Board& board, bool after_network_screen) {
 
 // Runs the menu until Q; returns the exit status a screen ended the run
 // with, if one did.
-ScreenResult run_menu(const Board& board, NetworkTableCache& network_tables,
-                      const ActivityLog& log) {
-  const MenuRun run{board, network_tables};
+ScreenResult run_menu(const Board& board, const ActivityLog& log) {
+  const MenuRun run{board};
   uint16_t node = selected_node(board, false);
   int menu_key = '?';
   for (;;) {
@@ -342,10 +337,7 @@ int run_door(int argc, char** argv) {
   }
   show_greeting(board, drop->user_name);
   if (ask_yes_no("Would you care to view any of the extended information screens? ")) {
-    // The networks' tables, loaded by the network screen on first use, are
-    // kept for the rest of the run: shown again, it reads no file again.
-    NetworkTableCache network_tables;
-    if (ScreenResult result = run_menu(board, network_tables, log)) return end_early(*result);
+    if (ScreenResult result = run_menu(board, log)) return end_early(*result);
   }
   ColorBuffer blink, normal;
   out_printf("%sThank you for using Vethrask %s...%s\r\n", color_sequence(137, blink), kVersion,

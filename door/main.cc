@@ -6,10 +6,9 @@
 #include "platform/output.h"
 
 int main(int argc, char** argv) {
-  // Memory running out anywhere but a network's tables (which say so on
-  // the caller's screen) throws std::bad_alloc to here: one message, the
-  // terminal restored, status 1. The unwinding on the way has removed the
-  // page's temporary file.
+  // Memory running out anywhere throws std::bad_alloc to here: one
+  // message, the terminal restored, status 1. The unwinding on the way has
+  // removed the page's temporary file.
   try {
     return run_door(argc, argv);
   } catch (const std::bad_alloc&) {

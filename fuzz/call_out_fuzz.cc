@@ -1,7 +1,7 @@
-// CALLOUT.NET: the parser checked against a plain reading of the marker
-// rules, whole and in pieces cut anywhere, the file loaded as the door does,
-// the node look-up, the call-out window test at many times of the week, and
-// the report's rows and marks.
+// CALLOUT.NET: both readings checked against plain references (the
+// older marker rules, and WWIV 5's line by line), the file loaded as the
+// door does, the node look-up, the call-out window test at many times of
+// the week, and the report's rows and marks.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/alloc.h"
 #include "bbsdata/networks.h"
 #include "fuzz/harness.h"
 #include "netstatus/call_out.h"
@@ -107,22 +106,62 @@ bool same(const CallOutNode& a, const CallOutNode& b) {
          a.min_hour == b.min_hour && a.max_hour == b.max_hour;
 }
 
-// The parser's nodes, the text fed in pieces ending at the cuts, against
-// the reference's.
-void check_pieces(CallOutParse& parse, Input text, std::span<const std::size_t> cuts,
-                  const std::map<uint16_t, CallOutNode>& expected) {
-  call_out_reset(parse);
+// WWIV 5's reading, line by line on a copy: lines trimmed of blanks and
+// CR, only those that start with '@' read, the first line of a node kept,
+// numbers clamped (node 0-65535, hours -128..127 kept as their byte).
+std::map<uint16_t, CallOutNode> reference_wwiv5(Input text) {
+  std::map<uint16_t, CallOutNode> nodes;
+  const std::string all(reinterpret_cast<const char*>(text.data()), text.size());
   std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    call_out_feed(parse, text.subspan(from, cut - from));
-    from = cut;
+  while (from < all.size()) {
+    std::size_t lf = all.find('\n', from);
+    if (lf == std::string::npos) lf = all.size();
+    std::string line = all.substr(from, lf - from);
+    from = lf + 1;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+    if (line[0] != '@') continue;
+    std::size_t i = 1;
+    const auto number = [&](int64_t low, int64_t high) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      bool negative = false;
+      if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+      int64_t v = 0;
+      while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+        v = std::min<int64_t>(v * 10 + (line[i++] - '0'), 1000000);
+      }
+      return std::clamp<int64_t>(negative ? -v : v, low, high);
+    };
+    CallOutNode node;
+    node.node_number = static_cast<uint16_t>(number(0, 65535));
+    while (i < line.size()) {
+      const char c = line[i++];
+      const char* flags = "&-=+~!;^";
+      const char* flag = c != '\0' ? std::strchr(flags, c) : nullptr;
+      if (flag != nullptr) {
+        node.option_bits = static_cast<uint16_t>(node.option_bits | (1 << (flag - flags)));
+        if (c == '!') number(0, 0);
+      } else if (c == '"') {
+        const std::size_t quote = line.find('"', i);
+        i = quote == std::string::npos ? line.size() : quote + 1;
+      } else if (c == '(' || c == ')' || c == '%' || c == '/') {
+        const auto hour = static_cast<uint8_t>(number(-128, 127) & 0xFF);
+        if (c == '(') node.min_hour = hour;
+        if (c == ')') node.max_hour = hour;
+      }
+    }
+    nodes.emplace(node.node_number, node);  // a node's later lines change nothing
   }
-  call_out_feed(parse, text.subspan(from));
-  call_out_finish(parse);
-  fuzz_check(parse.seen_count == expected.size(), "a state for every node the rules begin");
+  return nodes;
+}
+
+void check_parse(Input text, CallOutRules rules, const std::map<uint16_t, CallOutNode>& expected) {
+  const std::vector<CallOutNode> got = parse_call_out(text, rules);
+  fuzz_check(got.size() == expected.size(), "a state for every node the rules begin");
   std::size_t i = 0;
   for (const auto& [node, state] : expected) {
-    fuzz_check(same(call_out_node(parse, i++), state), "each node as its last entry left it");
+    fuzz_check(same(got[i++], state), "each node as the rules leave it, in node order");
   }
 }
 
@@ -150,22 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<CallOutEntry> entries = reference_parse(text);
   const std::map<uint16_t, CallOutNode> expected = last_of_each_node(entries);
 
-  // Whole, cut once at every offset (a sample of them in long texts), cut
-  // in three, and byte by byte.
-  static CallOutParse parse;
-  check_pieces(parse, text, {}, expected);
-  const std::size_t step = size <= 256 ? 1 : size / 128;
-  for (std::size_t cut = 0; cut <= size; cut += step) {
-    const std::size_t cuts[] = {cut};
-    check_pieces(parse, text, cuts, expected);
-    const std::size_t three[] = {cut / 2, cut};
-    check_pieces(parse, text, three, expected);
-  }
-  if (size <= 1024) {
-    std::vector<std::size_t> every;
-    for (std::size_t i = 1; i < size; ++i) every.push_back(i);
-    check_pieces(parse, text, every, expected);
-  }
+  check_parse(text, CallOutRules::classic, expected);
+  check_parse(text, CallOutRules::wwiv5, reference_wwiv5(text));
 
   // The door's own path: one network whose folder holds the file.
   std::vector<NetworkEntry> networks(1);
@@ -175,8 +200,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   net.node_number = 1;
   const std::string path = write_scratch("CALLOUT.NET", text);
   RecordTable<CallOutNode> table;
-  fuzz_check(load_call_out(table, path) == LoadStatus::loaded, "the file loads");
-  fuzz_check(table.loaded() && static_cast<std::size_t>(table.count) == expected.size(),
+  std::string err;
+  fuzz_check(load_call_out(path, CallOutRules::classic, table, &err), "the file loads");
+  fuzz_check(table.loaded() && table.rows.size() == expected.size(),
              "the loaded table holds a state per node");
   for (const auto& [node, state] : expected) {
     const CallOutNode* found = find_call_out(table.records(), node);
@@ -211,8 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LocalClock local = local_clock_at(now);
     set_clock_for_testing(now, local);
     take_output();
-    NetworkTableCache tables;
-    fuzz_check(show_connection_status(networks, tables) == LoadStatus::loaded, "the report ends");
+    show_connection_status(networks);
     std::string report = take_output();
     std::size_t lines = 0, marked = 0;
     for (std::size_t at = report.find("\r\n"); at != std::string::npos;

@@ -66,41 +66,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<NetworkEntry> networks = decode_network_table(table, "", 0);
   for (NetworkEntry& net : networks) net.net_dir = dir;
 
-  NetworkTableCache tables;
-  fuzz_check(show_connection_status(networks, tables) == LoadStatus::loaded, "the report ends");
+  show_connection_status(networks);
   std::string report = strip_colors(take_output());
 
-  // What the report must show, from the tables it loaded: the records with
-  // bytes pending, as stored and in file order.
+  // What the report must show, from the tables as a network loads them:
+  // the records with bytes pending or a last transfer, as stored and in
+  // file order; a row for each with bytes pending and a call-out entry.
   std::size_t rows = 0;
   for (const NetworkEntry& net : networks) {
-    const NetworkTables& loaded = network_tables(tables, net);
+    NetworkTables loaded;
+    std::string err;
+    fuzz_check(load_network_tables(net, loaded, &err), "files within their bounds load");
     fuzz_check(loaded.contacts.loaded() && loaded.call_out.loaded(), "both tables loaded");
-    int32_t kept = 0;
+    std::size_t kept = 0;
     for (std::size_t at = 0; at + 34 <= contacts.size(); at += 34) {
       const ContactEntry want = decode_contact(contacts.subspan(at, 34));
-      if (want.bytes_pending == 0) continue;
-      fuzz_check(kept < loaded.contacts.count, "every record with bytes pending is kept");
-      const ContactEntry& c = loaded.contacts.records()[kept++];
-      fuzz_check(c.node_number == want.node_number && c.last_connect == want.last_connect &&
-                     c.last_transfer == want.last_transfer && c.last_attempt == want.last_attempt &&
-                     c.bytes_pending == want.bytes_pending,
-                 "records as stored, in file order");
-      if (find_call_out(loaded.call_out.records(), c.node_number) != nullptr) ++rows;
+      if (want.bytes_pending == 0 && want.last_transfer == 0) continue;
+      fuzz_check(kept < loaded.contacts.rows.size(), "every record with traffic is kept");
+      const ContactEntry& c = loaded.contacts.rows[kept++];
+      fuzz_check(
+          std::memcmp(&c, &want, sizeof c) == 0 ||
+              (c.node_number == want.node_number && c.last_connect == want.last_connect &&
+               c.last_transfer == want.last_transfer && c.last_attempt == want.last_attempt &&
+               c.bytes_pending == want.bytes_pending && c.bytes_sent == want.bytes_sent &&
+               c.bytes_received == want.bytes_received && c.failed_calls == want.failed_calls),
+          "records as stored, in file order");
+      if (want.bytes_pending != 0 && find_call_out(loaded.call_out.records(), c.node_number))
+        ++rows;
     }
-    fuzz_check(kept == loaded.contacts.count, "only records with bytes pending are kept");
+    fuzz_check(kept == loaded.contacts.rows.size(), "only records with traffic are kept");
   }
   const std::size_t dead_lines = dead ? networks.size() : 0;
   fuzz_check(count_lines(report) == 3 + rows + dead_lines,
              "a row per pending contact with an entry");
   fuzz_check((report.find("--NONE--") != std::string::npos) == (rows + dead_lines == 0),
              "--NONE-- exactly when nothing was shown");
-
-  // Shown again, the report uses the tables it holds, files or no files.
-  remove_scratch("CALLOUT.NET");
-  remove_scratch("CONTACT.NET");
-  fuzz_check(show_connection_status(networks, tables) == LoadStatus::loaded,
-             "the report ends again");
-  fuzz_check(strip_colors(take_output()) == report, "the tables are kept for the run");
   return 0;
 }

@@ -9,6 +9,7 @@
 // net/out/bundle (1234 bytes) is a file a flow line may name.
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +35,32 @@ Input take_part(Input& in) {
   return part;
 }
 
-std::vector<std::string> named_paths(Input flow, std::size_t cut) {
+// The paths a flow text names, by a plain reading of the rules: each line
+// trimmed of WWIV's blanks, the first 1,000 that start with a prefix.
+std::vector<std::string> reference_paths(Input flow) {
   std::vector<std::string> paths;
-  const FlowPathSink sink = [&paths](std::string_view path) { paths.emplace_back(path); };
-  FlowScan scan;
-  flow_feed(scan, flow.first(cut), sink);
-  flow_feed(scan, flow.subspan(cut), sink);
-  flow_finish(scan, sink);
+  const std::string all(reinterpret_cast<const char*>(flow.data()), flow.size());
+  int named = 0;
+  for (std::size_t from = 0; from < all.size() && named < kFlowMaxNamed;) {
+    std::size_t lf = all.find('\n', from);
+    if (lf == std::string::npos) lf = all.size();
+    const std::string line = all.substr(from, lf - from);
+    from = lf + 1;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || std::strchr("^#~", line[first]) == nullptr ||
+        line[first] == '\0') {
+      continue;
+    }
+    ++named;
+    const std::string path = line.substr(first + 1, line.find_last_not_of(" \t\r") - first);
+    if (path.size() <= kFlowPathMax && path.find('\0') == std::string::npos) paths.push_back(path);
+  }
+  return paths;
+}
+
+std::vector<std::string> named_paths(Input flow) {
+  std::vector<std::string> paths;
+  flow_paths(flow, [&paths](std::string_view path) { paths.emplace_back(path); });
   return paths;
 }
 
@@ -49,8 +69,8 @@ bool same_entry(const NetworkEntry& a, const NetworkEntry& b) {
          a.type == b.type && a.fido_address == b.fido_address && a.outbound_dir == b.outbound_dir;
 }
 
-std::string screen(const Board& board, NetworkTableCache& tables) {
-  fuzz_check(!show_network_stats(board, tables), "the network screen ends");
+std::string screen(const Board& board) {
+  show_network_stats(board);
   return take_output();
 }
 
@@ -69,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const Input networks_json = take_part(in);
   const Input fido_callout = take_part(in);
-  const uint8_t cut_byte = take_u8(in);
+  take_u8(in);  // once a cut of the flow text; kept so that saved inputs read alike
   const Input flow = in;
   reset_door();
 
@@ -131,23 +151,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // The flow file, read in one piece and in two; its bytes are those of
-  // the files it names.
+  // The flow file; its bytes are those of the files it names.
   write_scratch("net/out/00040064.flo", flow);
-  const std::size_t cut = flow.empty() ? 0 : cut_byte % (flow.size() + 1);
-  const std::vector<std::string> whole = named_paths(flow, flow.size());
-  fuzz_check(named_paths(flow, cut) == whole, "a flow text reads alike in pieces");
-  fuzz_check(whole.size() <= static_cast<std::size_t>(kFlowMaxNamed), "at most 1000 named files");
+  const std::vector<std::string> whole = named_paths(flow);
+  fuzz_check(whole == reference_paths(flow), "a flow text names what the rules name");
   int64_t sum = 0;
-  for (const std::string& path : whole) {
-    fuzz_check(path.size() <= kFlowPathMax && path.find('\0') == std::string::npos,
-               "a named file is a path");
-    sum = add_bytes(sum, regular_file_size(path).value_or(0));
-  }
-  fuzz_check(flow_file_bytes(scratch_dir() + "net/out/00040064.flo") == sum,
+  for (const std::string& path : whole) sum = add_bytes(sum, regular_file_size(path).value_or(0));
+  int64_t bytes = -1;
+  fuzz_check(flow_file_bytes(scratch_dir() + "net/out/00040064.flo", &bytes, &err) && bytes == sum,
              "the bytes waiting are the named files' sizes");
-  fuzz_check(ftn_bytes_waiting(scratch_dir() + "net/out", FtnAddress{21, 4, 100, 0}) == sum,
-             "only 21:4/100's normal flow file is there");
+  fuzz_check(
+      ftn_bytes_waiting(scratch_dir() + "net/out", FtnAddress{21, 4, 100, 0}, &bytes, &err) &&
+          bytes == sum,
+      "only 21:4/100's normal flow file is there");
 
   // The screen, with every network's files in net/ and an FTN network's
   // flow files in net/out/.
@@ -160,15 +176,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (net.type == NetworkType::ftn) net.outbound_dir = "out/";
   }
   set_color_flag(1);
-  NetworkTableCache tables;
-  const std::string colored = strip_colors(screen(board, tables));
+  const std::string colored = strip_colors(screen(board));
   for (const NetworkEntry& net : board.networks) {
     if (net.type != NetworkType::ftn || net.node_number == 0) continue;
-    const RecordTable<FtnNode>& rows = network_tables(tables, net).ftn_nodes;
-    fuzz_check(rows.loaded() && static_cast<std::size_t>(rows.count) <= (nodes ? nodes->size() : 0),
+    RecordTable<FtnNode> rows;
+    fuzz_check(load_ftn_nodes(net, rows, nullptr, &err), "flow files within their bound load");
+    fuzz_check(rows.loaded() && rows.rows.size() <= (nodes ? nodes->size() : 0),
                "an FTN network's rows are nodes of fido_callout.json");
   }
   set_color_flag(0);
-  fuzz_check(strip_colors(screen(board, tables)) == colored, "without colour the text is the same");
+  fuzz_check(strip_colors(screen(board)) == colored, "without colour the text is the same");
   return 0;
 }

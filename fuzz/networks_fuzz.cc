@@ -39,8 +39,8 @@ void write_network_files() {
   write_scratch("net/DEAD.NET", {contacts.data(), 7});
 }
 
-std::string screen(const Board& board, NetworkTableCache& tables) {
-  fuzz_check(!show_network_stats(board, tables), "the network screen ends");
+std::string screen(const Board& board) {
+  show_network_stats(board);
   return take_output();
 }
 
@@ -84,10 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_network_files();
   for (NetworkEntry& e : board.networks) e.net_dir = scratch_dir() + "net/";
   set_color_flag(1);
-  NetworkTableCache tables;
-  std::string colored = strip_colors(screen(board, tables));
-  // The tables stay loaded: the second showing reads them again from memory.
+  std::string colored = strip_colors(screen(board));
   set_color_flag(0);
-  fuzz_check(strip_colors(screen(board, tables)) == colored, "without colour the text is the same");
+  fuzz_check(strip_colors(screen(board)) == colored, "without colour the text is the same");
   return 0;
 }

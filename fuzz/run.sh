@@ -10,7 +10,7 @@ seconds=${2:-60}
 workers=${3:-1}
 fork=()
 [ "$workers" -gt 1 ] && fork=(-fork="$workers")
-harnesses=(drop_file system_data config_json chains networks history top_ten call_out contacts ftn)
+harnesses=(drop_file system_data config_json chains networks history archive top_ten call_out contacts ftn)
 now=1800000000  # boards are made for a fixed present, so their seeds are too
 
 boards=$build/fuzz-boards

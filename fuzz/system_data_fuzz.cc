@@ -43,8 +43,7 @@ std::string screens(const Board& board, unsigned draw) {
   show_today_stats(board);
   // The menu offers the network screen by the first network's node.
   if (!board.networks.empty() && board.networks.front().node_number != 0) {
-    NetworkTableCache tables;
-    fuzz_check(!show_network_stats(board, tables), "the network screen ends");
+    show_network_stats(board);
   }
   return take_output();
 }

@@ -1,198 +1,195 @@
 #include "netstatus/call_out_parse.h"
 
-#include <bit>
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 
-// The markers that change what a network keeps. '%' and '/' set values
-// nothing reads, and a number never moves the scan, so they are passed over
-// like any other byte; so is the number after '!'.
-enum MarkerKind : uint8_t {
-  kNone = 0,
-  kFlag,  // its bit is in flag_bit
-  kQuote,
-  kAt,
-  kOpenHour,
-  kCloseHour,
-};
+constexpr std::size_t kNodeCount = 65536;
 
-struct MarkerTable {
-  std::array<uint8_t, 256> kind{};
-  std::array<uint16_t, 256> flag_bit{};
-};
-
-constexpr MarkerTable make_marker_table() {
-  MarkerTable t;
-  t.kind['@'] = kAt;
-  t.kind['"'] = kQuote;
-  t.kind['('] = kOpenHour;
-  t.kind[')'] = kCloseHour;
-  const char flags[] = "&-=+~!;^";
-  const uint16_t bits[] = {kCallOutAmpersand, kCallOutMinus, kCallOutEquals,    kCallOutPlus,
-                           kCallOutTilde,     kCallOutBang,  kCallOutSemicolon, kCallOutCaret};
-  for (int i = 0; i < 8; ++i) {
-    t.kind[static_cast<uint8_t>(flags[i])] = kFlag;
-    t.flag_bit[static_cast<uint8_t>(flags[i])] = bits[i];
-  }
-  return t;
+// Each letter's option bit, 0 for a byte that is none: a table, as the
+// scan asks it of every byte.
+constexpr std::array<uint16_t, 256> make_flag_bits() {
+  std::array<uint16_t, 256> bits{};
+  bits['&'] = kCallOutAmpersand;
+  bits['-'] = kCallOutMinus;
+  bits['='] = kCallOutEquals;
+  bits['+'] = kCallOutPlus;
+  bits['~'] = kCallOutTilde;
+  bits['!'] = kCallOutBang;
+  bits[';'] = kCallOutSemicolon;
+  bits['^'] = kCallOutCaret;
+  return bits;
 }
+constexpr std::array<uint16_t, 256> kFlagBits = make_flag_bits();
+uint16_t flag_bit(uint8_t c) { return kFlagBits[c]; }
 
-constexpr MarkerTable kMarkers = make_marker_table();
-
-// A node's state in one word: its option bits, then its min and max hour.
-constexpr int kMinHourShift = 16;
-constexpr int kMaxHourShift = 24;
-constexpr uint32_t kFreshEntry = 0xFFFF0000;  // no bits, no hours
-
-bool is_space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
 // A quoted text ends at its closing quote, or at the end of its line
 // whatever its length: a long session password must not swallow the next
-// entry.
-bool ends_quote(uint8_t c) { return c == '"' || c == '\r' || c == '\n'; }
-
-// Goes on reading n at p as strtol does (white space, a sign, digits),
-// saturated at the 64-bit limits. Returns where the number ended: end when
-// the piece ended first, so that the next piece goes on with it.
-const uint8_t* read_number(const uint8_t* p, const uint8_t* end, CallOutNumber& n) {
-  if (!n.digits) {
-    while (p < end && is_space(*p)) ++p;
-    if (p == end) return end;
-    if (*p == '+' || *p == '-') {
-      n.sign = true;
-      n.negative = *p == '-';
-      ++p;
-    }
-    n.digits = true;
-  }
-  constexpr uint64_t kLimit = uint64_t{1} << 63;
-  for (; p < end && is_digit(*p); ++p) {
-    const uint64_t d = *p - '0';
-    if (n.overflow || n.magnitude > (kLimit - d) / 10) {
-      n.overflow = true;
-    } else {
-      n.magnitude = n.magnitude * 10 + d;
-    }
-  }
-  return p;
+// entry. Returns where the scan goes on.
+const uint8_t* past_quote(const uint8_t* p, const uint8_t* end) {
+  while (p < end && *p != '"' && *p != '\r' && *p != '\n') ++p;
+  return p < end ? p + 1 : end;
 }
 
-// Stores the number's value, modulo the field's width, in the field its
-// marker names. Its white space and digits are no markers, so the scan goes
-// on after them; a sign it took is a marker and acts as one, after the
-// number's own marker (so after '@' it marks the entry that '@' began).
-void apply_number(CallOutParse& parse, CallOutCurrent& entry, const CallOutNumber& n) {
+// A number as strtol reads it (white space, a sign, digits), saturated at
+// the 64-bit limits.
+struct Number {
+  int64_t value = 0;
+  bool sign = false;  // a sign was read
+  bool negative = false;
+  const uint8_t* end = nullptr;
+};
+
+bool c_space(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool line_blank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+// kCSpace: C's white space before the number (the older reading's strtol),
+// else the blanks of one line.
+template <bool kCSpace>
+Number read_number(const uint8_t* p, const uint8_t* end) {
+  Number n;
+  while (p < end && (kCSpace ? c_space(*p) : line_blank(*p))) ++p;
+  if (p < end && (*p == '+' || *p == '-')) {
+    n.sign = true;
+    n.negative = *p == '-';
+    ++p;
+  }
   constexpr uint64_t kLimit = uint64_t{1} << 63;
-  uint64_t value;  // two's complement of the saturated long
-  if (n.overflow || n.magnitude >= kLimit) {
-    value = n.negative ? kLimit : kLimit - 1;
-  } else {
-    value = n.negative ? 0 - n.magnitude : n.magnitude;
+  uint64_t magnitude = 0;
+  bool overflow = false;
+  for (; p < end && is_digit(*p); ++p) {
+    const uint64_t d = *p - '0';
+    // Most numbers are far below the limit: one comparison.
+    if (magnitude < kLimit / 10 - 1 || (!overflow && magnitude <= (kLimit - d) / 10)) {
+      magnitude = magnitude * 10 + d;
+    } else {
+      overflow = true;
+    }
   }
-  if (n.marker == '@') {
-    if (entry.begun) parse.state[entry.node] = entry.state;
-    entry.node = static_cast<uint16_t>(value);
-    entry.state = kFreshEntry;
-    entry.begun = true;
-    parse.present[entry.node >> 6] |= uint64_t{1} << (entry.node & 63);
+  if (overflow || magnitude >= kLimit) {
+    n.value = n.negative ? INT64_MIN : INT64_MAX;
   } else {
-    const int shift = n.marker == '(' ? kMinHourShift : kMaxHourShift;
-    const uint32_t hour = static_cast<uint8_t>(value);
-    entry.state = (entry.state & ~(uint32_t{0xFF} << shift)) | hour << shift;
+    n.value = n.negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   }
-  if (n.sign) entry.state |= n.negative ? kCallOutMinus : kCallOutPlus;
+  n.end = p;
+  return n;
+}
+
+// ---- the older reading: the whole text one stream of marks ----
+//
+// A number is read in place (its marks scanned as well: only its sign is
+// one, and acts after the number's own marker), the value kept modulo its
+// field's width. Each '@' starts its node afresh; its last entry counts.
+std::vector<CallOutNode> parse_classic(std::span<const uint8_t> text) {
+  std::vector<CallOutNode> state(kNodeCount);
+  std::vector<bool> present(kNodeCount);
+  CallOutNode entry;  // scratch before the first '@'
+  bool begun = false;
+  const auto store = [&] {
+    if (begun) state[entry.node_number] = entry;
+  };
+  const uint8_t* p = text.data();
+  const uint8_t* const end = p + text.size();
+  while (p < end) {
+    const uint8_t c = *p++;
+    if (const uint16_t bit = flag_bit(c)) {
+      entry.option_bits |= bit;
+    } else if (c == '"') {
+      p = past_quote(p, end);
+    } else if (c == '@' || c == '(' || c == ')') {
+      const Number n = read_number<true>(p, end);
+      p = n.end;
+      const auto wrapped = static_cast<uint64_t>(n.value);  // two's complement
+      if (c == '@') {
+        store();
+        entry = CallOutNode{};
+        entry.node_number = static_cast<uint16_t>(wrapped);
+        begun = true;
+        present[entry.node_number] = true;
+      } else if (c == '(') {
+        entry.min_hour = static_cast<uint8_t>(wrapped);
+      } else {
+        entry.max_hour = static_cast<uint8_t>(wrapped);
+      }
+      if (n.sign) entry.option_bits |= n.negative ? kCallOutMinus : kCallOutPlus;
+    }
+    // '%' and '/' set values nothing reads, and their numbers hold no
+    // marks but a sign, which is scanned as one: passed over like any byte.
+  }
+  store();
+  std::vector<CallOutNode> nodes;
+  for (std::size_t n = 0; n < kNodeCount; ++n) {
+    if (present[n]) nodes.push_back(state[n]);
+  }
+  return nodes;
+}
+
+// ---- WWIV 5's reading: one node a line ----
+
+int64_t clamp(int64_t v, int64_t low, int64_t high) { return std::min(std::max(v, low), high); }
+
+// One line, trimmed, that starts with '@': its node and the marks after
+// it. A number takes its sign; a second '@' is no mark.
+CallOutNode parse_line(const uint8_t* p, const uint8_t* end) {
+  CallOutNode node;
+  Number n = read_number<false>(p, end);
+  node.node_number = static_cast<uint16_t>(clamp(n.value, 0, 65535));
+  p = n.end;
+  while (p < end) {
+    const uint8_t c = *p++;
+    if (const uint16_t bit = flag_bit(c)) {
+      node.option_bits |= bit;
+      if (c == '!') p = read_number<false>(p, end).end;
+    } else if (c == '"') {
+      while (p < end && *p != '"') ++p;  // the password, to its quote or the line's end
+      if (p < end) ++p;
+    } else if (c == '(' || c == ')' || c == '%' || c == '/') {
+      n = read_number<false>(p, end);
+      p = n.end;
+      // An hour is a signed byte, clamped as WWIV clamps it; kept as its
+      // byte, so that a negative one reads as 128 and above: no window.
+      const auto hour = static_cast<uint8_t>(static_cast<int8_t>(clamp(n.value, -128, 127)));
+      if (c == '(') node.min_hour = hour;
+      if (c == ')') node.max_hour = hour;
+    }
+  }
+  return node;
+}
+
+std::vector<CallOutNode> parse_wwiv5(std::span<const uint8_t> text) {
+  std::vector<CallOutNode> state(kNodeCount);
+  std::vector<bool> seen(kNodeCount);
+  const uint8_t* p = text.data();
+  const uint8_t* const end = p + text.size();
+  while (p < end) {
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(p, '\n', end - p));
+    const uint8_t* line_end = lf != nullptr ? lf : end;
+    const uint8_t* next = lf != nullptr ? lf + 1 : end;
+    const uint8_t* q = p;
+    while (q < line_end && (line_blank(*q) || *q == '\r')) ++q;
+    while (line_end > q && (line_blank(line_end[-1]) || line_end[-1] == '\r')) --line_end;
+    if (q < line_end && *q == '@') {
+      const CallOutNode node = parse_line(q + 1, line_end);
+      if (!seen[node.node_number]) {  // the first line of a node is kept
+        seen[node.node_number] = true;
+        state[node.node_number] = node;
+      }
+    }
+    p = next;
+  }
+  std::vector<CallOutNode> nodes;
+  for (std::size_t n = 0; n < kNodeCount; ++n) {
+    if (seen[n]) nodes.push_back(state[n]);
+  }
+  return nodes;
 }
 
 }  // namespace
 
-void call_out_feed(CallOutParse& parse, std::span<const uint8_t> piece) {
-  const uint8_t* p = piece.data();
-  const uint8_t* const end = p + piece.size();
-  // Before the first '@' the entry's state is scratch, which that '@'
-  // starts afresh, so marks there need no test.
-  CallOutCurrent entry = parse.entry;
-  // What the last piece cut off goes on first.
-  if (parse.in_quote) {
-    while (p < end && !ends_quote(*p)) ++p;
-    if (p == end) return;
-    parse.in_quote = false;
-    ++p;  // the quote, or the line end: no marker either way
-  } else if (parse.number.marker != 0) {
-    p = read_number(p, end, parse.number);
-    if (p == end) return;
-    apply_number(parse, entry, parse.number);
-    parse.number = CallOutNumber{};
-  }
-  while (p < end) {
-    const uint8_t c = *p++;
-    const uint8_t kind = kMarkers.kind[c];
-    if (kind == kNone) continue;
-    if (kind == kFlag) {
-      entry.state |= kMarkers.flag_bit[c];
-      continue;
-    }
-    if (kind == kQuote) {
-      while (p < end && !ends_quote(*p)) ++p;
-      if (p == end) {
-        parse.in_quote = true;
-        break;
-      }
-      ++p;
-      continue;
-    }
-    // A number follows; the byte after it may be a marker. Most are a few
-    // digits right after their marker, read here; any other shape (white
-    // space, a sign, many digits, the end of the piece) by read_number.
-    CallOutNumber n;
-    n.marker = c;
-    const uint8_t* q = p;
-    while (q < end && is_digit(*q) && q - p < 18) n.magnitude = n.magnitude * 10 + (*q++ - '0');
-    if (q > p && q < end && !is_digit(*q)) {
-      apply_number(parse, entry, n);
-      p = q;
-      continue;
-    }
-    n.magnitude = 0;
-    p = read_number(p, end, n);
-    if (p == end) {
-      parse.number = n;
-      break;
-    }
-    apply_number(parse, entry, n);
-  }
-  parse.entry = entry;
-}
-
-void call_out_finish(CallOutParse& parse) {
-  // A number that reaches the end of the text ends there, as one cut by
-  // any other byte does; so does a quoted text.
-  if (parse.number.marker != 0) apply_number(parse, parse.entry, parse.number);
-  if (parse.entry.begun) parse.state[parse.entry.node] = parse.entry.state;
-  parse.entry = CallOutCurrent{};
-  parse.number = CallOutNumber{};
-  parse.in_quote = false;
-  parse.seen_count = 0;
-  for (std::size_t w = 0; w < parse.present.size(); ++w) {
-    for (uint64_t bits = parse.present[w]; bits != 0; bits &= bits - 1) {
-      parse.seen[parse.seen_count++] =
-          static_cast<uint16_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-    }
-  }
-}
-
-void call_out_reset(CallOutParse& parse) {
-  // A node's state is written whole when its entry ends, so only the marks
-  // of the nodes present need clearing.
-  parse.present.fill(0);
-  parse.seen_count = 0;
-  parse.entry = CallOutCurrent{};
-  parse.number = CallOutNumber{};
-  parse.in_quote = false;
-}
-
-CallOutNode call_out_node(const CallOutParse& parse, std::size_t i) {
-  const uint16_t n = parse.seen[i];
-  const uint32_t s = parse.state[n];
-  return CallOutNode{n, static_cast<uint16_t>(s), static_cast<uint8_t>(s >> kMinHourShift),
-                     static_cast<uint8_t>(s >> kMaxHourShift)};
+std::vector<CallOutNode> parse_call_out(std::span<const uint8_t> text, CallOutRules rules) {
+  return rules == CallOutRules::wwiv5 ? parse_wwiv5(text) : parse_classic(text);
 }

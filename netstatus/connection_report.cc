@@ -5,28 +5,29 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/host_paths.h"
 #include "bbsdata/networks.h"
 #include "netstatus/callout_window.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/output.h"
 #include "text/clock_text.h"
 #include "text/color.h"
+#include "text/decimal.h"
 
 namespace {
 
-// net's rows, to sink; false when memory ran out loading its tables. An
-// FTN network's come from its flow files: WWIV keeps no CALLOUT.NET for
-// it, and its CONTACT.NET is no record of FTN traffic.
+// net's rows, to sink. An FTN network's come from its flow files: WWIV
+// keeps no CALLOUT.NET for it, and its CONTACT.NET is no record of FTN
+// traffic.
 template <class Sink>
-bool network_rows(const NetworkEntry& net, NetworkTables& tables, LocalClock local, Sink&& sink) {
-  constexpr LoadStatus kNoMemory = LoadStatus::out_of_memory;
+void rows_of(const NetworkEntry& net, const NetworkTables& tables, LocalClock local, Sink&& sink) {
   ReportRow row;
   row.net = &net;
   if (net.type == NetworkType::ftn) {
-    if (need_ftn_nodes(net, tables) == kNoMemory) return false;
     row.ftn = true;
     for (const FtnNode& node : tables.ftn_nodes.records()) {
       row.callable = node.auto_callouts;
@@ -34,14 +35,14 @@ bool network_rows(const NetworkEntry& net, NetworkTables& tables, LocalClock loc
       row.bytes = node.bytes_waiting;
       sink(row);
     }
-    return true;
+    return;
   }
-  if (need_call_out(net, tables) == kNoMemory || need_contacts(net, tables) == kNoMemory) {
-    return false;
-  }
+  const CallOutLookup call_out(tables.call_out.records());
   for (const ContactEntry& contact : tables.contacts.records()) {
-    const CallOutNode* match = report_row_call_out(net, tables, contact);
+    if (contact.bytes_pending == 0) continue;
+    const CallOutNode* match = call_out.find(contact.node_number);
     if (match == nullptr) continue;
+    if (is_hidden_node(*match, net.call_out_rules)) continue;
     row.callable = is_callable_now(*match, local, net.call_out_rules) != 0;
     row.node = static_cast<int16_t>(contact.node_number);
     row.bytes = contact.bytes_pending;
@@ -50,18 +51,21 @@ bool network_rows(const NetworkEntry& net, NetworkTables& tables, LocalClock loc
     row.last_attempt = contact.last_attempt;
     sink(row);
   }
-  return true;
 }
 
 template <class Sink>
-LoadStatus all_rows(std::span<const NetworkEntry> networks, NetworkTableCache& cache,
-                    LocalClock local, Sink&& sink) {
+void all_rows(std::span<const NetworkEntry> networks, LocalClock local, Sink&& sink) {
   for (const NetworkEntry& net : networks) {
     if (net.node_number == 0) continue;
-    if (!network_rows(net, network_tables(cache, net), local, sink))
-      return LoadStatus::out_of_memory;
+    if (console_hang_up_pending()) return;  // the report will not be seen
+    NetworkTables tables;
+    std::string err;
+    if (!load_network_tables(net, tables, &err)) {
+      out_message("%s\r\n", err.c_str());
+      continue;
+    }
+    rows_of(net, tables, local, sink);
   }
-  return LoadStatus::loaded;
 }
 
 void print_headings(bool several) {
@@ -80,57 +84,91 @@ void print_headings(bool several) {
   }
 }
 
-// Prints rows as the report shows them, through the row formats
-// themselves: a real board has a handful of rows.
+// Prints rows as the report shows them, built by hand into one line (a
+// board of 127 networks of 65,535 nodes has eight million rows): the bytes
+// of the row formats "%s%c %s%-10s %5s %s%8lld  %s%16s %s%16s %s%*s\r\n"
+// (several networks) and "%s%c%s%5s %s%8lld  %s%16s %s%16s %s%*s\r\n".
 class RowPrinter {
  public:
-  RowPrinter(bool several, int64_t now) : several_(several), now_(now) {
-    color_sequence(12, mark_);
-    color_sequence(2, name_);
-    color_sequence(10, bytes_);
-    color_sequence(11, connect_);
-    color_sequence(14, transfer_);
-    color_sequence(13, attempt_);
+  RowPrinter(bool several, int64_t now)
+      : several_(several),
+        now_(now),
+        mark_(color(12)),
+        name_(color(2)),
+        bytes_(color(10)),
+        connect_(color(11)),
+        transfer_(color(14)),
+        attempt_(color(13)) {
+    line_.reserve(256);
   }
 
   void operator()(const ReportRow& row) {
-    const char* const name = row.net->net_name.c_str();
-    std::string node;
+    const std::string_view name = row.net->net_name;
+    line_.clear();
+    line_ += mark_;
+    line_ += row.callable ? '*' : ' ';
+    if (several_) line_ += ' ';
+    line_ += name_;
+    if (several_) {
+      line_ += name;
+      pad(10, name.size());
+      line_ += ' ';
+    }
+    char text[64];
     if (!row.ftn) {
-      node = std::to_string(row.node);
+      right(5, {text, write_signed_decimal(text, row.node)});
     } else if (row.address.size() <= 5) {
-      node = row.address;
+      right(5, row.address);
     } else {
       // An address wider than the node column stands on a line of its own
       // there, and the row goes on below it, every column in its place:
       // widening the column would push the rows past 80 columns.
-      const std::size_t before = several_ ? 3 + std::max<std::size_t>(10, std::strlen(name)) : 1;
-      node = row.address + "\r\n" + std::string(before + 5, ' ');
+      const std::size_t before = several_ ? 3 + std::max<std::size_t>(10, name.size()) : 1;
+      line_ += row.address;
+      line_ += "\r\n";
+      line_.append(before + 5, ' ');
     }
+    line_ += ' ';
+    line_ += bytes_;
+    right(8, {text, write_signed_decimal(text, row.bytes)});
+    line_ += "  ";
     // An FTN node keeps no times: "n/a" in the middle of the 16 columns an
     // age takes, the blanks after the last one left out.
-    ElapsedBuffer connect, transfer, attempt;
-    const char* const ages[3] = {
-        row.ftn ? "n/a       " : format_elapsed(connect, row.last_connect, now_),
-        row.ftn ? "n/a       " : format_elapsed(transfer, row.last_transfer, now_),
-        row.ftn ? "n/a" : format_elapsed(attempt, row.last_attempt, now_)};
-    const int last_width = row.ftn ? 9 : 16;
-    const char mark = row.callable ? '*' : ' ';
-    if (several_) {
-      out_printf("%s%c %s%-10s %5s %s%8" PRId64 "  %s%16s %s%16s %s%*s\r\n", mark_.data(), mark,
-                 name_.data(), name, node.c_str(), bytes_.data(), row.bytes, connect_.data(),
-                 ages[0], transfer_.data(), ages[1], attempt_.data(), last_width, ages[2]);
-    } else {
-      out_printf("%s%c%s%5s %s%8" PRId64 "  %s%16s %s%16s %s%*s\r\n", mark_.data(), mark,
-                 name_.data(), node.c_str(), bytes_.data(), row.bytes, connect_.data(), ages[0],
-                 transfer_.data(), ages[1], attempt_.data(), last_width, ages[2]);
-    }
+    age(connect_, row.ftn, row.last_connect, 16);
+    line_ += ' ';
+    age(transfer_, row.ftn, row.last_transfer, 16);
+    line_ += ' ';
+    age(attempt_, row.ftn, row.last_attempt, row.ftn ? 9 : 16);
+    line_ += "\r\n";
+    out_write(line_.data(), line_.size());
   }
 
  private:
+  void pad(std::size_t width, std::size_t used) {
+    if (used < width) line_.append(width - used, ' ');
+  }
+  void right(std::size_t width, std::string_view text) {
+    pad(width, text.size());
+    line_ += text;
+  }
+  static std::string color(int attribute) {
+    ColorBuffer buffer;
+    return color_sequence(attribute, buffer);
+  }
+  void age(const std::string& color, bool ftn, uint32_t stamp, std::size_t width) {
+    line_ += color;
+    if (ftn) {
+      right(width, width == 16 ? "n/a       " : "n/a");
+      return;
+    }
+    char text[sizeof(ElapsedBuffer)];
+    right(width, {text, write_elapsed(text, stamp, now_)});
+  }
+
   bool several_;
   int64_t now_;
-  ColorBuffer mark_, name_, bytes_, connect_, transfer_, attempt_;
+  std::string mark_, name_, bytes_, connect_, transfer_, attempt_;
+  std::string line_;
 };
 
 void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
@@ -158,9 +196,14 @@ const CallOutNode* report_row_call_out(const NetworkEntry& net, const NetworkTab
   return node != nullptr && !is_hidden_node(*node, net.call_out_rules) ? node : nullptr;
 }
 
-LoadStatus visit_report_rows(std::span<const NetworkEntry> networks, NetworkTableCache& cache,
-                             LocalClock local, const ReportRowSink& sink) {
-  return all_rows(networks, cache, local, sink);
+void network_report_rows(const NetworkEntry& net, const NetworkTables& tables, LocalClock local,
+                         const ReportRowSink& sink) {
+  rows_of(net, tables, local, sink);
+}
+
+void visit_report_rows(std::span<const NetworkEntry> networks, LocalClock local,
+                       const ReportRowSink& sink) {
+  all_rows(networks, local, sink);
 }
 
 std::optional<int64_t> dead_net_size(const NetworkEntry& net) {
@@ -169,9 +212,8 @@ std::optional<int64_t> dead_net_size(const NetworkEntry& net) {
   return file_length(f.get());
 }
 
-LoadStatus show_connection_status(std::span<const NetworkEntry> networks,
-                                  NetworkTableCache& cache) {
-  if (networks.size() == 1 && networks[0].node_number == 0) return LoadStatus::loaded;
+void show_connection_status(std::span<const NetworkEntry> networks) {
+  if (networks.size() == 1 && networks[0].node_number == 0) return;
   const bool several = networks.size() > 1;
   out_printf("\n\r");
   print_headings(several);
@@ -182,15 +224,13 @@ LoadStatus show_connection_status(std::span<const NetworkEntry> networks,
   const LocalClock local = clock_local();
   bool shown = false;
   RowPrinter printer(several, now);
-  const LoadStatus rows = all_rows(networks, cache, local, [&](const ReportRow& row) {
+  all_rows(networks, local, [&](const ReportRow& row) {
     shown = true;
     printer(row);
   });
-  if (rows == LoadStatus::out_of_memory) return rows;
   for (const NetworkEntry& net : networks) {
     if (net.node_number != 0) print_dead_line(net, several, shown);
   }
   if (!shown) out_printf("--NONE--");
   out_printf("\r\n");
-  return LoadStatus::loaded;
 }

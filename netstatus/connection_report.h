@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 
-#include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
 #include "netstatus/network_tables.h"
 #include "platform/local_clock.h"
@@ -35,17 +34,21 @@ struct ReportRow {
 };
 using ReportRowSink = std::function<void(const ReportRow&)>;
 
+// net's rows from its tables (load_network_tables), in its file's order,
+// callable as of local.
+void network_report_rows(const NetworkEntry& net, const NetworkTables& tables, LocalClock local,
+                         const ReportRowSink& sink);
+
 // Every row, network by network in table order (those without a node
-// number left out) and each network's in its file's order, loading each
-// network's tables into cache on first use; callable as of local.
-// out_of_memory when memory ran out loading one (its report printed).
-LoadStatus visit_report_rows(std::span<const NetworkEntry> networks, NetworkTableCache& cache,
-                             LocalClock local, const ReportRowSink& sink);
+// number left out), each network's tables read and let go before the next
+// network's; callable as of local. A network whose file is over its bound
+// or no regular file has no rows, and that file's line is said through
+// out_message.
+void visit_report_rows(std::span<const NetworkEntry> networks, LocalClock local,
+                       const ReportRowSink& sink);
 
 // The size of net's DEAD.NET, taken afresh; nothing when it cannot be opened.
 std::optional<int64_t> dead_net_size(const NetworkEntry& net);
 
-// Prints the report, loading each network's tables into cache on first
-// use. out_of_memory when memory ran out loading one (its report printed):
-// the door must end with exit status 1; else loaded.
-LoadStatus show_connection_status(std::span<const NetworkEntry> networks, NetworkTableCache& cache);
+// Prints the report, reading each network's tables as visit_report_rows does.
+void show_connection_status(std::span<const NetworkEntry> networks);

@@ -1,53 +1,31 @@
 #include "netstatus/contacts.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <optional>
+#include <vector>
 
-#include "bbsdata/alloc.h"
 #include "bbsdata/file_io.h"
 #include "bbsdata/record_bytes.h"
 
 ContactEntry decode_contact(std::span<const uint8_t> record) {
-  return ContactEntry{get_u16(record, 0), get_u32(record, 10), get_u32(record, 14),
-                      get_u32(record, 18), get_i32(record, 30)};
+  return ContactEntry{get_u16(record, 0),  get_u16(record, 4),  get_u32(record, 10),
+                      get_u32(record, 14), get_u32(record, 18), get_u32(record, 22),
+                      get_u32(record, 26), get_i32(record, 30)};
 }
 
-namespace {
-
-// Hands take each record of f with bytes pending, the only ones the
-// report shows, until it answers false or the caller hangs up (the report
-// will not be seen then).
-template <class Take>
-void each_pending_record(std::FILE* f, Take&& take) {
-  each_contact_record(f, true, [&take](std::span<const uint8_t> record) {
-    return get_i32(record, 30) == 0 || take(record);
-  });
-}
-
-}  // namespace
-
-LoadStatus load_contacts(RecordTable<ContactEntry>& table, const std::string& path) {
+// Read whole, never mapped: the BBS truncates and rewrites this file while
+// a door runs, and a mapped file that shrinks raises SIGBUS. A partial
+// record at the end is no record.
+bool load_contacts(const std::string& path, RecordTable<ContactEntry>& table, std::string* err) {
   table = {};
-  FilePtr f = open_unbuffered_file(path);
-  if (!f) return LoadStatus::absent;
-  // Counted first, so that the table is asked for once, at its size; more
-  // than a count can hold are left out.
-  int32_t pending = 0;
-  each_pending_record(f.get(), [&pending](std::span<const uint8_t>) {
-    if (pending == INT32_MAX) return false;
-    ++pending;
-    return true;
-  });
-  MallocPtr<ContactEntry> block = alloc_records<ContactEntry>(pending);
-  if (!block) return LoadStatus::out_of_memory;
-  std::fseek(f.get(), 0, SEEK_SET);
-  // The BBS may have rewritten the file since: never more than counted.
-  int32_t count = 0;
-  each_pending_record(f.get(), [&](std::span<const uint8_t> record) {
-    if (count == pending) return false;
-    block.get()[count++] = decode_contact(record);
-    return true;
-  });
-  table = {std::move(block), count};
-  return LoadStatus::loaded;
+  std::optional<std::vector<uint8_t>> bytes;
+  if (!read_host_file(path, "CONTACT.NET", kContactMaxBytes, &bytes, err)) return false;
+  if (!bytes) return true;
+  table.present = true;
+  const std::span<const uint8_t> file = *bytes;
+  table.rows.reserve(file.size() / kContactRecordSize);
+  for (std::size_t at = 0; at + kContactRecordSize <= file.size(); at += kContactRecordSize) {
+    const ContactEntry entry = decode_contact(file.subspan(at, kContactRecordSize));
+    if (entry.bytes_pending != 0 || entry.last_transfer != 0) table.rows.push_back(entry);
+  }
+  return true;
 }

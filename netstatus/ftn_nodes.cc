@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bbsdata/alloc.h"
 #include "bbsdata/host_paths.h"
 #include "bbsdata/json_file.h"
 #include "bbsdata/json_members.h"
@@ -86,12 +85,15 @@ std::array<std::string, 4> ftn_flow_files(const std::string& outbound_dir, FtnAd
   return files;
 }
 
-int64_t ftn_bytes_waiting(const std::string& outbound_dir, FtnAddress address) {
-  int64_t bytes = 0;
+bool ftn_bytes_waiting(const std::string& outbound_dir, FtnAddress address, int64_t* bytes,
+                       std::string* err) {
+  *bytes = 0;
   for (const std::string& file : ftn_flow_files(outbound_dir, address)) {
-    bytes = add_bytes(bytes, flow_file_bytes(file));
+    int64_t named = 0;
+    if (!flow_file_bytes(file, &named, err)) return false;
+    *bytes = add_bytes(*bytes, named);
   }
-  return bytes;
+  return true;
 }
 
 std::string ftn_outbound_dir(const NetworkEntry& net) {
@@ -99,33 +101,35 @@ std::string ftn_outbound_dir(const NetworkEntry& net) {
   return net.outbound_dir.empty() ? net.net_dir : join_path(net.net_dir, net.outbound_dir);
 }
 
-LoadStatus load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, int32_t* listed) {
+bool load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, int32_t* listed,
+                    std::string* err) {
   table = {};
   if (listed != nullptr) *listed = -1;
   const std::optional<std::string> text = read_json_file(join_path(net.net_dir, kFidoCalloutName));
-  if (!text) return LoadStatus::absent;
+  if (!text) return true;
   std::vector<FidoCallout> nodes;
-  std::string err;
-  const bool parsed = decode_fido_callout(*text, &nodes, &err);
-  const std::size_t count = nodes.size();
-  if (listed != nullptr && parsed) *listed = static_cast<int32_t>(count);
-  MallocPtr<FtnNode> block = alloc_records<FtnNode>(static_cast<int64_t>(count));
-  if (!block) return LoadStatus::out_of_memory;
+  std::string parse_err;
+  if (!decode_fido_callout(*text, &nodes, &parse_err)) {
+    table.present = true;
+    return true;
+  }
+  if (listed != nullptr) *listed = static_cast<int32_t>(nodes.size());
   const std::string outbound = ftn_outbound_dir(net);
-  int32_t waiting = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  RecordTable<FtnNode> read;
+  read.present = true;
+  for (const FidoCallout& node : nodes) {
     if (console_hang_up_pending()) break;  // the report will not be seen
-    const FidoCallout& node = nodes[i];
     const std::optional<FtnAddress> address = parse_ftn_address(node.key);
     if (!address) continue;
-    const int64_t bytes = ftn_bytes_waiting(outbound, *address);
+    int64_t bytes = 0;
+    if (!ftn_bytes_waiting(outbound, *address, &bytes, err)) return false;
     if (bytes == 0) continue;
     FtnNode row;
     std::memcpy(row.address.data(), node.key.data(), node.key.size());  // at most 23 bytes
     row.auto_callouts = node.auto_callouts;
     row.bytes_waiting = bytes;
-    block.get()[waiting++] = row;
+    read.rows.push_back(row);
   }
-  table = {std::move(block), waiting};
-  return LoadStatus::loaded;
+  table = std::move(read);
+  return true;
 }

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
 #include "netstatus/record_table.h"
 
@@ -44,8 +43,10 @@ bool decode_fido_callout(std::string_view text, std::vector<FidoCallout>* nodes,
 // lower-case hex digits each, .clo, .flo, .dlo and .ilo (crash, normal,
 // direct, immediate). A held .hlo is not mail waiting.
 std::array<std::string, 4> ftn_flow_files(const std::string& outbound_dir, FtnAddress address);
-// The bytes waiting for a node: what its flow files name, added up.
-int64_t ftn_bytes_waiting(const std::string& outbound_dir, FtnAddress address);
+// The bytes waiting for a node into *bytes: what its flow files name, added
+// up. False, with *err the line of the flow file that cannot be read whole.
+bool ftn_bytes_waiting(const std::string& outbound_dir, FtnAddress address, int64_t* bytes,
+                       std::string* err);
 // The network's outbound directory: its outbound_dir in its directory.
 std::string ftn_outbound_dir(const NetworkEntry& net);
 
@@ -57,8 +58,9 @@ struct FtnNode {
 
 // Reads fido_callout.json in net's directory and the flow files of each of
 // its nodes into table, replacing what it held: the nodes with mail
-// waiting, in file order. absent (the table too) when the file cannot be
-// opened; out_of_memory after the memory report. listed, when given, is
-// set to the number of nodes the file lists (-1 when it does not parse).
-LoadStatus load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table,
-                          int32_t* listed = nullptr);
+// waiting, in file order; not loaded when there is no fido_callout.json.
+// listed, when given, is set to the number of nodes the file lists (-1 when
+// it does not parse). False, with *err its line and the table empty, when
+// a flow file is no regular file or over its bound.
+bool load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, int32_t* listed,
+                    std::string* err);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
 #include "netstatus/network_tables.h"
 #include "platform/local_clock.h"
@@ -27,9 +26,7 @@ struct PendingNode {
 constexpr std::size_t kPendingListMaxNodes = 65536;
 
 // The nodes of net's list in CONTACT.NET's order (at most
-// kPendingListMaxNodes), callable as of local by the board's rules; the
-// call-out table is loaded into tables when it has none, CONTACT.NET read
-// afresh. absent when CONTACT.NET cannot be opened (no rows); out_of_memory
-// after its message.
-LoadStatus read_pending_list(const NetworkEntry& net, NetworkTables& tables, LocalClock local,
-                             std::vector<PendingNode>& nodes);
+// kPendingListMaxNodes), from the tables load_network_tables read, callable
+// as of local by the board's rules.
+std::vector<PendingNode> pending_list(const NetworkEntry& net, const NetworkTables& tables,
+                                      LocalClock local);

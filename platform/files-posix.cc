@@ -73,42 +73,6 @@ FilePtr platform_open_stream(const std::string& path) {
   return f;
 }
 
-std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
-  std::size_t got = 0;
-  const int fd = fileno(f);
-  while (got < dest.size()) {
-    const auto at = static_cast<off_t>(offset) + static_cast<off_t>(got);
-    const ssize_t n = pread(fd, dest.data() + got, dest.size() - got, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return got;
-}
-
-int64_t file_data_from(std::FILE* f, int64_t offset) {
-#ifdef SEEK_DATA
-  // lseek moves the descriptor's offset, under the stream's buffer: put
-  // back, so that the stream reads on where it was.
-  const int fd = fileno(f);
-  const off_t was = lseek(fd, 0, SEEK_CUR);
-  off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
-  // No data left (ENXIO): the rest of the file is one hole.
-  if (data < 0 && errno == ENXIO) data = lseek(fd, 0, SEEK_END);
-  if (was >= 0) lseek(fd, was, SEEK_SET);
-  return data > offset ? static_cast<int64_t>(data) : offset;
-#else
-  (void)f;
-  return offset;
-#endif
-}
-
-int64_t platform_stream_offset(std::FILE* f) { return static_cast<int64_t>(ftello(f)); }
-
-bool platform_seek_stream(std::FILE* f, int64_t offset) {
-  return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
 bool path_writable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 
 bool platform_may_run(const std::string& path) { return access(path.c_str(), X_OK) == 0; }

@@ -68,35 +68,6 @@ FilePtr platform_open_stream(const std::string& path) {
   return FilePtr(std::fopen(path.c_str(), "rb"));
 }
 
-std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest) {
-  std::size_t got = 0;
-  // The C runtime hands the file's handle out as an integer.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
-  if (handle == INVALID_HANDLE_VALUE) return 0;
-  while (got < dest.size()) {
-    const auto at = static_cast<uint64_t>(offset) + got;
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(at);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    DWORD n = 0;
-    const DWORD ask =
-        static_cast<DWORD>(std::min<std::size_t>(dest.size() - got, std::size_t{1} << 30));
-    if (!ReadFile(handle, dest.data() + got, ask, &n, &where) || n == 0) break;
-    got += n;
-  }
-  return got;
-}
-
-// Sparse files are not asked about: every byte is read.
-int64_t file_data_from(std::FILE* /*f*/, int64_t offset) { return offset; }
-
-int64_t platform_stream_offset(std::FILE* f) { return _ftelli64(f); }
-
-bool platform_seek_stream(std::FILE* f, int64_t offset) {
-  return _fseeki64(f, offset, SEEK_SET) == 0;
-}
-
 bool path_writable(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
 bool platform_may_run(const std::string& /*path*/) { return true; }

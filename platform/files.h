@@ -40,18 +40,6 @@ FilePtr open_file(const std::string& path, const char* mode);
 // as empty instead of holding the open, one with a writer is read to its end.
 FilePtr platform_open_stream(const std::string& path);
 
-// Reads into dest from the file at offset, never moving the stream; the
-// bytes read, fewer than asked only at the end of the file or on a read
-// error.
-std::size_t read_file_at(std::FILE* f, int64_t offset, std::span<uint8_t> dest);
-// Where data resumes in a sparse file at or after offset: offset itself
-// when there is data there or the system cannot tell, the file's length
-// when only a hole follows. Leaves the stream's position as it was.
-int64_t file_data_from(std::FILE* f, int64_t offset);
-// The stream's position, or -1; and a move to offset (true when done).
-int64_t platform_stream_offset(std::FILE* f);
-bool platform_seek_stream(std::FILE* f, int64_t offset);
-
 // The length of an open file, or -1 when it cannot be told.
 int64_t file_length(std::FILE* f);
 

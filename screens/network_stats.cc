@@ -9,7 +9,7 @@
 #include "platform/output.h"
 #include "text/color.h"
 
-std::optional<int> show_network_stats(const Board& board, NetworkTableCache& tables) {
+void show_network_stats(const Board& board) {
   ColorBuffer title, label_color, value_color;
   color_sequence(14, title);
   color_sequence(11, label_color);
@@ -31,6 +31,5 @@ std::optional<int> show_network_stats(const Board& board, NetworkTableCache& tab
                network_node_text(net).c_str(), version.data());
   }
   out_printf("\r\n");
-  if (show_connection_status(board.networks, tables) == LoadStatus::out_of_memory) return 1;
-  return std::nullopt;
+  show_connection_status(board.networks);
 }

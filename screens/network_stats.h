@@ -1,12 +1,8 @@
 // Menu choice 4: the networks, then the traffic waiting per node.
 #pragma once
 
-#include <optional>
-
 struct Board;
-struct NetworkTableCache;
 
-// Lists the board's networks and reports their traffic, loading each
-// network's tables into tables on first use. Ends the run with status 1
-// when memory ran out loading one.
-std::optional<int> show_network_stats(const Board& board, NetworkTableCache& tables);
+// Lists the board's networks and reports their traffic, each network's
+// files read afresh.
+void show_network_stats(const Board& board);

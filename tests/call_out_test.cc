@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <map>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bbsdata/networks.h"
 #include "netstatus/call_out_parse.h"
+#include "netstatus/callout_window.h"
 #include "support/board.h"
 
 namespace {
@@ -27,21 +26,9 @@ std::span<const uint8_t> bytes_of(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// The nodes a text gives, fed in pieces cut at the given offsets.
-std::vector<CallOutNode> parse(const std::string& text, const std::vector<std::size_t>& cuts = {}) {
-  static auto parse = std::make_unique<CallOutParse>();
-  call_out_reset(*parse);
-  std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    call_out_feed(*parse, bytes_of(text).subspan(from, cut - from));
-    from = cut;
-  }
-  call_out_feed(*parse, bytes_of(text).subspan(from));
-  call_out_finish(*parse);
-  std::vector<CallOutNode> nodes;
-  nodes.reserve(parse->seen_count);
-  for (std::size_t i = 0; i < parse->seen_count; ++i) nodes.push_back(call_out_node(*parse, i));
-  return nodes;
+std::vector<CallOutNode> parse(const std::string& text,
+                               CallOutRules rules = CallOutRules::classic) {
+  return parse_call_out(bytes_of(text), rules);
 }
 
 std::string describe(const std::vector<CallOutNode>& nodes) {
@@ -122,40 +109,70 @@ TEST(CallOutParse, Fragments) {
   for (const Case& c : fragments()) expect_nodes(parse(c.text), c, "whole");
 }
 
-// A number, a sign or a quoted text cut by the end of a piece goes on in
-// the next: every cut, and one byte at a time, gives the same nodes.
-TEST(CallOutParse, PiecesCutAnywhereGiveTheSameNodes) {
-  for (const Case& c : fragments()) {
-    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
-      expect_nodes(parse(c.text, {cut}), c, "cut at " + std::to_string(cut));
-    }
-    std::vector<std::size_t> every;
-    for (std::size_t i = 1; i < c.text.size(); ++i) every.push_back(i);
-    expect_nodes(parse(c.text, every), c, "byte by byte");
+// WWIV 5's reading: one node a line, lines that do not start with '@' once
+// trimmed skipped, the first line of a node kept, numbers clamped.
+TEST(CallOutParse, Wwiv5ReadsOneNodeALine) {
+  const std::vector<Case> cases = {
+      {"@2     /60 (8 )20          \"ALPHA\"\n@3     +                   \"ABCDEFGHIJKLMNOPQRST\"\n"
+       "@4     =                   \"GAMMA\"\n",
+       {{.node = 2, .min_hour = 8, .max_hour = 20},
+        {.node = 3, .bits = 8},
+        {.node = 4, .bits = 4}}},
+      {"@5 +\r\n@5 -\r\n", {{.node = 5, .bits = 8}}},
+      {"@5\n; + a comment\n  # (3 )4\n", {{.node = 5}}},
+      {"  \t@6 ;\t \r\n", {{.node = 6, .bits = 64}}},
+      {"@7 (200 )20", {{.node = 7, .min_hour = 127, .max_hour = 20}}},
+      {"@7 (-200 )-1", {{.node = 7, .min_hour = 128, .max_hour = 255}}},
+      {"@70000\n@-4 &", {{.node = 0, .bits = 1}, {.node = 65535}}},
+      {"@8 \"+(5\" !3 )6 @9 -", {{.node = 8, .bits = 2 | 32, .max_hour = 6}}},
+      {"@1 \"open\n@2 +", {{.node = 1}, {.node = 2, .bits = 8}}},
+      {"x @3\n", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(describe(parse(c.text, CallOutRules::wwiv5)), describe(c.nodes)) << c.text;
   }
 }
 
-TEST(CallOutParse, ReusedRecordForgetsThePreviousText) {
-  EXPECT_EQ(describe(parse("@1 + @2 (3")),
-            describe(std::vector<Expected>{{.node = 1, .bits = 8}, {.node = 2, .min_hour = 3}}));
-  // An open quote or number of the last text does not run into this one.
-  EXPECT_EQ(describe(parse("@7 \"open")), describe(std::vector<Expected>{{.node = 7}}));
-  EXPECT_EQ(describe(parse("@2")), describe(std::vector<Expected>{{.node = 2}}));
+// The forms on which the two readings part, and what WWIV 5's own check
+// (its pending list and wwivd) makes of them at 21:00 and at 10:00: the
+// door's mark must agree on a WWIV 5 board.
+TEST(CallOutParse, Wwiv5FormsGiveWwivsAllowedToCall) {
+  struct Form {
+    const char* text;
+    bool at_21, at_10;
+  };
+  const Form forms[] = {
+      {"@5 +\n@5\n", false, false},      // the first line of a node counts
+      {"@5\n@5 +\n", true, true},        // ... either way
+      {"@5\n;+ comment\n", true, true},  // a comment line marks nothing
+      {"@5 (200 )20\n", true, false},    // 127 and 20: 20 <= hour < 127
+  };
+  for (const Form& f : forms) {
+    const std::vector<CallOutNode> nodes = parse(f.text, CallOutRules::wwiv5);
+    ASSERT_EQ(nodes.size(), 1u) << f.text;
+    EXPECT_EQ(is_callable_now(nodes[0], LocalClock{2, 21, 0}, CallOutRules::wwiv5) != 0, f.at_21)
+        << f.text;
+    EXPECT_EQ(is_callable_now(nodes[0], LocalClock{2, 10, 0}, CallOutRules::wwiv5) != 0, f.at_10)
+        << f.text;
+  }
 }
 
 class CallOutLoad : public ::testing::Test {
  protected:
-  LoadStatus load() { return load_call_out(table, dir.path("CALLOUT.NET")); }
+  bool load(CallOutRules rules = CallOutRules::classic) {
+    return load_call_out(dir.path("CALLOUT.NET"), rules, table, &err);
+  }
   const CallOutNode* find(uint16_t node) const { return find_call_out(table.records(), node); }
   TestBoard dir;
   RecordTable<CallOutNode> table;
+  std::string err;
 };
 
-TEST_F(CallOutLoad, KeepsTheLastStateOfEachNode) {
+TEST_F(CallOutLoad, KeepsOneStateOfEachNodeByTheBoardsRules) {
   dir.write("CALLOUT.NET", "@5 \"@6\" +\r\n@7 (8)17\r\n@5 -\r\n");
-  ASSERT_EQ(load(), LoadStatus::loaded);
+  ASSERT_TRUE(load());
   ASSERT_TRUE(table.loaded());
-  EXPECT_EQ(table.count, 2);
+  EXPECT_EQ(table.rows.size(), 2u);
   const CallOutNode* five = find(5);
   const CallOutNode* seven = find(7);
   ASSERT_TRUE(five != nullptr && seven != nullptr);
@@ -163,88 +180,43 @@ TEST_F(CallOutLoad, KeepsTheLastStateOfEachNode) {
   EXPECT_EQ(seven->min_hour, 8);
   EXPECT_EQ(seven->max_hour, 17);
   EXPECT_EQ(find(6), nullptr);
+  ASSERT_TRUE(load(CallOutRules::wwiv5));
+  ASSERT_NE(find(5), nullptr);
+  EXPECT_EQ(find(5)->option_bits, 8);
 
   // A load replaces what the table held, also when the file is gone.
   ASSERT_EQ(std::remove(dir.path("CALLOUT.NET").c_str()), 0);
-  EXPECT_EQ(load(), LoadStatus::absent);
+  EXPECT_TRUE(load());
   EXPECT_FALSE(table.loaded());
-  EXPECT_EQ(table.count, 0);
   EXPECT_EQ(find(5), nullptr);
 }
 
-TEST_F(CallOutLoad, EmptyAndReadOnlyFilesLoadMissingFileDoesNot) {
-  EXPECT_EQ(load(), LoadStatus::absent);
-  EXPECT_FALSE(table.loaded());
-
+TEST_F(CallOutLoad, EmptyAndReadOnlyFilesLoad) {
   dir.write("CALLOUT.NET", "");
-  EXPECT_EQ(load(), LoadStatus::loaded);
+  EXPECT_TRUE(load());
   EXPECT_TRUE(table.loaded());
-  EXPECT_EQ(table.count, 0);
+  EXPECT_TRUE(table.rows.empty());
 
   // Opened for reading only: the door never writes it.
   dir.write("CALLOUT.NET", "@5");
   ASSERT_EQ(chmod(dir.path("CALLOUT.NET").c_str(), 0444), 0);
-  EXPECT_EQ(load(), LoadStatus::loaded);
+  EXPECT_TRUE(load());
   EXPECT_NE(find(5), nullptr);
 }
 
-// Entries cut by the end of the read buffer, at every offset around it,
-// and a file of many reads: each node as its last entry left it.
-TEST_F(CallOutLoad, EntriesAcrossTheEndsOfReads) {
-  const std::string entry = "@4321 \"pw\" (-7)9";
-  for (std::size_t back = 0; back <= entry.size(); ++back) {
-    std::string text(kReadBufferSize - back, 'x');
-    text += entry;
-    dir.write("CALLOUT.NET", text);
-    ASSERT_EQ(load(), LoadStatus::loaded);
-    const CallOutNode* n = find(4321);
-    ASSERT_NE(n, nullptr) << back;
-    EXPECT_EQ(table.count, 1) << back;
-    EXPECT_EQ(n->option_bits, 2) << back;
-    EXPECT_EQ(n->min_hour, 249) << back;
-    EXPECT_EQ(n->max_hour, 9) << back;
-  }
-
-  std::mt19937 rng(7);
-  std::string text;
-  std::map<uint16_t, Expected> last;
-  while (text.size() < 3 * kReadBufferSize) {
-    const auto node = static_cast<uint16_t>(rng() % 700 * 90);
-    const auto start = static_cast<uint8_t>(rng() % 24), end = static_cast<uint8_t>(rng() % 24);
-    const bool never = rng() % 2 == 0;
-    text += "@" + std::to_string(node) + (never ? " + " : " & ") + "(" + std::to_string(start) +
-            ")" + std::to_string(end) + " \"" + std::string(rng() % 30, 'p') + "\"\r\n";
-    last[node] = {node, static_cast<uint16_t>(never ? 8 : 1), start, end};
-  }
-  dir.write("CALLOUT.NET", text);
-  ASSERT_EQ(load(), LoadStatus::loaded);
-  EXPECT_EQ(table.count, static_cast<int32_t>(last.size()));
-  std::vector<Expected> want;
-  want.reserve(last.size());
-  for (const auto& [node, x] : last) want.push_back(x);
-  EXPECT_EQ(describe(std::vector<CallOutNode>(table.records().begin(), table.records().end())),
-            describe(want));
-}
-
-// A hole of a sparse file is passed over unread, yet ends a number cut by
-// the read before it just as its NULs would.
-TEST_F(CallOutLoad, HolesEndNumbersLikeTheirZeros) {
+// A file over its bound is named and gives no node, however many it holds
+// (a sparse one stands for any size); the bound itself still loads.
+TEST_F(CallOutLoad, OverItsBoundNamedAndEmpty) {
   const std::string path = dir.path("CALLOUT.NET");
-  dir.write("CALLOUT.NET", std::string(kReadBufferSize - 3, 'x') + "@12");
-  {
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fseek(f, static_cast<long>(3 * kReadBufferSize), SEEK_SET), 0);
-    std::fputs("34 +\r\n@7 &", f);
-    std::fclose(f);
-  }
-  ASSERT_EQ(load(), LoadStatus::loaded);
-  const CallOutNode* twelve = find(12);
-  ASSERT_NE(twelve, nullptr);
-  EXPECT_EQ(twelve->option_bits, 8);
-  EXPECT_EQ(find(1234), nullptr);
-  ASSERT_NE(find(7), nullptr);
-  EXPECT_EQ(find(7)->option_bits, 1);
+  dir.write("CALLOUT.NET", "@12 +\n");
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kCallOutMaxBytes)), 0);
+  ASSERT_TRUE(load());
+  EXPECT_NE(find(12), nullptr);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kCallOutMaxBytes) + 1), 0);
+  EXPECT_FALSE(load());
+  EXPECT_EQ(err, "CALLOUT.NET is larger than 16777216 bytes");
+  EXPECT_FALSE(table.loaded());
+  EXPECT_EQ(find(12), nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/load_status.h"
 #include "bbsdata/networks.h"
 #include "netstatus/call_out.h"
 #include "netstatus/contacts.h"
@@ -37,15 +36,15 @@ class OneNetwork : public ::testing::Test {
   void TearDown() override { clear_clock_for_testing(); }
   std::string report() {
     Capture capture;
-    EXPECT_EQ(show_connection_status(networks, cache), LoadStatus::loaded);
+    show_connection_status(networks);
     return capture.text();
   }
   NetworkEntry& net() { return networks[0]; }
-  NetworkTables& tables() { return network_tables(cache, net()); }
-  LoadStatus load() { return load_contacts(tables().contacts, dir.path("CONTACT.NET")); }
+  bool load() { return load_contacts(dir.path("CONTACT.NET"), tables.contacts, &err); }
   TestBoard dir;
   std::vector<NetworkEntry> networks;
-  NetworkTableCache cache;  // the run's: kept from one report to the next
+  NetworkTables tables;
+  std::string err;
 };
 
 TEST_F(OneNetwork, KeepsWholeRecordsWithBytesPendingInFileOrder) {
@@ -60,66 +59,65 @@ TEST_F(OneNetwork, KeepsWholeRecordsWithBytesPendingInFileOrder) {
     }
     bytes.resize(c.size);
     dir.write("CONTACT.NET", bytes);
-    ASSERT_EQ(load(), LoadStatus::loaded);
-    EXPECT_TRUE(tables().contacts.loaded()) << c.size;  // loaded, even without a record
-    ASSERT_EQ(tables().contacts.count, static_cast<int32_t>(c.kept.size())) << c.size;
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(tables.contacts.loaded()) << c.size;  // loaded, even without a record
+    ASSERT_EQ(tables.contacts.rows.size(), c.kept.size()) << c.size;
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
-      EXPECT_EQ(tables().contacts.records()[i].node_number, c.kept[i]) << c.size;
+      EXPECT_EQ(tables.contacts.records()[i].node_number, c.kept[i]) << c.size;
     }
   }
   // Read-only, as the door never writes it.
   ASSERT_EQ(chmod(dir.path("CONTACT.NET").c_str(), 0444), 0);
-  EXPECT_EQ(load(), LoadStatus::loaded);
-  EXPECT_EQ(tables().contacts.count, 3);
+  EXPECT_TRUE(load());
+  EXPECT_EQ(tables.contacts.rows.size(), 3u);
   // A load replaces what the table held, also when the file is gone.
   dir.remove("CONTACT.NET");
-  EXPECT_EQ(load(), LoadStatus::absent);
-  EXPECT_FALSE(tables().contacts.loaded());
-  EXPECT_EQ(tables().contacts.count, 0);
+  EXPECT_TRUE(load());
+  EXPECT_FALSE(tables.contacts.loaded());
+  EXPECT_TRUE(tables.contacts.rows.empty());
 }
 
-// Many more records than one read holds, two of every three pending.
-TEST_F(OneNetwork, ContactsAcrossManyReads) {
-  Bytes bytes;
-  const int records = static_cast<int>(3 * kReadBufferSize / 34 + 7);
-  for (int i = 0; i < records; ++i) {
-    bytes.append(contact(static_cast<uint16_t>(i), 0, 0, 0, i % 3 == 0 ? 0 : i));
-  }
-  dir.write("CONTACT.NET", bytes);
-  ASSERT_EQ(load(), LoadStatus::loaded);
-  ASSERT_EQ(tables().contacts.count, records - (records + 2) / 3);
-  int32_t k = 0;
-  for (int i = 0; i < records; ++i) {
-    if (i % 3 == 0) continue;
-    ASSERT_EQ(tables().contacts.records()[k].bytes_pending, i);
-    ASSERT_EQ(tables().contacts.records()[k].node_number, static_cast<uint16_t>(i));
-    ++k;
-  }
-}
+// A file over its bound, or no regular file, is named in one line and its
+// network has no rows; the other networks' rows and DEAD.NET lines are shown
+// as ever, and the bound itself still reads.
+TEST_F(OneNetwork, AFileItCannotReadWholeLeavesOnlyItsNetworkWithoutRows) {
+  dir.make_dir("other");
+  Bytes table = network_record("Testnet", dir.bbs_dir(), 1);
+  table.append(network_record("Other", dir.path("other") + "/", 2));
+  networks = decode_network_table(table, "", 0);
+  dir.write("CALLOUT.NET", "@5\r\n");
+  dir.write("other/CALLOUT.NET", "@6\r\n");
+  dir.write("other/CONTACT.NET", contact(6, 0, 0, 0, 60));
+  dir.write("DEAD.NET", "123");
+  Bytes bound = contact(5, 0, 0, 0, 50);
+  bound.resize(kContactMaxBytes);
+  dir.write("CONTACT.NET", bound);
+  const std::string headings =
+      "\n\r"
+      "  Network   Net     Bytes              Time       Since       Last       \r\n"
+      "    Name    Node   Pending      Connect          Transfer         Attempt\r\n";
+  const std::string other_rows =
+      "* Other          6       60        - NEVER -        - NEVER -        - NEVER - \r\n"
+      "  Testnet     DEAD        3\r\n\r\n";
+  EXPECT_EQ(report(), headings +
+                          "* Testnet        5       50        - NEVER -        - NEVER -        "
+                          "- NEVER - \r\n" +
+                          other_rows);
 
-// Records after a hole of a sparse file, at an offset that is no multiple
-// of the file system's blocks, are kept whole.
-TEST_F(OneNetwork, ContactsAfterAHole) {
-  dir.write("CONTACT.NET", contact(1, 0, 0, 0, 10));
-  const int64_t far_record = (int64_t{64} << 20) / 34 + 5;
-  {
-    std::FILE* f = std::fopen(dir.path("CONTACT.NET").c_str(), "r+b");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fseek(f, static_cast<long>(far_record * 34), SEEK_SET), 0);
-    const Bytes r = contact(2, 0, 0, 0, 20);
-    std::fwrite(r.data.data(), 1, r.size(), f);
-    std::fclose(f);
-  }
-  ASSERT_EQ(load(), LoadStatus::loaded);
-  ASSERT_EQ(tables().contacts.count, 2);
-  EXPECT_EQ(tables().contacts.records()[1].node_number, 2);
-  EXPECT_EQ(tables().contacts.records()[1].bytes_pending, 20);
+  bound.resize(kContactMaxBytes + 1);
+  dir.write("CONTACT.NET", bound);
+  EXPECT_EQ(report(), headings + "CONTACT.NET is larger than 4194304 bytes\r\n" + other_rows);
+
+  dir.remove("CONTACT.NET");
+  dir.make_dir("CONTACT.NET");
+  EXPECT_EQ(report(), headings + "CONTACT.NET is not a regular file\r\n" + other_rows);
 }
 
 TEST_F(OneNetwork, ContactFieldsAtTheirOffsets) {
   dir.write("CONTACT.NET", contact(0xBEEF, 11, -22, 33, -44));
-  ASSERT_EQ(load(), LoadStatus::loaded);
-  const ContactEntry& c = tables().contacts.records()[0];
+  ASSERT_TRUE(load());
+  ASSERT_EQ(tables.contacts.rows.size(), 1u);
+  const ContactEntry& c = tables.contacts.rows[0];
   EXPECT_EQ(c.node_number, 0xBEEF);
   EXPECT_EQ(c.last_connect, 11u);
   EXPECT_EQ(c.last_transfer, 0xFFFFFFEAu);  // unsigned: only 0 is never
@@ -127,16 +125,14 @@ TEST_F(OneNetwork, ContactFieldsAtTheirOffsets) {
   EXPECT_EQ(c.bytes_pending, -44);
 }
 
-TEST_F(OneNetwork, TablesAreReadOnceAndMissingOnesRetried) {
+TEST_F(OneNetwork, EachReportReadsTheFilesAfresh) {
   dir.write("CONTACT.NET", contact(5, kNow - 90061, 0, kNow + 10, 700));
-  // No CALLOUT.NET yet: no row, and the table stays absent.
+  // No CALLOUT.NET yet: no row.
   EXPECT_EQ(report(),
             "\n\r"
             " Net     Bytes              Time       Since       Last       \r\n"
             " Node   Pending      Connect          Transfer         Attempt\r\n"
             "--NONE--\r\n");
-  EXPECT_FALSE(tables().call_out.loaded());
-  EXPECT_TRUE(tables().contacts.loaded());
 
   dir.write("CALLOUT.NET", "@5\r\n");
   dir.write("DEAD.NET", "12345");
@@ -147,11 +143,17 @@ TEST_F(OneNetwork, TablesAreReadOnceAndMissingOnesRetried) {
       "*    5      700   1 days  1:01:01       - NEVER -    Time corrupted\r\n";
   EXPECT_EQ(report(), rows + "  DEAD        5\r\n\r\n");
 
-  // Once loaded, the tables are kept; DEAD.NET is measured every time.
-  dir.write("CALLOUT.NET", "@6\r\n");
+  // The BBS rewrites its files while the door runs: shown again, the
+  // report shows what they hold now.
+  dir.write("CALLOUT.NET", "@6 +\r\n");
   dir.write("CONTACT.NET", contact(6, 0, 0, 0, 1));
   dir.write("DEAD.NET", "");
-  EXPECT_EQ(report(), rows + "  DEAD        0\r\n\r\n");
+  EXPECT_EQ(report(),
+            "\n\r"
+            " Net     Bytes              Time       Since       Last       \r\n"
+            " Node   Pending      Connect          Transfer         Attempt\r\n"
+            "     6        1        - NEVER -        - NEVER -        - NEVER - \r\n"
+            "  DEAD        0\r\n\r\n");
 }
 
 TEST(ConnectionReport, NetworksWithoutANodeOfTheirOwn) {
@@ -160,9 +162,8 @@ TEST(ConnectionReport, NetworksWithoutANodeOfTheirOwn) {
     Bytes file;
     for (int i = 0; i < networks; ++i) file.append(network_record("", "/nonexistent/", 0));
     std::vector<NetworkEntry> table = decode_network_table(file, "", 0);
-    NetworkTableCache cache;
     Capture capture;
-    EXPECT_EQ(show_connection_status(table, cache), LoadStatus::loaded);
+    show_connection_status(table);
     return capture.text();
   };
   // A single network without a node: not even the headings.
@@ -197,8 +198,12 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
     std::size_t k = 0;
     for (uint16_t node : nodes) {
       for (int32_t pending : pendings) {
-        ContactEntry c{node, stamps[k % stamps.size()], stamps[(k + 1) % stamps.size()],
-                       stamps[(k + 3) % stamps.size()], pending};
+        ContactEntry c;
+        c.node_number = node;
+        c.last_connect = stamps[k % stamps.size()];
+        c.last_transfer = stamps[(k + 1) % stamps.size()];
+        c.last_attempt = stamps[(k + 3) % stamps.size()];
+        c.bytes_pending = pending;
         ++k;
         contacts.append(contact(node, static_cast<int32_t>(c.last_connect),
                                 static_cast<int32_t>(c.last_transfer),
@@ -231,9 +236,8 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
           Bytes table = network_record(name, dir.bbs_dir(), 1);
           table.resize(100 * static_cast<std::size_t>(networks));
           std::vector<NetworkEntry> entries = decode_network_table(table, "", 0);
-          NetworkTableCache cache;
           Capture capture;
-          ASSERT_EQ(show_connection_status(entries, cache), LoadStatus::loaded);
+          show_connection_status(entries);
           const std::string text = capture.text();
 
           ColorBuffer c12, c2, c10, c11, c14, c13;
@@ -278,13 +282,16 @@ TEST(ConnectionReport, RowsAreTheBytesOfTheirFormats) {
   set_color_flag(0);
 }
 
-// One CALLOUT.NET read by both rules: on WWIV 5 '=' hides its node and no
-// letter but '+' stops a call; an older board keeps its own meanings.
+// One CALLOUT.NET read by both rules: on WWIV 5 '=' hides its node, no
+// letter but '+' stops a call and a node's first line counts; an older
+// board keeps its own meanings.
 TEST_F(OneNetwork, CallOutLettersByTheBoardsRules) {
   Bytes contacts;
   for (uint16_t node = 1; node <= 5; ++node) contacts.append(contact(node, 0, 0, 0, 100 * node));
   dir.write("CONTACT.NET", contacts);
-  dir.write("CALLOUT.NET", "@1 =\n@2 -\n@3 ~\n@4 +\n@5 (8 )20\n");
+  // Node 3's second line counts only on an older board: WWIV 5 keeps a
+  // node's first line.
+  dir.write("CALLOUT.NET", "@1 =\n@2 -\n@3 ~\n@4 +\n@5 (8 )20\n@3 +\n");
   set_clock_for_testing(kNow, LocalClock{1, 8, 3});  // a Monday, 08:03
   struct Case {
     CallOutRules rules;
@@ -294,14 +301,11 @@ TEST_F(OneNetwork, CallOutLettersByTheBoardsRules) {
       {CallOutRules::wwiv5, "2* 3* 4  5* "},
   };
   for (const Case& c : cases) {
-    cache = {};
     net().call_out_rules = c.rules;
     std::string rows;
-    ASSERT_EQ(visit_report_rows(networks, cache, clock_local(),
-                                [&](const ReportRow& row) {
-                                  rows += std::to_string(row.node) + (row.callable ? "* " : "  ");
-                                }),
-              LoadStatus::loaded);
+    visit_report_rows(networks, clock_local(), [&](const ReportRow& row) {
+      rows += std::to_string(row.node) + (row.callable ? "* " : "  ");
+    });
     EXPECT_EQ(rows, c.rows);
     const std::string text = report();
     // The screen's rows are the same ones.
@@ -339,10 +343,9 @@ TEST_F(OneNetwork, PendingListAsWwivShowsIt) {
       {CallOutRules::classic, {2, 3, 4, 6}, {false, false, false, false}},
   };
   for (const Case& c : cases) {
-    cache = {};
     net().call_out_rules = c.rules;
-    std::vector<PendingNode> list;
-    ASSERT_EQ(read_pending_list(net(), tables(), LocalClock{1, 8, 5}, list), LoadStatus::loaded);
+    ASSERT_TRUE(load_network_tables(net(), tables, &err));
+    const std::vector<PendingNode> list = pending_list(net(), tables, LocalClock{1, 8, 5});
     ASSERT_EQ(list.size(), c.nodes.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
       const PendingNode& p = list[i];
@@ -358,9 +361,8 @@ TEST_F(OneNetwork, PendingListAsWwivShowsIt) {
     }
   }
   dir.remove("CONTACT.NET");
-  std::vector<PendingNode> list{PendingNode{}};
-  EXPECT_EQ(read_pending_list(net(), tables(), LocalClock{1, 8, 5}, list), LoadStatus::absent);
-  EXPECT_TRUE(list.empty());
+  ASSERT_TRUE(load_network_tables(net(), tables, &err));
+  EXPECT_TRUE(pending_list(net(), tables, LocalClock{1, 8, 5}).empty());
 }
 
 }  // namespace

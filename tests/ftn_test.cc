@@ -99,20 +99,15 @@ TEST(FidoCallout, KeysInFileOrderWithTheirAutoCallouts) {
   EXPECT_EQ(first_nodes->size(), kFtnMaxNodes);
 }
 
-// The paths a flow text names, fed in pieces of the given size.
-std::vector<std::string> named(const std::string& text, std::size_t piece) {
+// The paths a flow text names.
+std::vector<std::string> named(const std::string& text) {
   std::vector<std::string> paths;
-  const FlowPathSink sink = [&paths](std::string_view path) { paths.emplace_back(path); };
-  FlowScan scan;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  for (std::size_t at = 0; at < text.size(); at += piece) {
-    flow_feed(scan, {bytes + at, std::min(piece, text.size() - at)}, sink);
-  }
-  flow_finish(scan, sink);
+  flow_paths({reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+             [&paths](std::string_view path) { paths.emplace_back(path); });
   return paths;
 }
 
-TEST(FlowScan, LinesThatNameAFileInPiecesOfAnySize) {
+TEST(FlowScan, LinesThatNameAFile) {
   const std::string text =
       ("^/out/a.su0\n"
        "#/out/b.pkt\r\n"
@@ -121,31 +116,33 @@ TEST(FlowScan, LinesThatNameAFileInPiecesOfAnySize) {
        "!/out/nor-this\n"
        "/out/plain\n"
        " \t^/out/indented\r\n"
+       "\v^/out/vt-is-no-blank\n"
+       "\f^/out/nor-ff\n"
+       "^/out/vt-kept\v\n"
        "  \n"
        "\n"
        "^\n"
        "^/out/nul\0here\n"
        "^^/out/d\n"
        "#/out/last"s);
-  // Each line trimmed at both ends first, as WWIV's reader does.
-  const std::vector<std::string> want = {"/out/a.su0", "/out/b.pkt", "/out/c.tic", "/out/indented",
-                                         "",           "^/out/d",    "/out/last"};
-  for (std::size_t piece = 1; piece <= text.size(); ++piece) {
-    ASSERT_EQ(named(text, piece), want) << "pieces of " << piece;
-  }
+  // Each line trimmed at both ends first, of WWIV's blanks (space, tab, CR).
+  const std::vector<std::string> want = {"/out/a.su0",    "/out/b.pkt",     "/out/c.tic",
+                                         "/out/indented", "/out/vt-kept\v", "",
+                                         "^/out/d",       "/out/last"};
+  EXPECT_EQ(named(text), want);
 }
 
 TEST(FlowScan, LongLinesAndTheFirstThousandNamingLines) {
   // A line longer than any path names nothing, and the next line is read.
   const std::string long_line = "^" + std::string(3 << 20, 'x') + "\n^/ok\n";
-  EXPECT_EQ(named(long_line, 1 << 20), std::vector<std::string>{"/ok"});
+  EXPECT_EQ(named(long_line), std::vector<std::string>{"/ok"});
   const std::string longest = "^" + std::string(kFlowPathMax, 'p') + "\r\n";
-  EXPECT_EQ(named(longest, 4096), std::vector<std::string>{std::string(kFlowPathMax, 'p')});
-  EXPECT_TRUE(named("^" + std::string(kFlowPathMax + 1, 'p') + "\n", 4096).empty());
+  EXPECT_EQ(named(longest), std::vector<std::string>{std::string(kFlowPathMax, 'p')});
+  EXPECT_TRUE(named("^" + std::string(kFlowPathMax + 1, 'p') + "\n").empty());
 
   std::string text;
   for (int i = 0; i < 1005; ++i) text += "comment\n^/n" + std::to_string(i) + "\n";
-  const std::vector<std::string> paths = named(text, 100);
+  const std::vector<std::string> paths = named(text);
   ASSERT_EQ(paths.size(), static_cast<std::size_t>(kFlowMaxNamed));
   EXPECT_EQ(paths.back(), "/n999");
 }
@@ -175,11 +172,20 @@ class FtnBoard : public ::testing::Test {
   }
   std::string report(const std::vector<NetworkEntry>& nets) {
     Capture capture;
-    EXPECT_EQ(show_connection_status(nets, cache), LoadStatus::loaded);
+    show_connection_status(nets);
     return capture.text();
   }
+  // The bytes a flow file names, or -1 with err set.
+  int64_t flow_bytes(const std::string& path) {
+    int64_t bytes = 0;
+    return flow_file_bytes(path, &bytes, &err) ? bytes : -1;
+  }
+  int64_t waiting(const std::string& out, FtnAddress node) {
+    int64_t bytes = 0;
+    return ftn_bytes_waiting(out, node, &bytes, &err) ? bytes : -1;
+  }
   TestBoard dir;
-  NetworkTableCache cache;  // the run's: kept from one report to the next
+  std::string err;
 };
 
 TEST_F(FtnBoard, BytesWaitingAreWhatTheCrashNormalDirectAndImmediateFilesName) {
@@ -199,53 +205,35 @@ TEST_F(FtnBoard, BytesWaitingAreWhatTheCrashNormalDirectAndImmediateFilesName) {
   dir.write("fsx/out/00040064.hlo", "^" + held + "\n");
   // The same file twice counts twice, as WWIV adds them up; the last line
   // names nothing (no prefix).
-  EXPECT_EQ(flow_file_bytes(files[1]), 1000 + 20 + 1000);
-  EXPECT_EQ(ftn_bytes_waiting(out, node), 2020 + 300 + 4000);
-  // An immediate flow file that is a pipe or a folder counts 0, at once.
+  EXPECT_EQ(flow_bytes(files[1]), 1000 + 20 + 1000);
+  EXPECT_EQ(waiting(out, node), 2020 + 300 + 4000);
+  // A flow file that is a pipe or a folder is named, at once, and the
+  // node's bytes cannot be told.
   ASSERT_EQ(mkfifo(files[3].c_str(), 0600), 0);
-  EXPECT_EQ(flow_file_bytes(files[3]), 0);
-  EXPECT_EQ(ftn_bytes_waiting(out, node), 6320);
-  EXPECT_EQ(flow_file_bytes(dir.path("fsx/out")), 0);
+  EXPECT_EQ(flow_bytes(files[3]), -1);
+  EXPECT_EQ(err, "00040064.ilo is not a regular file");
+  EXPECT_EQ(waiting(out, node), -1);
+  EXPECT_EQ(flow_bytes(dir.path("fsx/out")), -1);
+  EXPECT_EQ(err, "out is not a regular file");
   // A file system with files of exabytes could take a count past 64 bits:
   // it is held at the largest.
   EXPECT_EQ(add_bytes(INT64_MAX - 1, int64_t{1} << 62), INT64_MAX);
   EXPECT_EQ(add_bytes(INT64_MAX - 5, 5), INT64_MAX);
   EXPECT_EQ(add_bytes(1000, 20), 1020);
-  EXPECT_EQ(ftn_bytes_waiting(out, FtnAddress{21, 4, 101, 0}), 0);
+  EXPECT_EQ(waiting(out, FtnAddress{21, 4, 101, 0}), 0);
 }
 
-TEST_F(FtnBoard, AHugeFlowFileIsReadNoFurtherThanItsBound) {
-  // A damaged flow file, sparse: its first line names a, then a hole (a
-  // line of zeros) up to where the bound cuts a line naming a's name and
-  // more; past the bound, a line naming b. Only a counts, once, and the
-  // hole past the bound is never read.
-  const std::string a = bundle("a.su0", 1000), b = bundle("b.pkt", 20);
+// A damaged flow file (sparse: a line naming a, then a hole) is read whole
+// up to its bound and refused past it, however far, without being read.
+TEST_F(FtnBoard, AFlowFileOverItsBoundIsNamedNotRead) {
+  const std::string a = bundle("a.su0", 1000);
   const std::string flow = dir.path("fsx/out/00040064.flo");
-  const std::string head = "^" + a + "\n";
-  dir.write("fsx/out/00040064.flo", head);
-  const std::string tail = "\n^" + a + "X\n^" + b + "\n";
-  const auto cut_at = static_cast<std::uintmax_t>(kFlowMaxBytes) - 1 - a.size();
-  std::filesystem::resize_file(flow, cut_at - 1);
-  {
-    std::FILE* f = std::fopen(flow.c_str(), "ab");
-    ASSERT_NE(f, nullptr);
-    std::fputs(tail.c_str(), f);
-    std::fclose(f);
-  }
-  EXPECT_EQ(flow_file_bytes(flow), 1000);
-  // Far past the bound, a terabyte of hole changes nothing.
+  dir.write("fsx/out/00040064.flo", "^" + a + "\n");
+  std::filesystem::resize_file(flow, kFlowMaxBytes);
+  EXPECT_EQ(flow_bytes(flow), 1000);
   std::filesystem::resize_file(flow, std::uintmax_t{1} << 40);
-  EXPECT_EQ(flow_file_bytes(flow), 1000);
-  // A flow file that ends at the bound keeps its last line.
-  std::filesystem::resize_file(flow, cut_at - 1);
-  {
-    std::FILE* f = std::fopen(flow.c_str(), "ab");
-    ASSERT_NE(f, nullptr);
-    std::fputs(("\n^" + a).c_str(), f);
-    std::fclose(f);
-  }
-  ASSERT_EQ(std::filesystem::file_size(flow), static_cast<std::uintmax_t>(kFlowMaxBytes));
-  EXPECT_EQ(flow_file_bytes(flow), 2000);
+  EXPECT_EQ(flow_bytes(flow), -1);
+  EXPECT_EQ(err, "00040064.flo is larger than 32769000 bytes");
 }
 
 TEST_F(FtnBoard, NodesWithMailWaitingInTheFilesOrder) {
@@ -262,7 +250,7 @@ TEST_F(FtnBoard, NodesWithMailWaitingInTheFilesOrder) {
   std::vector<NetworkEntry> nets = networks(fsx_entry());
   int32_t listed = 0;
   RecordTable<FtnNode> table;
-  ASSERT_EQ(load_ftn_nodes(nets[0], table, &listed), LoadStatus::loaded);
+  ASSERT_TRUE(load_ftn_nodes(nets[0], table, &listed, &err));
   EXPECT_EQ(listed, 5);
   const auto rows = table.records();
   ASSERT_EQ(rows.size(), 2u);
@@ -274,14 +262,24 @@ TEST_F(FtnBoard, NodesWithMailWaitingInTheFilesOrder) {
   EXPECT_EQ(rows[1].bytes_waiting, 12);
 
   dir.write("fsx/fido_callout.json", "{\"callout\": 5}");
-  EXPECT_EQ(load_ftn_nodes(nets[0], table, &listed), LoadStatus::loaded);
+  EXPECT_TRUE(load_ftn_nodes(nets[0], table, &listed, &err));
   EXPECT_EQ(listed, -1);
-  EXPECT_EQ(table.count, 0);
+  EXPECT_TRUE(table.loaded());
+  EXPECT_TRUE(table.rows.empty());
   dir.remove("fsx/fido_callout.json");
-  EXPECT_EQ(load_ftn_nodes(nets[0], table, &listed), LoadStatus::absent);
+  EXPECT_TRUE(load_ftn_nodes(nets[0], table, &listed, &err));
   EXPECT_FALSE(table.loaded());
   ASSERT_EQ(mkfifo(dir.path("fsx/fido_callout.json").c_str(), 0600), 0);
-  EXPECT_EQ(load_ftn_nodes(nets[0], table, &listed), LoadStatus::absent);
+  EXPECT_TRUE(load_ftn_nodes(nets[0], table, &listed, &err));
+  EXPECT_FALSE(table.loaded());
+
+  // A node's flow file that cannot be read whole leaves the network no rows.
+  dir.remove("fsx/fido_callout.json");
+  dir.write("fsx/fido_callout.json", R"({"callout": [{"key": "21:4/100"}, {"key": "21:2/5"}]})");
+  dir.make_dir("fsx/out/00020005.flo");
+  EXPECT_FALSE(load_ftn_nodes(nets[0], table, &listed, &err));
+  EXPECT_EQ(err, "00020005.flo is not a regular file");
+  EXPECT_TRUE(table.rows.empty());
 }
 
 TEST_F(FtnBoard, ReportRowsAndNodeLine) {
@@ -312,9 +310,10 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
                              "       n/a\r\n"
                              "  DEAD       64\r\n"
                              "\r\n");
-  // Read once, like every network's tables: later changes are not seen.
+  // Read afresh by each report, as the BBS changes its files meanwhile.
+  dir.write("fsx/out/00040064.flo", "^" + bundle("normal", 16000) + "\n");
+  EXPECT_NE(report(one).find("*21:4/100\r\n          16000"), std::string::npos);
   dir.remove("fsx/out/00040064.flo");
-  EXPECT_NE(report(one).find("*21:4/100\r\n          15000"), std::string::npos);
 
   std::vector<NetworkEntry> several = networks(fsx_entry("Sixteen_Letters_") + "," + fsx_entry());
   const std::string text = report(several);
@@ -327,9 +326,8 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
 
   // The rows as records, for whoever shows them otherwise.
   std::vector<ReportRow> rows;
-  ASSERT_EQ(visit_report_rows(several, cache, LocalClock{6, 12, 0},
-                              [&rows](const ReportRow& row) { rows.push_back(row); }),
-            LoadStatus::loaded);
+  visit_report_rows(several, LocalClock{6, 12, 0},
+                    [&rows](const ReportRow& row) { rows.push_back(row); });
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_TRUE(rows[0].ftn);
   EXPECT_EQ(rows[0].net, &several[0]);
@@ -339,7 +337,6 @@ TEST_F(FtnBoard, ReportRowsAndNodeLine) {
 
   // In colour: the slots of a WWIVnet row (12, 2, 10, 11, 14, 13).
   set_color_flag(1);
-  cache = {};
   EXPECT_NE(report(one).find("\x1b[0;1;34;40m \x1b[0;32;40m1:2/3 \x1b[0;1;32;40m       7  "
                              "\x1b[0;1;33;40m" +
                              na + " \x1b[0;1;36;40m" + na + " \x1b[0;1;35;40m      n/a\r\n"),
@@ -361,7 +358,7 @@ TEST_F(FtnBoard, NodeLineShowsTheAddressOrFtn) {
   board.networks.push_back(std::move(
       decode_network_table(network_record("Legacy", "/nonexistent/", 1).u8(0, 1), "", 0)[0]));
   Capture capture;
-  EXPECT_FALSE(show_network_stats(board, cache));
+  show_network_stats(board);
   const std::string text = capture.text();
   EXPECT_EQ(text.substr(0, text.find("\r\n\n\r") + 2),
             "\r\n"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bbsdata/board.h"
-#include "bbsdata/load_status.h"
 #include "bbsdata/user_list.h"
 #include "bbsdata/zlog.h"
 #include "netstatus/connection_report.h"
@@ -41,7 +40,8 @@ struct BoardStats {
 };
 
 // Reads the board in the working directory as the door would, with the
-// configuration's data directory. absent, with load_board_data's err, when
-// the configuration or STATUS.DAT is missing; out_of_memory after the
-// allocation's message.
-LoadStatus gather_board_stats(BoardStats& stats, std::string* err);
+// configuration's data directory. False, with load_board_data's err, when
+// the configuration or STATUS.DAT is missing. A network whose file is over
+// its bound or no regular file has no rows, and that file's line goes to
+// standard error.
+bool gather_board_stats(BoardStats& stats, std::string* err);

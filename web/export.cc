@@ -72,9 +72,7 @@ int run_export(ExportFormat format, const char* target, const char* history) {
     if (!begin_replacement(path, &*file, &error)) return fail(error);
   }
   BoardStats stats;
-  const LoadStatus loaded = gather_board_stats(stats, &error);
-  if (loaded == LoadStatus::absent) return fail_missing(stats, error);
-  if (loaded != LoadStatus::loaded) return 1;
+  if (!gather_board_stats(stats, &error)) return fail_missing(stats, error);
   if (history != nullptr) {
     // Every day ZLOG.DAT holds, not only the screen's 30.
     const std::optional<DayLog> log = read_day_log(stats.board.paths.zlog, kMaxHistoryRows);

@@ -350,9 +350,9 @@ TEST_F(Faults, DropFileIsAFifoWithoutAWriter) {
       << r.output;
 }
 
-// ZLOG.DAT of nothing but empty records: read no further than a bound far
-// above any real file, and a sparse file's holes are passed over unread,
-// so the day after 16 GiB of hole still shows, at once.
+// ZLOG.DAT of nothing but empty records, written or a sparse file's hole:
+// read no further than a bound far above any real file, so the screen
+// shows at once, without the day far past it.
 TEST_F(Faults, ZlogOfZerosOrHoles) {
   if (door_is_windows()) GTEST_SKIP() << "sparse files are made here with POSIX calls";
   const std::string name = "data/ZLOG.DAT";
@@ -365,7 +365,7 @@ TEST_F(Faults, ZlogOfZerosOrHoles) {
     std::size_t zeros;  // empty records written out before the day
     bool day_shown;
   } cases[] = {
-      {"16 GiB of hole, then a day", (off_t{1} << 34) / 21 * 21, 0, true},
+      {"16 GiB of hole, then a day", (off_t{1} << 34) / 21 * 21, 0, false},
       {"70000 empty records, then a day", 0, 70000, false},
   };
   for (const Case& c : cases) {
@@ -377,14 +377,7 @@ TEST_F(Faults, ZlogOfZerosOrHoles) {
     off_t at = static_cast<off_t>(c.zeros * 21) + c.hole;
     ASSERT_EQ(pwrite(fd, day.data(), day.size(), at), static_cast<ssize_t>(day.size()));
     close(fd);
-    bool shown = c.day_shown;
-    if (c.hole > 0) {
-      // A file system that keeps no holes reads them as zeros: the bound then
-      // stops the read before the day.
-      fd = open(board.path(name).c_str(), O_RDONLY);
-      shown = lseek(fd, 0, SEEK_DATA) > 0;
-      close(fd);
-    }
+    const bool shown = c.day_shown;
     DoorOptions o;
     o.dir = board.dir();
     o.input = "y2q";
@@ -402,10 +395,8 @@ TEST_F(Faults, ZlogOfZerosOrHoles) {
 // Found by the whole-board fuzzer: a CALLOUT.NET or CONTACT.NET grown to
 // gigabytes of hole was read whole, and the caller waited seconds at the
 // network screen (4.5 s for a 2 GiB CALLOUT.NET, 7 s for a 4 GiB
-// CONTACT.NET). Holes are now passed over unread.
+// CONTACT.NET). A file over its bound is now named and left unread.
 TEST_F(Faults, NetworkTablesOfHolesDoNotStall) {
-  // Windows has no call that finds a file's holes; there a hole is read.
-  if (door_is_windows()) GTEST_SKIP() << "holes are found on POSIX only";
   for (const char* name : {"net/wwivnet/CALLOUT.NET", "net/wwivnet/CONTACT.NET"}) {
     SCOPED_TRACE(name);
     const std::string original = board.read(name);

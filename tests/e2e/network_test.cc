@@ -56,16 +56,22 @@ class NetworkScreen : public ::testing::Test {
     board.make_dir("gfiles");
   }
 
-  // A network whose one call-out node has `thousands` x 1,000 contact
-  // records, each with bytes pending: the table keeps every one of them.
-  void write_pending_contacts(int thousands) {
-    write_board({{"Alphanet", "net/a/", 1}}, false);
+  // Twenty networks sharing one folder, whose CONTACT.NET holds 65,000
+  // records of call-out node 7 (a board's largest, within the bound), each
+  // with a last transfer and so kept for the pending list; only the last
+  // has bytes pending, one row of the report. Every network's table at
+  // once would take over 40 MB.
+  void write_many_kept_contacts() {
+    std::vector<Net> nets;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 20; ++i) names.push_back("Net" + std::to_string(i));
+    for (const std::string& name : names) nets.push_back({name.c_str(), "net/a/", 1});
+    write_board(nets, false);
     board.write("net/a/CALLOUT.NET", "@7\r\n");
-    const std::string record = as_text(contact(7, 0, 0, 0, 10));
-    std::ofstream out(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::trunc);
-    std::string block;
-    for (int i = 0; i < 1000; ++i) block += record;
-    for (int i = 0; i < thousands; ++i) out << block;
+    std::string records;
+    for (int i = 0; i < 64999; ++i) records += as_text(contact(7, 0, 1000, 0, 0));
+    records += as_text(contact(7, 0, 1000, 0, 10));
+    board.write("net/a/CONTACT.NET", records);
   }
 
   // address_limit: the door's RLIMIT_AS in bytes, 0 for none.
@@ -304,81 +310,55 @@ TEST_F(NetworkScreen, LongCallOutFileShowsEachNodesLastEntry) {
   EXPECT_GT(count(C12 + " "), 50U) << shown;
 }
 
-// CALLOUT.NET is read in constant memory, and of CONTACT.NET only the
-// records with bytes pending are kept: files of 1.5 GiB fit in a 512 MB
-// address space. Memory still runs out where many records are pending.
-TEST_F(NetworkScreen, BigFilesInBoundedMemory) {
+// CALLOUT.NET and CONTACT.NET are read whole only within their bounds:
+// files of 1.5 GiB (sparse) are named and their network has no rows, at
+// once and in a 512 MB address space.
+TEST_F(NetworkScreen, FilesOverTheirBoundAreNamed) {
 #ifdef VETHRASK_ASAN
   GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
 #endif
   if (door_is_windows()) GTEST_SKIP() << "RLIMIT_AS is POSIX only";
   constexpr off_t kBig = off_t{3} << 29;  // 1.5 GiB
   struct Case {
-    const char* what;
-    bool sparse_call_out, sparse_contacts;
+    const char* file;
+    const char* line;
   } cases[] = {
-      {"call-out entries after 1.5 GiB of NULs", true, false},
-      {"contact records after 1.5 GiB of empty ones", false, true},
+      {"net/a/CALLOUT.NET", "CALLOUT.NET is larger than 16777216 bytes\r\n"},
+      {"net/a/CONTACT.NET", "CONTACT.NET is larger than 4194304 bytes\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.file);
     board.remove("net");
     write_board({{"Alphanet", "net/a/", 1}}, false);
-    board.write("net/a/CALLOUT.NET", "");
-    if (c.sparse_call_out) {
-      ASSERT_EQ(truncate(board.path("net/a/CALLOUT.NET").c_str(), kBig), 0);
-    }
-    std::ofstream(board.path("net/a/CALLOUT.NET"), std::ios::binary | std::ios::app)
-        << "@7 \"pw\"\r\n";
-    board.write("net/a/CONTACT.NET", "");
-    if (c.sparse_contacts) {
-      ASSERT_EQ(truncate(board.path("net/a/CONTACT.NET").c_str(), kBig - kBig % 34), 0);
-    }
-    std::ofstream(board.path("net/a/CONTACT.NET"), std::ios::binary | std::ios::app)
-        << as_text(contact(7, 0, 0, 0, 10));
-
+    board.write("net/a/CALLOUT.NET", "@7 \"pw\"\r\n");
+    board.write("net/a/CONTACT.NET", as_text(contact(7, 0, 0, 0, 10)));
+    ASSERT_EQ(truncate(board.path(c.file).c_str(), kBig), 0);
     DoorRun r = run("Y4Q", 512L << 20);
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_NE(r.output.find("Attempt\r\n*    7       10"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("memory"), std::string::npos);
+    EXPECT_NE(r.output.find(std::string("Attempt\r\n") + c.line + "--NONE--\r\n"),
+              std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("Thank you"), std::string::npos);
   }
 }
 
-TEST_F(NetworkScreen, MemoryRunningOutEndsTheRun) {
+// One network's files are read and let go before the next network's: a
+// screen of twenty networks needs the memory of one. The page keeps every
+// network's pending list, so there memory runs out: the sysop's run ends
+// with the door's one message, status 1, and leaves no file behind.
+TEST_F(NetworkScreen, OneNetworksMemoryForTheScreenTheRunEndsWhereMemoryRunsOut) {
   if (const char* why = no_tight_address_limit()) GTEST_SKIP() << why;
-  // Two million records with bytes pending: a table of 40 MB, more than a
-  // door limited to 32 MB can keep.
-  write_pending_contacts(2000);
-  DoorRun r = run("Y4Q", 32L << 20);
-  EXPECT_EQ(r.exit_status, 1);
-  // The records are counted first and the table asked for once: two
-  // million of 20 bytes each.
-  const std::string head = "Attempt\r\n\r\nNot enough memory, needed 40000000 bytes.\r\n\r\n";
-  const std::size_t at = r.output.find(head);
-  ASSERT_NE(at, std::string::npos) << r.output;
-  EXPECT_EQ(r.output.size(), at + head.size()) << r.output;
+  write_many_kept_contacts();
+  DoorRun screen_run = run("Y4Q", 32L << 20);
+  EXPECT_EQ(screen_run.exit_status, 0);
+  std::size_t rows = 0;
+  for (std::size_t at = screen_run.output.find("      7       10"); at != std::string::npos;
+       at = screen_run.output.find("      7       10", at + 1)) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, 20u) << screen_run.output;
+  EXPECT_EQ(screen_run.output.find("memory"), std::string::npos);
 
-  // The JSON of the same board: the message is the sysop's, one line on
-  // standard error, and standard output gets not a byte.
-  DoorOptions o;
-  o.dir = board.dir();
-  o.args = {"--json", "-"};
-  o.address_limit = 32L << 20;
-  o.split_error = true;
-  r = run_door_binary(o);
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.output, "");
-  EXPECT_EQ(r.error, "vethrask: Not enough memory, needed 40000000 bytes.\n");
-}
-
-// Memory running out anywhere but a network's tables (here the page's
-// rows, which it keeps for every network) ends a sysop's run with the
-// door's one message, status 1, and the page's run leaves no file behind.
-TEST_F(NetworkScreen, MemoryRunningOutElsewhereEndsTheRunAsOne) {
-  if (const char* why = no_tight_address_limit()) GTEST_SKIP() << why;
-  // 400,000 rows: their table fits in 32 MB, the page's copy of them not.
-  write_pending_contacts(400);
   const Snapshot before = snapshot(board.dir());
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--json", "-"}, {"--html", board.path("page.html")}}) {
