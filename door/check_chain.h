@@ -2,6 +2,8 @@
 // settings in data/chains.json, and the drop files the BBS writes for it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,22 @@ std::string drop_file_instance(const std::string& path);
 // root), told without judging a caller from them; nothing without e/.
 std::vector<CheckFact> check_instance_drop_files();
 
-// The door32.sys of a run (found, and the handle it names) and the mode the
-// door takes from it: STDIO on a terminal, DOOR32 on the connection, else
-// the standard streams as they are.
-std::vector<CheckFact> check_door32(const DropPaths& paths);
+// How the check reaches whoever reads it: the line mode a run of the door
+// would take, and whether the check itself was started by a chain for a
+// caller (a drop file given, and the caller's line: door32.sys naming a
+// connected socket, or a terminal that the check leads the session of, as
+// WWIV's forkpty makes it; never the latter on Windows). Run by hand from a
+// shell it is neither.
+enum class LineMode { streams, stdio, door32 };
+struct CheckLine {
+  LineMode mode = LineMode::streams;
+  int64_t handle = -1;  // DOOR32: the connection
+  std::string reason;   // why the door takes that line, in one line
+  bool chain = false;   // the report is the caller's
+};
+CheckLine choose_check_line(bool drop_given, std::optional<int64_t> handle);
+
+// The door32.sys of a run (found, and the handle it names: read once by
+// the caller), the mode the door takes from it, and where the report goes.
+std::vector<CheckFact> check_door32(const DropPaths& paths, std::optional<int64_t> handle,
+                                    const CheckLine& line);

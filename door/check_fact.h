@@ -1,9 +1,10 @@
-// One line of the setup check: its verdict and its text. Parts of the check
-// that live in files of their own return their lines as these, and the
-// check prints them in its order, counting the warnings and faults.
+// One line of the setup check: its verdict and its text. Every part of the
+// check returns its lines as these, and run_check prints them all in one
+// place, in its order, counting the warnings and faults.
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class Verdict { ok, warn, fail };
 
@@ -11,3 +12,7 @@ struct CheckFact {
   Verdict verdict = Verdict::ok;
   std::string text;
 };
+using CheckFacts = std::vector<CheckFact>;
+
+// A fact whose text is formatted as printf formats it (up to 4 KiB).
+CheckFact make_fact(Verdict verdict, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bbsdata/file_io.h"
 #include "bbsdata/json_file.h"
 #include "web/cp437.h"
 
@@ -44,17 +45,31 @@ bool is_utf8(std::string_view text) {
 
 }  // namespace
 
-std::optional<CheckFact> raw_byte_fact(const std::string& path) {
-  const std::optional<std::string> text = read_json_file(path);
-  if (!text) return std::nullopt;
-  const std::optional<RawHighByte> raw = first_raw_high_byte(*text);
+CheckedJson read_checked_json(const std::string& path) {
+  CheckedJson read;
+  std::string err;
+  if (read_whole_file(path, kJsonMaxBytes, &read.text, &err)) {
+    read.found = true;
+    return read;
+  }
+  // Asked of the system, which the reading did not tell apart.
+  const std::optional<int64_t> size = regular_file_size(path);
+  if (size && static_cast<uint64_t>(*size) > kJsonMaxBytes) {
+    read.too_large = true;
+    read.problem = err;
+  } else if (!size && path_exists(path)) {
+    read.problem = "not a regular file";
+  }
+  return read;
+}
+
+std::optional<CheckFact> raw_byte_fact(const std::string& path, std::string_view text) {
+  const std::optional<RawHighByte> raw = first_raw_high_byte(text);
   if (!raw) return std::nullopt;
-  char line[512];
-  std::snprintf(line, sizeof line,
-                "%s: line %d holds the byte 0x%02X (%c) in a text: a CP437 letter, as WWIV "
-                "stores it; read as it is",
-                path.c_str(), raw->line, unsigned{raw->byte}, static_cast<char>(raw->byte));
-  return CheckFact{Verdict::ok, line};
+  return make_fact(Verdict::ok,
+                   "%s: line %d holds the byte 0x%02X (%c) in a text: a CP437 letter, as WWIV "
+                   "stores it; read as it is",
+                   path.c_str(), raw->line, unsigned{raw->byte}, static_cast<char>(raw->byte));
 }
 
 std::string check_line_text(std::string_view line) {

@@ -324,13 +324,24 @@ TEST(Check, StandardInputAndOutput) {
   }
   EXPECT_TRUE(has_line(r.output, "OK  ", "standard output: a pipe"));
 
+  // Typed at a shell on a terminal: the shell leads the terminal's session,
+  // so the check is the sysop's, with plain line ends and no key wait.
   o.close_stdin = false;
   o.pty = true;
+  o.command = {"sh", "-c", "\"$@\"; exit $?", "sh"};
+  for (const std::string& word : door_command_line({"--check", "chain.txt"}))
+    o.command.push_back(word);
   r = run_door_binary(o);
   EXPECT_EQ(r.exit_status, 0);
+  EXPECT_FALSE(r.timed_out);
   EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard input: a terminal"), std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  standard output: a terminal"), std::string::npos);
+  EXPECT_NE(r.output.find("mode: STDIO, the caller on standard input and output: "),
+            std::string::npos);
+  EXPECT_EQ(r.output.find("as WWIV starts a STDIO chain"), std::string::npos);
+  EXPECT_EQ(r.output.find("report: "), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Press a key"), std::string::npos);
 
   // The sysop's own redirection into a file.
   o.pty = false;
@@ -535,6 +546,42 @@ TEST(Check, JsonFilesThatCannotBeReadAtAll) {
   }
 }
 
+// A config.json that does not parse is named with the reader's why and
+// where, never passed as a configuration of its size: the board has none
+// then. One without a "config" object is as empty.
+TEST(Check, ConfigJsonThatDoesNotParse) {
+  std::string many = "[\n";
+  // The array and 1,048,576 numbers: one value past the bound.
+  for (int i = 1; i < (1 << 20); ++i) many += "0,\n";
+  many += "0]";
+  const struct Case {
+    const char* what;
+    std::string text;
+    std::string where;
+  } cases[] = {
+      {"cut short", "{\"config\": {\"systemname\": \"Cut",
+       "does not parse: it ends at line 1 before the JSON does"},
+      {"70 levels deep", std::string(70, '['), "does not parse: it nests deeper than 64 levels"},
+      {"1,048,577 values", many, "does not parse: it holds more than 1048576 values"},
+      {"no \"config\" object", "{\"configs\": {}}", "has no \"config\" object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    ASSERT_NO_FATAL_FAILURE(make_board(board, "--wwiv5"));
+    board.write("config.json", c.text);
+    DoorRun r = check(board.dir(), {"chain.txt"});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_TRUE(has_line(r.output, "FAIL",
+                         "configuration: config.json " + c.where +
+                             "; a run reads it as empty, with no names and no data directory"))
+        << r.output;
+    EXPECT_EQ(r.output.find("OK    configuration:"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("STATUS.DAT"), std::string::npos) << r.output;
+    EXPECT_EQ(count_tag(r.output, "FAIL"), 2) << r.output;
+  }
+}
+
 // Each usual mistake in the door's chain, as the chain editor writes it
 // into data/chains.json: its one line, and a caller who would see nothing
 // (or only a message) makes the result a FAIL.
@@ -573,6 +620,12 @@ TEST(Check, ChainMistakesNamedInOneLine) {
        chain + "B) Filename passes 2 arguments", 1},
       {"%1 for the drop file", "vethrask %C", "vethrask %1", "OK  ",
        chain + "B) Filename passes the drop file (%1) alone", 0},
+      {"%E, door32.sys for the drop file", "vethrask %C", "vethrask %E", "OK  ",
+       chain + "B) Filename passes the drop file (%E) alone", 0},
+      {"a check chain", "vethrask %C", "vethrask --check %C", "OK  ",
+       chain + "B) Filename runs the setup check (--check %C): a check chain", 0},
+      {"a check chain with a stray argument", "vethrask %C", "vethrask --check %C 80", "FAIL",
+       chain + "B) Filename passes 3 arguments", 1},
       {"a program that is not there", "/vethrask %C", "/bin/vethrask %C", "FAIL",
        "/bin/vethrask does not exist: WWIV cannot start it and the caller sees nothing", 1},
       {"pause after", "\"pause\": false", "\"pause\": true", "OK  ", chain + "L) Pause after Yes",
@@ -608,6 +661,43 @@ TEST(Check, ChainMistakesNamedInOneLine) {
                          c.status == 0 ? "a caller's run would work" : "would not work: 1 fault"));
     EXPECT_EQ(changed_files(before, snapshot(board.dir()), ""), "");
   }
+}
+
+// The chains the docs give: the door with either drop file, and a check
+// chain beside it, which is told as what it is; its own faults are
+// warnings, since a caller's run of the door does not go through it.
+TEST(Check, ChainsTheDocsGive) {
+  const std::string check_chain = "chain 2 \"Vethrask (capture drop file)\": ";
+  TestBoard board;
+  copy_real_board(board);
+  ASSERT_NO_FATAL_FAILURE(replace_in(board, "data/chains.json", "vethrask %C", "vethrask %E"));
+  ASSERT_NO_FATAL_FAILURE(
+      replace_in(board, "data/chains.json", "capture.sh %C", "vethrask --check %C"));
+  DoorRun r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(count_tag(r.output, "FAIL"), 0) << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "a caller's run would work (see the warnings)"));
+  for (const std::string& fact :
+       {std::string("chain 1 \"Vethrask Statistics\": B) Filename passes the drop file (%E) "
+                    "alone"),
+        check_chain + "B) Filename runs the setup check (--check %C): a check chain, which "
+                      "shows the caller this report rather than the door",
+        check_chain + "program " + board.path("vethrask") + " exists and is executable",
+        check_chain + "L) Pause after No: the check waits for a key before it ends"}) {
+    EXPECT_TRUE(has_line(r.output, "OK  ", fact)) << fact << "\n" << r.output;
+  }
+
+  // The check chain started in the temp folder: the check would find no
+  // configuration, which is its caller's loss, not the door's.
+  std::string chains = board.read("data/chains.json");
+  const std::size_t at = chains.rfind("\"bbs\"");
+  ASSERT_NE(at, std::string::npos);
+  board.write("data/chains.json", chains.replace(at, 5, "\"temp\""));
+  r = check(board.dir(), {board.path("e/1/temp/chain.txt")});
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_TRUE(has_line(r.output, "WARN", check_chain + "F) Launch From Temp Directory"))
+      << r.output;
+  EXPECT_TRUE(has_line(r.output, "OK  ", "chain 1 \"Vethrask Statistics\": F) Launch From BBS"));
 }
 
 TEST(Check, ChainProgramNotExecutable) {

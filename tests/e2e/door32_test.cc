@@ -289,27 +289,70 @@ TEST_F(Door32, MissingFilesNamed) {
 }
 
 // --check run by a caller's chain: which of the two drop files it found,
-// and the mode the door would take there.
-TEST_F(Door32, CheckSaysWhichFilesAndWhichMode) {
-  DoorRun r = run_socket(Door32Line::tcp, {}, true, {"--check", "CHAIN.TXT"});
-  EXPECT_NE(r.stdout_output.find("door32.sys: door32.sys, handle 6"), std::string::npos)
-      << r.stdout_output;
-  EXPECT_NE(r.stdout_output.find("mode: DOOR32, the caller's connection (handle 6)"),
-            std::string::npos);
-  EXPECT_EQ(r.output, "");  // the check's report is the sysop's, never the caller's
+// the mode the door would take there and why, and the report on the
+// caller's connection, line by line as a terminal takes it, ending in a key
+// wait; nothing reaches standard output, which is wwivd's log.
+TEST_F(Door32, CheckRunByAChainReportsToTheCaller) {
+  const std::string ask = "Press a key to go back to the BBS.";
+  for (const char* argument : {"CHAIN.TXT", "door32.sys"}) {
+    SCOPED_TRACE(argument);
+    DoorRun r = run_socket(Door32Line::tcp, {{ask, "x"}}, false, {"--check", argument});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(r.stdout_output, "");
+    EXPECT_NE(r.output.find("  door32.sys: door32.sys, handle 6\r\n"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("  mode: DOOR32, the caller's connection (handle 6): door32.sys "
+                            "names the connected socket 6\r\n"),
+              std::string::npos);
+    EXPECT_NE(r.output.find("  report: run by a DOOR32 chain"), std::string::npos);
+    EXPECT_NE(r.output.find("  a caller's run would work: screens 1, 2, 3 and 4 offered\r\n" + ask),
+              std::string::npos);
+    // The drop file asks for ANSI: the tags are coloured for the caller.
+    EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  caller: \"Wanderer\""), std::string::npos);
+  }
+  // By hand, the handle names nothing of this shell's: the report is the
+  // sysop's, on standard output, as ever.
   DoorOptions o;
   o.dir = board.dir();
   o.args = {"--check", "CHAIN.TXT"};
-  r = run_door_binary(o);
-  EXPECT_NE(r.output.find("door32.sys: door32.sys, handle 6"), std::string::npos) << r.output;
+  DoorRun r = run_door_binary(o);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.output.find("door32.sys: door32.sys, handle 6\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("mode: standard input and output as they are"), std::string::npos);
+  EXPECT_EQ(r.output.find(ask), std::string::npos);
+}
+
+// --check run by a STDIO chain: the terminal WWIV's forkpty made, whose
+// session the check leads. The report reaches the caller through a relay
+// that stops reading the moment the check exits, as WWIV's does, and the
+// check waits for a key first.
+TEST_F(Door32, CheckRunByAStdioChainWaitsForTheCaller) {
+  const std::string ask = "Press a key to go back to the BBS.";
   board.remove("door32.sys");
+  DoorOptions o;
+  o.dir = board.dir();
+  o.args = {"--check", "CHAIN.TXT"};
   o.pty = true;
-  r = run_door_binary(o);
-  EXPECT_NE(r.output.find("door32.sys: door32.sys not found (nor DOOR32.SYS) beside the drop file"),
+  o.byte_pump = true;
+  o.steps = {{ask, "x"}};
+  o.timeout_ms = 20000;
+  const DoorRun r = run_door_faulty(o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find("door32.sys: door32.sys not found (nor DOOR32.SYS) beside the drop "
+                          "file"),
             std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find("mode: STDIO"), std::string::npos);
+  EXPECT_NE(r.output.find("mode: STDIO, the caller on standard input and output: standard input "
+                          "is the terminal of a session the door leads, as WWIV starts a STDIO "
+                          "chain\r\n"),
+            std::string::npos);
+  EXPECT_NE(r.output.find("report: run by a STDIO chain"), std::string::npos);
+  EXPECT_NE(r.output.find("a caller's run would work: screens 1, 2, 3 and 4 offered\r\n" + ask),
+            std::string::npos);
+  // The drop file asks for ANSI: the tags are coloured as on a terminal.
+  EXPECT_NE(r.output.find("\x1b[32mOK  \x1b[0m  caller: \"Wanderer\""), std::string::npos);
 }
 
 // A key typed while the host was still starting the door (the terminal
