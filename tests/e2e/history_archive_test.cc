@@ -231,7 +231,9 @@ TEST(HistoryArchive, TwoRunsAtOnceLoseNoDay) {
     DoorOptions o;
     o.dir = shared.dir();
     o.command = {"/bin/sh", "-c", script};
-    o.frozen_time = iso(first + 10) + " 12:00:00";
+    // A clock that starts there and runs: the run that waits for the lock
+    // sleeps, and under Wine a sleep on a frozen clock never ends.
+    o.frozen_time = "@" + iso(first + 10) + " 12:00:00";
     DoorRun r = run_door_binary(o);
     ASSERT_EQ(r.exit_status, 0);
     ASSERT_EQ(a.read("out.txt") + b.read("out.txt"), "");
