@@ -411,7 +411,7 @@ TEST(Check, HelpNamesTheOptionsAndTheDocumentation) {
 // and with config.json alone; OtherNet has no files yet, which is said.
 TEST(Check, RealWwiv5Board) {
   if (!fs::is_directory(WWIV5_BOARD_DIR)) {
-    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+    FAIL() << "the committed board WWIV 5 wrote is missing at " << WWIV5_BOARD_DIR;
   }
   TestBoard board;
   copy_real_board(board);
@@ -469,7 +469,7 @@ TEST(Check, RealWwiv5Board) {
 // fsxNet is said by its address and the nodes with mail waiting.
 TEST(Check, RealWwiv5BoardWithAnFtnNetwork) {
   if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
-    GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+    FAIL() << "the committed FTN network WWIV 5 wrote is missing at " << WWIV5_FTN_DIR;
   }
   TestBoard board;
   copy_real_board(board);
@@ -499,7 +499,7 @@ TEST(Check, RealWwiv5BoardWithAnFtnNetwork) {
 TEST(Check, JsonFilesThatCannotBeReadAtAll) {
   if (door_is_windows()) GTEST_SKIP() << "no FIFO on Windows";
   if (!fs::is_directory(WWIV5_BOARD_DIR) || !fs::is_directory(WWIV5_FTN_DIR)) {
-    GTEST_SKIP() << "no FTN network written by WWIV 5 at " << WWIV5_FTN_DIR;
+    FAIL() << "the committed FTN network WWIV 5 wrote is missing at " << WWIV5_FTN_DIR;
   }
   const std::string big = std::string(std::size_t{24} << 20, ' ') + "  {}";
   struct Case {
@@ -587,7 +587,7 @@ TEST(Check, ConfigJsonThatDoesNotParse) {
 // (or only a message) makes the result a FAIL.
 TEST(Check, ChainMistakesNamedInOneLine) {
   if (!fs::is_directory(WWIV5_BOARD_DIR)) {
-    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+    FAIL() << "the committed board WWIV 5 wrote is missing at " << WWIV5_BOARD_DIR;
   }
   const std::string chain = "chain 1 \"Vethrask Statistics\": ";
   const std::string chains = "data/chains.json";
@@ -703,7 +703,7 @@ TEST(Check, ChainsTheDocsGive) {
 TEST(Check, ChainProgramNotExecutable) {
   if (door_is_windows()) GTEST_SKIP() << "POSIX permissions";
   if (!fs::is_directory(WWIV5_BOARD_DIR)) {
-    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+    FAIL() << "the committed board WWIV 5 wrote is missing at " << WWIV5_BOARD_DIR;
   }
   TestBoard board;
   copy_real_board(board);
@@ -734,7 +734,7 @@ TEST(Check, NoChainList) {
 // there are without reading them as a caller's.
 TEST(Check, DropFilesWwivLeavesBetweenCalls) {
   if (!fs::is_directory(WWIV5_BOARD_DIR)) {
-    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+    FAIL() << "the committed board WWIV 5 wrote is missing at " << WWIV5_BOARD_DIR;
   }
   TestBoard board;
   copy_real_board(board);
@@ -803,7 +803,7 @@ DoorRun check_with_path(const TestBoard& board, const std::string& path_list) {
 TEST(Check, ChainProgramFoundAsTheShellFindsIt) {
   if (door_is_windows()) GTEST_SKIP() << "PATH as bash reads it";
   if (!fs::is_directory(WWIV5_BOARD_DIR)) {
-    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+    FAIL() << "the committed board WWIV 5 wrote is missing at " << WWIV5_BOARD_DIR;
   }
   const std::string chain = "chain 1 \"Vethrask Statistics\": program ";
   TestBoard board;
@@ -839,7 +839,7 @@ TEST(Check, ChainProgramFoundAsTheShellFindsIt) {
 // the instance, whose section wins.
 TEST(Check, WwivIniAndTheDropFilesTimeLeft) {
   if (!fs::is_directory(WWIV5_BOARD_DIR)) {
-    GTEST_SKIP() << "no board written by WWIV 5 at " << WWIV5_BOARD_DIR;
+    FAIL() << "the committed board WWIV 5 wrote is missing at " << WWIV5_BOARD_DIR;
   }
   TestBoard board;
   copy_real_board(board);
