@@ -1,13 +1,14 @@
 #include "door/check_fact.h"
 
 #include <cstdarg>
-#include <cstdio>
+#include <string>
+
+#include "platform/output.h"
 
 CheckFact make_fact(Verdict verdict, const char* format, ...) {
-  char line[4096];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  const std::string line = format_line(4096, format, args);
   va_end(args);
-  return {verdict, line};
+  return {verdict, line.c_str()};
 }

@@ -1,5 +1,6 @@
 #include "platform/output.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -112,38 +113,38 @@ void capture_output(std::string* into) {
   closed = false;
 }
 
+std::string format_line(std::size_t room, const char* format, va_list args) {
+  std::string line(room, '\0');
+  const int n = vsnprintf(line.data(), room, format, args);
+  if (n < 0) return {};
+  line.resize(std::min(static_cast<std::size_t>(n), room - 1));
+  return line;
+}
+
 void say_error(const char* format, ...) {
-  char line[4096];
   va_list args;
   va_start(args, format);
-  const int n = vsnprintf(line, sizeof line, format, args);
+  std::string line = format_line(4096, format, args);
   va_end(args);
-  if (n < 0) return;
   // Never more than one line: a line end inside a text is a blank.
-  for (char* c = line; *c != '\0'; ++c) {
-    if (*c == '\r' || *c == '\n') *c = ' ';
-  }
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   std::string text = "vethrask: ";
-  text.append(line).push_back('\n');
+  text.append(line.c_str()).push_back('\n');
   platform_write_error(text.data(), text.size());
 }
 
 void set_sysop_messages(bool on) { sysop_messages = on; }
 
 void out_message(const char* format, ...) {
-  char line[1024];
   va_list args;
   va_start(args, format);
-  const int n = vsnprintf(line, sizeof line, format, args);
+  std::string text = format_line(1024, format, args);
   va_end(args);
-  if (n < 0) return;
-  const std::size_t size =
-      static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1;
   if (!sysop_messages) {
-    out_write(line, size);
+    out_write(text.data(), text.size());
     return;
   }
-  std::string text(line, size);
   std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
   if (!text.empty()) say_error("%s", text.c_str());
 }

@@ -2,6 +2,7 @@
 // buffer; it reaches the caller in large writes, and always before a key read.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 
@@ -30,6 +31,10 @@ void capture_output(std::string* into);
 // A message of the sysop's own options (--html, --json, --check, the usage
 // lines): one plain line on standard error, "vethrask: " and the text,
 // ending in LF, so that standard output carries only the result.
+// The text that vsnprintf makes of format into room bytes, cut as it cuts
+// it: the one way the door formats a line of bounded length.
+std::string format_line(std::size_t room, const char* format, va_list args);
+
 void say_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A message of the lower floors (the allocation's): on the caller's screen
