@@ -34,7 +34,7 @@ bool decode_chains_json(std::string_view text, std::vector<Chain>* chains, std::
 }
 
 std::optional<ChainsRead> read_chains(const std::string& path) {
-  const std::optional<std::string> text = read_json_file(path);
+  const std::optional<std::string> text = json_file_text(path);
   if (!text) return std::nullopt;
   ChainsRead read;
   std::string err;

@@ -30,35 +30,13 @@ FilePtr open_drop_file(const std::string& path) {
   return f;
 }
 
-bool read_whole_file(const std::string& path, std::size_t max_bytes, std::string* text,
-                     std::string* err) {
-  FilePtr f = open_file(path, "rb");
-  if (!f) {
-    *err = "cannot be opened";
-    return false;
-  }
-  // Bounded twice: by the limit, and by the length told, so that a file
-  // growing meanwhile is read no further.
-  const int64_t length = file_length(f.get());
-  if (length < 0 || static_cast<uint64_t>(length) > max_bytes) {
-    *err = "larger than " + std::to_string(max_bytes) + " bytes";
-    return false;
-  }
-  text->resize(static_cast<std::size_t>(length));
-  text->resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(text->data()), text->size()}));
-  return true;
-}
-
-bool read_host_file(const std::string& path, std::string_view name, std::size_t max_bytes,
-                    std::optional<std::vector<uint8_t>>* bytes, std::string* err) {
-  bytes->reset();
+bool read_whole_file(const std::string& path, std::size_t max_bytes,
+                     std::optional<std::string>* text, std::string* err) {
+  text->reset();
   const std::optional<PathFacts> facts = platform_path_facts(path);
   if (!facts) return true;
-  char line[160];
   if (facts->kind != PathKind::regular) {
-    std::snprintf(line, sizeof line, "%.*s is not a regular file", static_cast<int>(name.size()),
-                  name.data());
-    *err = line;
+    *err = "not a regular file";
     return false;
   }
   FilePtr f = open_unbuffered_file(path);
@@ -67,14 +45,19 @@ bool read_host_file(const std::string& path, std::string_view name, std::size_t 
   // growing meanwhile is read no further.
   const int64_t length = file_length(f.get());
   if (length < 0 || static_cast<uint64_t>(length) > max_bytes) {
-    std::snprintf(line, sizeof line, "%.*s is larger than %zu bytes", static_cast<int>(name.size()),
-                  name.data(), max_bytes);
-    *err = line;
+    *err = "larger than " + std::to_string(max_bytes) + " bytes";
     return false;
   }
-  std::vector<uint8_t>& read = bytes->emplace(static_cast<std::size_t>(length));
-  read.resize(read_fully(f.get(), read));
+  std::string& read = text->emplace(static_cast<std::size_t>(length), '\0');
+  read.resize(read_fully(f.get(), {reinterpret_cast<uint8_t*>(read.data()), read.size()}));
   return true;
+}
+
+bool read_host_file(const std::string& path, std::string_view name, std::size_t max_bytes,
+                    std::optional<std::string>* text, std::string* err) {
+  if (read_whole_file(path, max_bytes, text, err)) return true;
+  *err = std::string(name) + " is " + *err;
+  return false;
 }
 
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest) {

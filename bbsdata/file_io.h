@@ -19,20 +19,24 @@ FilePtr open_unbuffered_file(const std::string& path);
 // Opens the drop file for reading; only a folder counts as unopenable.
 FilePtr open_drop_file(const std::string& path);
 
-// A text file read whole, up to a bound, for every reader of one (the JSON
-// files, wwiv.ini), so that they agree on what is too big to read. False
-// with err "cannot be opened" (nothing there, or no regular file) or
-// "larger than N bytes" (left unread).
-bool read_whole_file(const std::string& path, std::size_t max_bytes, std::string* text,
-                     std::string* err);
+// The one way a host file is read whole: when it is a regular file of at
+// most max_bytes, true with *text its bytes; true with no text when there is
+// nothing at path that can be opened (a file that cannot be opened counts as
+// absent). False, with *err "not a regular file" or "larger than N bytes",
+// when it cannot be read so; such a file is left unread. A file that shrinks
+// meanwhile gives fewer bytes, one that grows no more than it had.
+bool read_whole_file(const std::string& path, std::size_t max_bytes,
+                     std::optional<std::string>* text, std::string* err);
 
-// A host file that a reader parses whole, read whole when it is a regular
-// file of at most max_bytes: true, with *bytes its bytes, or nothing when
-// there is nothing at path. False, with *err "NAME is larger than N bytes"
-// or "NAME is not a regular file" (name as the reader calls the file), when
-// it cannot be read so; a file that shrinks meanwhile gives fewer bytes.
+// read_whole_file for a file that its reader names in its messages: *err
+// is "NAME is not a regular file" or "NAME is larger than N bytes".
 bool read_host_file(const std::string& path, std::string_view name, std::size_t max_bytes,
-                    std::optional<std::vector<uint8_t>>* bytes, std::string* err);
+                    std::optional<std::string>* text, std::string* err);
+
+// A read text's bytes, for the record readers that take them so.
+inline std::span<const uint8_t> text_bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
 
 // Reads until dest is full or the file ends; returns the bytes read.
 std::size_t read_fully(std::FILE* f, std::span<uint8_t> dest);

@@ -7,22 +7,13 @@
 #include "bbsdata/json_members.h"
 #include "platform/files.h"
 
-std::optional<std::string> read_json_file(const std::string& path) {
-  std::string text, err;
+std::optional<std::string> json_file_text(const std::string& path) {
+  std::optional<std::string> text;
+  std::string err;
   if (read_whole_file(path, kJsonMaxBytes, &text, &err)) return text;
-  // Too large to read: a file that does not parse; not there: none.
+  // Too large to read: a file that does not parse; no regular file: none.
   if (regular_file_size(path)) return std::string();
   return std::nullopt;
-}
-
-std::optional<std::string> json_file_problem(const std::string& path) {
-  if (!path_exists(path)) return std::nullopt;
-  const std::optional<int64_t> size = regular_file_size(path);
-  if (!size) return "not a regular file";
-  if (static_cast<uint64_t>(*size) <= kJsonMaxBytes) return std::nullopt;
-  char text[64];
-  std::snprintf(text, sizeof text, "larger than %zu bytes", kJsonMaxBytes);
-  return text;
 }
 
 namespace {

@@ -17,14 +17,11 @@ constexpr std::size_t kJsonMaxBytes = std::size_t{24} << 20;
 // built from one, whatever its size: about 40 bytes of memory each.
 constexpr std::size_t kJsonMaxValues = std::size_t{1} << 20;
 
-// The text of the JSON file at path, or nothing when it cannot be opened
-// (no regular file there). A file over kJsonMaxBytes reads as "", which
-// parses as nothing.
-std::optional<std::string> read_json_file(const std::string& path);
-
-// Why the file at path cannot be read as JSON at all ("not a regular file",
-// "larger than N bytes"), or nothing when it can (or is not there).
-std::optional<std::string> json_file_problem(const std::string& path);
+// The text of the JSON file at path as the door's readers take it: nothing
+// when there is none (or no regular file), and "" (which parses as nothing)
+// when it is larger than kJsonMaxBytes. read_whole_file(path, kJsonMaxBytes,
+// ...) tells why a file cannot be read.
+std::optional<std::string> json_file_text(const std::string& path);
 
 // The first byte 128-255 inside a JSON text's strings: WWIV stores a CP437
 // letter typed at its console so, raw, and reads it back unchanged.

@@ -58,7 +58,7 @@ bool decode_networks_json(std::string_view text, std::vector<NetworkEntry>* netw
 
 NetworkList load_network_list(const HostPaths& paths, const SystemConfig& config) {
   NetworkList list;
-  if (const std::optional<std::string> text = read_json_file(paths.networks_json)) {
+  if (const std::optional<std::string> text = json_file_text(paths.networks_json)) {
     std::string err;
     if (decode_networks_json(*text, &list.networks, &err)) {
       list.source = NetworkSource::networks_json;

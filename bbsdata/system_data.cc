@@ -40,7 +40,7 @@ std::optional<ConfigRead> read_config(const HostPaths& paths) {
   if (read_file_prefix(paths.config.path, record)) {
     return ConfigRead{decode_system_config(record), ConfigSource::config_dat};
   }
-  const std::optional<std::string> text = read_json_file(paths.config_json);
+  const std::optional<std::string> text = json_file_text(paths.config_json);
   if (!text) return std::nullopt;
   ConfigRead read{{}, ConfigSource::config_json};
   std::string err;
@@ -118,11 +118,8 @@ bool decode_config_json(std::string_view text, SystemConfig* config, std::string
 }
 
 bool read_config_json(const std::string& path, SystemConfig* config, std::string* err) {
-  if (const std::optional<std::string> problem = json_file_problem(path)) {
-    *err = *problem;
-    return false;
-  }
-  const std::optional<std::string> text = read_json_file(path);
+  std::optional<std::string> text;
+  if (!read_whole_file(path, kJsonMaxBytes, &text, err)) return false;
   if (!text) {
     *err = "cannot be opened";
     return false;
@@ -157,7 +154,7 @@ bool load_board(const std::optional<std::string_view>& data_dir, Board& board, s
   if (board.status.bbs_version >= 500) {
     if (config->source == ConfigSource::config_json) {
       board.wwiv_version = board.config.written_by_version;
-    } else if (const std::optional<std::string> text = read_json_file(board.paths.config_json)) {
+    } else if (const std::optional<std::string> text = json_file_text(board.paths.config_json)) {
       SystemConfig json;
       std::string why;
       decode_config_json(*text, &json, &why);

@@ -141,9 +141,10 @@ KeyTimeoutSources parse_key_timeout_sources(std::string_view ini, std::string_vi
 }
 
 KeyTimeoutSources read_key_timeout_sources(const std::string& path, std::string_view instance) {
-  std::string text, err;
-  if (!read_whole_file(path, kWwivIniMaxBytes, &text, &err)) return {};
-  return parse_key_timeout_sources(text, instance);
+  std::optional<std::string> text;
+  std::string err;
+  if (!read_whole_file(path, kWwivIniMaxBytes, &text, &err) || !text) return {};
+  return parse_key_timeout_sources(*text, instance);
 }
 
 KeyTimeouts read_key_timeouts(const std::string& path, std::string_view instance) {

@@ -1,6 +1,7 @@
 #include "door/check_json.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "bbsdata/file_io.h"
 #include "bbsdata/json_file.h"
@@ -47,18 +48,12 @@ bool is_utf8(std::string_view text) {
 
 CheckedJson read_checked_json(const std::string& path) {
   CheckedJson read;
-  std::string err;
-  if (read_whole_file(path, kJsonMaxBytes, &read.text, &err)) {
+  std::optional<std::string> text;
+  if (!read_whole_file(path, kJsonMaxBytes, &text, &read.problem)) {
+    read.too_large = regular_file_size(path).has_value();
+  } else if (text) {
     read.found = true;
-    return read;
-  }
-  // Asked of the system, which the reading did not tell apart.
-  const std::optional<int64_t> size = regular_file_size(path);
-  if (size && static_cast<uint64_t>(*size) > kJsonMaxBytes) {
-    read.too_large = true;
-    read.problem = err;
-  } else if (!size && path_exists(path)) {
-    read.problem = "not a regular file";
+    read.text = std::move(*text);
   }
   return read;
 }

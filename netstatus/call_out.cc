@@ -11,11 +11,11 @@
 bool load_call_out(const std::string& path, CallOutRules rules, RecordTable<CallOutNode>& table,
                    std::string* err) {
   table = {};
-  std::optional<std::vector<uint8_t>> text;
+  std::optional<std::string> text;
   if (!read_host_file(path, "CALLOUT.NET", kCallOutMaxBytes, &text, err)) return false;
   if (!text) return true;
   table.present = true;
-  table.rows = parse_call_out(*text, rules);
+  table.rows = parse_call_out(text_bytes(*text), rules);
   return true;
 }
 

@@ -17,11 +17,11 @@ ContactEntry decode_contact(std::span<const uint8_t> record) {
 // record at the end is no record.
 bool load_contacts(const std::string& path, RecordTable<ContactEntry>& table, std::string* err) {
   table = {};
-  std::optional<std::vector<uint8_t>> bytes;
+  std::optional<std::string> bytes;
   if (!read_host_file(path, "CONTACT.NET", kContactMaxBytes, &bytes, err)) return false;
   if (!bytes) return true;
   table.present = true;
-  const std::span<const uint8_t> file = *bytes;
+  const std::span<const uint8_t> file = text_bytes(*bytes);
   table.rows.reserve(file.size() / kContactRecordSize);
   for (std::size_t at = 0; at + kContactRecordSize <= file.size(); at += kContactRecordSize) {
     const ContactEntry entry = decode_contact(file.subspan(at, kContactRecordSize));

@@ -45,12 +45,12 @@ void flow_paths(std::span<const uint8_t> text, const FlowPathSink& sink) {
 
 bool flow_file_bytes(const std::string& path, int64_t* bytes, std::string* err) {
   *bytes = 0;
-  std::optional<std::vector<uint8_t>> text;
+  std::optional<std::string> text;
   if (!read_host_file(path, path.substr(name_start(path)), kFlowMaxBytes, &text, err)) {
     return false;
   }
   if (!text) return true;
-  flow_paths(*text, [bytes](std::string_view named) {
+  flow_paths(text_bytes(*text), [bytes](std::string_view named) {
     if (const std::optional<int64_t> size = regular_file_size(std::string(named))) {
       *bytes = add_bytes(*bytes, *size);
     }

@@ -105,7 +105,7 @@ bool load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, int32_
                     std::string* err) {
   table = {};
   if (listed != nullptr) *listed = -1;
-  const std::optional<std::string> text = read_json_file(join_path(net.net_dir, kFidoCalloutName));
+  const std::optional<std::string> text = json_file_text(join_path(net.net_dir, kFidoCalloutName));
   if (!text) return true;
   std::vector<FidoCallout> nodes;
   std::string parse_err;

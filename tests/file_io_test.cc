@@ -14,7 +14,7 @@ namespace {
 // bound itself still reads, one byte more is refused with its line.
 TEST(HostFile, ReadWholeWithinItsBoundAndNamedWhenNot) {
   TestBoard dir;
-  std::optional<std::vector<uint8_t>> bytes = std::vector<uint8_t>{1};
+  std::optional<std::string> bytes = "x";
   std::string err;
   EXPECT_TRUE(read_host_file(dir.path("none"), "NONE", 4, &bytes, &err));
   EXPECT_FALSE(bytes.has_value());
@@ -22,7 +22,7 @@ TEST(HostFile, ReadWholeWithinItsBoundAndNamedWhenNot) {
   dir.write("four", "abcd");
   ASSERT_TRUE(read_host_file(dir.path("four"), "FOUR", 4, &bytes, &err));
   ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "abcd");
+  EXPECT_EQ(*bytes, "abcd");
 
   dir.write("empty", "");
   ASSERT_TRUE(read_host_file(dir.path("empty"), "EMPTY", 4, &bytes, &err));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bbsdata/chains.h"
+#include "bbsdata/file_io.h"
 #include "bbsdata/json_members.h"
 #include "bbsdata/networks.h"
 #include "bbsdata/system_data.h"
@@ -211,22 +212,29 @@ TEST(JsonFile, TheLargestFilesWwivWrites) {
   EXPECT_EQ(list->size(), static_cast<std::size_t>(kMaxNetworks));
 }
 
+// Why a JSON file cannot be read, and what its readers take it for then.
 TEST(JsonFile, WhatCannotBeReadAtAll) {
   TestBoard dir;
+  const auto problem = [&](const char* name) {
+    std::optional<std::string> text;
+    std::string err;
+    return read_whole_file(dir.path(name), kJsonMaxBytes, &text, &err) ? std::string("none") : err;
+  };
   dir.write("ok.json", "{}");
-  EXPECT_FALSE(json_file_problem(dir.path("ok.json")));
-  EXPECT_FALSE(json_file_problem(dir.path("none.json")));
+  EXPECT_EQ(problem("ok.json"), "none");
+  EXPECT_EQ(problem("none.json"), "none");
+  EXPECT_FALSE(json_file_text(dir.path("none.json")));
   ASSERT_EQ(mkfifo(dir.path("fifo.json").c_str(), 0600), 0);
-  EXPECT_EQ(json_file_problem(dir.path("fifo.json")), "not a regular file");
-  EXPECT_FALSE(read_json_file(dir.path("fifo.json")));
+  EXPECT_EQ(problem("fifo.json"), "not a regular file");
+  EXPECT_FALSE(json_file_text(dir.path("fifo.json")));
   dir.make_dir("dir.json");
-  EXPECT_EQ(json_file_problem(dir.path("dir.json")), "not a regular file");
+  EXPECT_EQ(problem("dir.json"), "not a regular file");
   dir.write("big.json", std::string(kJsonMaxBytes + 1, ' '));
-  EXPECT_EQ(json_file_problem(dir.path("big.json")), "larger than 25165824 bytes");
-  EXPECT_EQ(read_json_file(dir.path("big.json")), "");
+  EXPECT_EQ(problem("big.json"), "larger than 25165824 bytes");
+  EXPECT_EQ(json_file_text(dir.path("big.json")), "");
   dir.write("big.json", std::string(kJsonMaxBytes - 2, ' ') + "{}");
-  EXPECT_FALSE(json_file_problem(dir.path("big.json")));
-  EXPECT_EQ(read_json_file(dir.path("big.json"))->size(), kJsonMaxBytes);
+  EXPECT_EQ(problem("big.json"), "none");
+  EXPECT_EQ(json_file_text(dir.path("big.json"))->size(), kJsonMaxBytes);
 }
 
 }  // namespace

@@ -222,21 +222,24 @@ bool keep_history(const std::string& path, std::span<const DayRow> rows,
   if (!begin_replacement(path, &file, err)) return false;
   FileLock lock;
   if (!lock_file(file.target + ".lock", wait_ms, lock, err)) return false;
-  std::string text;
+  std::optional<std::string> text;
   std::string read_error;
-  if (read_whole_file(file.target, kMaxArchiveBytes, &text, &read_error)) {
-    if (!parse_archive(text, path, days, err)) return false;
-  } else if (path_exists(file.target)) {
+  if (!read_whole_file(file.target, kMaxArchiveBytes, &text, &read_error) ||
+      (!text && path_exists(file.target))) {
+    if (read_error.empty()) read_error = "cannot be opened";
     // A file there that cannot be read (or is far too large) is never taken
     // for a new archive: that would replace its days with ZLOG.DAT's few.
     *err = path + ": " + read_error + "; nothing was changed";
     return false;
+  }
+  if (text) {
+    if (!parse_archive(*text, path, days, err)) return false;
   } else {
     days.clear();
   }
   if (!merge_days(days, completed_days(rows, today_date, now))) return true;
-  text = archive_text(days);
-  if (std::fwrite(text.data(), 1, text.size(), file.file()) != text.size()) {
+  const std::string written = archive_text(days);
+  if (std::fwrite(written.data(), 1, written.size(), file.file()) != written.size()) {
     *err = "cannot write " + path + ": the disk refused it; nothing was changed";
     return false;
   }

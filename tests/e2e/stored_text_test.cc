@@ -171,11 +171,12 @@ TEST(StoredText, NoRawIacReachesAStdioCaller) {
   DoorOptions o;
   o.dir = board.dir();
   o.pty = true;
-  o.steps = {{"screens? ", "n"}};
+  // Today's screen always names the board; the greeting only sometimes.
+  o.steps = {{"screens? ", "y"}, {"Q]", "1"}, {" Statistics for ", ""}, {"Q]", "q"}};
   o.timeout_ms = 10000;
   const DoorRun r = run_door_faulty(o);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_NE(r.output.find("Vethrask Test"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("-[ Vethrask Test Statistics for "), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find('\xff'), std::string::npos);
 }
 
