@@ -28,8 +28,9 @@ int print_help(const char* program) {
       "  --version           the name and version\n"
       "\n"
       "The options' messages go to standard error, their results to standard output.\n"
-      "Exit status: 0 done (--check: a caller's run would work), 1 the board cannot\n"
-      "be read or FILE cannot be written (--check: it would not work), 2 a usage error.\n"
+      "Exit status: 0 done (--check: a caller's run would work), 1 the board or the\n"
+      "history archive cannot be read or FILE cannot be written (--check: it would\n"
+      "not work), 2 a usage error.\n"
       "\n"
       "Documentation: %s",
       program, program, program, program, kDocumentation);
