@@ -83,6 +83,9 @@ TEST(HistoryArchive, WhatIsNoArchiveIsNamedByItsLine) {
       {header() + "2026-12-22,5,60,50.00,1,1,0,0\n",
        "h.csv: line 2: active_percent \"50.00\" is not the share of the day that 60 minutes are "
        "(4.17)"},
+      {header() + "2026-12-22,5,60,0.0417e2,1,1,0,0\n",
+       "h.csv: line 2: active_percent \"0.0417e2\" is not the share of the day that 60 minutes "
+       "are (4.17)"},
       {header() + day1 + "2026-12-20,5,60,4.17,1,1,0,0\n",
        "h.csv: line 3: the date 2026-12-20 after 2026-12-21: the days must be oldest first"},
       {header() + day1 + day1, "h.csv: line 3: the date 2026-12-21 a second time"},

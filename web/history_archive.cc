@@ -65,11 +65,18 @@ std::optional<uint16_t> parse_count(std::string_view text) {
 
 // The percentage as the screen prints it; a spreadsheet that saved the file
 // again may have written it shorter ("100" for "100.00"), which is the same.
+// Digits with at most one point, checked first and then read by strtod (the
+// door keeps the C locale): from_chars of a double would pull libm and the
+// locale machinery into every run of the door.
 bool percent_matches(std::string_view text, uint16_t minutes) {
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return false;
+  const std::size_t point = text.find('.');
+  if (text.empty()) return false;
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (text == "." || !digits(text.substr(0, point))) return false;
+  if (point != std::string_view::npos && !digits(text.substr(point + 1))) return false;
+  const double value = std::strtod(std::string(text).c_str(), nullptr);
   return std::fabs(value - active_percentage(minutes)) < 0.0051;
 }
 
