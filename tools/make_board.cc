@@ -43,8 +43,9 @@ constexpr const char* kUsage =
     "  --now T          current time, seconds since 1970 (default: the clock); dates are\n"
     "                   UTC days of it and contact time stamps are relative to it\n"
     "  --lf             drop file with LF line ends instead of CR LF\n"
-    "  --long-name      user 23 is LORD OF THE ENDLESS CORRIDORS, whose top-ten rows are\n"
-    "                   wider than 80 columns (without it every screen fits 80 columns)\n"
+    "  --long-name      the board is The Crypt of Vethrask and user 23 LORD OF THE ENDLESS\n"
+    "                   CORRIDORS, whose greeting and top-ten rows are wider than 80\n"
+    "                   columns (without it every screen fits 80 columns)\n"
     "  --ansi 0|1       drop file ANSI flag (default 1)\n"
     "  --width N        drop file screen width (default 80, 0..32767)\n"
     "  --wwiv5          the layout of a board that WWIV 5 wrote on Linux: lower-case file\n"
@@ -269,7 +270,11 @@ constexpr const char* kFtnAddress = "21:4/158@fsxnet";
 
 bool has_ftn(const Options& o) { return o.wwiv5 && o.networks > 0 && o.networks < 127; }
 
-constexpr const char* kSystemName = "The Crypt of Vethrask";
+// The long name makes one of the greetings 88 columns wide; the short one
+// keeps every greeting within 80.
+const char* system_name(const Options& o) {
+  return o.long_name ? "The Crypt of Vethrask" : "The Crypt BBS";
+}
 constexpr const char* kSysopName = "Morgrath";
 constexpr const char* kCallerName = "Wanderer";
 
@@ -324,7 +329,7 @@ constexpr uint16_t hm(int h, int m) { return static_cast<uint16_t>(h * 60 + m); 
 void write_config(const Options& o, const fs::path& dir, const Network& first) {
   Bytes b(5660, 0);
   put_text(b.data(), 204, 69, "data/");
-  put_text(b.data(), 772, 64, kSystemName);
+  put_text(b.data(), 772, 64, system_name(o));
   put_text(b.data(), 836, 64, kSysopName);
   put16(b.data(), 954, first.node);
   long long max_users = o.users < 400 ? 500 : o.users + 100;
@@ -360,7 +365,7 @@ void write_config_json(const Options& o, const fs::path& dir) {
                 "        \"maxusers\": %lld\n"
                 "    }\n"
                 "}",
-                kSystemName, kSysopName, unsigned{hm(18, 0)}, unsigned{hm(23, 0)},
+                system_name(o), kSysopName, unsigned{hm(18, 0)}, unsigned{hm(23, 0)},
                 max_users > 65535 ? 65535 : max_users);
   write_file(dir / "config.json", std::string(text));
 }
@@ -749,7 +754,7 @@ void write_chain(const Options& o, const fs::path& dir) {
       o.wwiv5 ? "inst-001.log" : "SYSOP.LOG",
       "38400",
       "1",  // com port
-      kSystemName,
+      system_name(o),
       kSysopName,
       std::to_string(secs >= 300 ? secs - 300 : 0),  // logon time, seconds after midnight
       "300",                                         // seconds on so far
