@@ -101,10 +101,9 @@ void board_object(JsonWriter& w, const BoardStats& stats) {
   w.EndObject();
 }
 
-// Today's figures and a logged day's share these members, in this order.
-void day_members(JsonWriter& w, const DayRow& d, int64_t now) {
-  member(w, "date", iso_date(d.date, now));
-  member(w, "date_text", to_utf8(d.date));
+// A day's figures, logged or archived, in this order.
+template <class Day>
+void figure_members(JsonWriter& w, const Day& d) {
   member(w, "calls", d.calls);
   member(w, "active_minutes", d.active_minutes);
   percentage(w, "active_percent", d.active_minutes);
@@ -112,6 +111,13 @@ void day_members(JsonWriter& w, const DayRow& d, int64_t now) {
   member(w, "email", d.email);
   member(w, "feedback", d.feedback);
   member(w, "uploads", d.uploads);
+}
+
+// Today's figures and a logged day's share these members, in this order.
+void day_members(JsonWriter& w, const DayRow& d, int64_t now) {
+  member(w, "date", iso_date(d.date, now));
+  member(w, "date_text", to_utf8(d.date));
+  figure_members(w, d);
 }
 
 void today_object(JsonWriter& w, const BoardStats& stats) {
@@ -253,13 +259,7 @@ void history_array(JsonWriter& w, const std::vector<ArchiveDay>& days, PageOutpu
   for (const ArchiveDay& d : days) {
     w.StartObject();
     member(w, "date", archive_date(d.day));
-    member(w, "calls", d.calls);
-    member(w, "active_minutes", d.active_minutes);
-    percentage(w, "active_percent", d.active_minutes);
-    member(w, "posts", d.posts);
-    member(w, "email", d.email);
-    member(w, "feedback", d.feedback);
-    member(w, "uploads", d.uploads);
+    figure_members(w, d);
     w.EndObject();
     page_spill(out);
   }
