@@ -45,8 +45,9 @@ std::size_t unseen_bytes = 0;
 // -1 on the standard streams.
 int socket_fd = -1;
 TelnetFilter telnet;
-// Bytes of the caller's that were waiting when platform_input_arrived last
-// looked, less those read since: they have counted once already.
+// Bytes of the caller's that had already come when a key was last read or
+// platform_input_arrived last looked: typed before the idle count began,
+// or counted once already.
 int counted_waiting = 0;
 
 // Signals whose default is to end the process; the terminal goes back first.
@@ -57,6 +58,12 @@ struct sigaction previous_actions[std::size(kFatalSignals)];
 // A crash from a stack overflow still needs a stack to restore the terminal on.
 alignas(16) char alternate_stack[64 * 1024];
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+// The caller's bytes waiting to be read, as the system counts them.
+int bytes_waiting() {
+  int waiting = 0;
+  return ioctl(socket_fd >= 0 ? socket_fd : STDIN_FILENO, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
 
 // ppoll is Linux's and the BSDs' (not macOS's): the one wait that lets the
 // door's signals in atomically with the wait itself, so that a hang-up can
@@ -279,7 +286,7 @@ int platform_read_key(int64_t timeout_ms) {
     ssize_t n = read(in, &byte, 1);
     if (n == 1) {
       unseen_bytes = 0;
-      if (counted_waiting > 0) --counted_waiting;
+      counted_waiting = bytes_waiting();
       if (socket_fd < 0) return byte;
       const int key = telnet_filter_byte(telnet, byte);
       return key >= 0 ? key : kNoKeyYet;
@@ -361,8 +368,7 @@ WriteResult platform_write(const char* data, std::size_t size, int64_t deadline_
 }
 
 bool platform_input_arrived() {
-  int waiting = 0;
-  if (ioctl(socket_fd >= 0 ? socket_fd : STDIN_FILENO, FIONREAD, &waiting) != 0) return false;
+  const int waiting = bytes_waiting();
   const bool arrived = waiting > counted_waiting;
   counted_waiting = waiting;
   return arrived;

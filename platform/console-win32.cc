@@ -63,8 +63,9 @@ WORD repeat_left = 0;
 // host's, never closed here.
 SOCKET caller_socket = INVALID_SOCKET;
 TelnetFilter telnet;
-// The connection's bytes that were waiting when platform_input_arrived
-// last looked, less those read since: they have counted once already.
+// The connection's bytes that had already come when a key was last read or
+// platform_input_arrived last looked: typed before the idle count began,
+// or counted once already.
 u_long counted_waiting = 0;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 HANDLE std_handle(DWORD which) {
@@ -269,7 +270,8 @@ int read_socket_key(int64_t timeout_ms) {
   // in the connection for the host.
   char byte = 0;
   if (recv(caller_socket, &byte, 1, 0) != 1) return kNoKey;  // closed or reset: hung up
-  if (counted_waiting > 0) --counted_waiting;
+  u_long waiting = 0;
+  counted_waiting = ioctlsocket(caller_socket, FIONREAD, &waiting) == 0 ? waiting : 0;
   const int key = telnet_filter_byte(telnet, static_cast<uint8_t>(byte));
   return key >= 0 ? key : kNoKeyYet;
 }

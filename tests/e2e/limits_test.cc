@@ -319,6 +319,9 @@ struct StallCase {
   int pause_ms;  // the host reads nothing for so long (0: never again)
   int speed;     // the door's clocks this many times as fast
   std::string log;
+  // Real milliseconds the run must end within (0: no bound): a key typed
+  // ahead and never read must not win a second idle limit (3 s at 20x).
+  long ends_within_ms = 0;
 };
 
 void PrintTo(const StallCase& c, std::ostream* os) { *os << c.what; }
@@ -356,6 +359,9 @@ TEST_P(StalledWrite, EndsAtTheLimit) {
               r.output.find(kPrompt4, prompt + 1) == std::string::npos);
   // Ended by the door, not by the harness's limit.
   expect_ended_as_on_hang_up(r, c.log);
+  if (c.ends_within_ms > 0) {
+    EXPECT_LT(r.ended_ms, c.ends_within_ms);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -367,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 kEntry4 + kIdleEntry + "\r\n"},
                       StallCase{"idle limit 30 s, a key typed ahead and never read",
                                 "[WWIV]\nUSER_KEY_TIMEOUT = 30\n", "", "y4x", 0, 20,
-                                kEntry4 + kIdleEntry + "\r\n"}),
+                                kEntry4 + kIdleEntry + "\r\n", 2900}),
     case_name<StallCase>);
 
 // A caller who takes the screen steadily, if slowly, is not idle: the
@@ -405,8 +411,18 @@ TEST_F(Limits, ASteadyReaderGetsTheScreenWhole) {
 TEST_F(Limits, KeyTypedAheadAnswersTheWait) {
   write_board("[WWIV]\nUSER_KEY_TIMEOUT = 30\n");
   write_long_network_screen(3000);
-  // The host reads nothing for 40 of the door's seconds.
-  const DoorRun r = run({{kInvitation, "y4q"}}, 20, {}, 2000);
+  // The host reads nothing for 40 of the door's seconds; the caller types
+  // q at the 20th.
+  DoorOptions o;
+  o.dir = board.dir();
+  o.pty = true;
+  o.steps = {{kInvitation, "y4"}};
+  o.clock_speed = 20;
+  o.pause_reading_ms = 2000;
+  o.type_while_paused = "q";
+  o.timeout_ms = 20000;
+  const DoorRun r = run_door_faulty(o);
+  logged = board.read(kLog);
   EXPECT_EQ(count_of(r.output, '\a'), 0u);
   EXPECT_EQ(r.output.find(kIdleEnd), std::string::npos);
   EXPECT_TRUE(r.output.ends_with(kPrompt4 + "q\r\n" + kFarewell + " " + kVersion + "...\r\n"))

@@ -312,6 +312,7 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
   std::size_t step = 0;
   bool signalled = false;
   bool paused = false;
+  bool typed_while_paused = false;
   Clock::time_point pause_end = start;
   std::size_t read_since_steps = 0;
   const std::string flood_piece = [&] {
@@ -368,6 +369,11 @@ void drive(const DoorOptions& o, pid_t pid, int& out_fd, int& in_fd, bool close_
     if (step == o.steps.size() && o.pause_reading_ms > 0 && !paused) {
       paused = true;
       pause_end = Clock::now() + std::chrono::milliseconds(o.pause_reading_ms);
+    }
+    if (paused && !typed_while_paused && in_fd >= 0 &&
+        Clock::now() >= pause_end - std::chrono::milliseconds(o.pause_reading_ms / 2)) {
+      write_all(in_fd, o.type_while_paused);
+      typed_while_paused = true;
     }
     bool stalled =
         (o.stop_reading && step == o.steps.size()) || (paused && Clock::now() < pause_end);

@@ -81,6 +81,9 @@ struct DoorOptions {
   // pty: once every step is sent the host reads nothing for this long, then
   // reads on (a caller's line that stalls for a while).
   int pause_reading_ms = 0;
+  // pty: typed halfway through that pause (a caller who types while the
+  // line is held up).
+  std::string type_while_paused;
   // pty: the host moves one byte per loop and stops reading the moment it
   // sees that the door has exited, as WWIV 5's relay does.
   bool byte_pump = false;
