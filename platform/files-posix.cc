@@ -195,6 +195,8 @@ int platform_hold_folder(const std::string& folder, NewFile& out) {
   return 0;
 }
 
+// O_TMPFILE is Linux's: elsewhere (and on a file system that refuses it)
+// the replacement falls back to a named file.
 int platform_create_unnamed_file(NewFile& out) {
 #ifdef O_TMPFILE
   if (refuse_unnamed) return EOPNOTSUPP;
