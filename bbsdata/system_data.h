@@ -68,14 +68,6 @@ constexpr std::size_t kConfigJsonMaxBytes = kJsonMaxBytes;
 // or has no "config" object.
 bool decode_config_json(std::string_view text, SystemConfig* config, std::string* err);
 
-// config.json at path read as a run reads it, for --check: true with its
-// fields in config (when given); false with why in err, a one-line reason
-// without the file's name ("not a regular file", "larger than 25165824
-// bytes", "cannot be opened", "does not parse: it ends at line 3 before the
-// JSON does", "does not parse: a fault at line 7", "has no \"config\"
-// object").
-bool read_config_json(const std::string& path, SystemConfig* config, std::string* err);
-
 // Where the configuration came from: CONFIG.DAT (or config.dat), or
 // config.json when there is neither.
 enum class ConfigSource { config_dat, config_json };
