@@ -3,13 +3,12 @@
 // Layout: doc/formats.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "bbsdata/json_file.h"
 
 struct Board;
 struct HostFile;
@@ -57,10 +56,6 @@ struct SystemStatus {
 // without a terminator end at the end of the record.
 SystemConfig decode_system_config(std::span<const uint8_t> image);
 SystemStatus decode_system_status(std::span<const uint8_t> image);
-
-// config.json is read whole only up to this size, like every JSON file of
-// the BBS; a bigger one counts as a file that does not parse.
-constexpr std::size_t kConfigJsonMaxBytes = kJsonMaxBytes;
 
 // The configuration from config.json's text into *config, member by member:
 // a member that is missing or of the wrong type leaves its field empty (or
