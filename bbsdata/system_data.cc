@@ -117,19 +117,6 @@ bool decode_config_json(std::string_view text, SystemConfig* config, std::string
   return true;
 }
 
-bool read_config_json(const std::string& path, SystemConfig* config, std::string* err) {
-  std::optional<std::string> text;
-  if (!read_whole_file(path, kJsonMaxBytes, &text, err)) return false;
-  if (!text) {
-    *err = "cannot be opened";
-    return false;
-  }
-  SystemConfig read;
-  if (!decode_config_json(*text, &read, err)) return false;
-  if (config != nullptr) *config = std::move(read);
-  return true;
-}
-
 namespace {
 
 // A run's data directory comes from the drop file; without one (the sysop's

@@ -3,13 +3,12 @@
 // Layout: doc/formats.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "bbsdata/json_file.h"
 
 struct Board;
 struct HostFile;
@@ -58,23 +57,11 @@ struct SystemStatus {
 SystemConfig decode_system_config(std::span<const uint8_t> image);
 SystemStatus decode_system_status(std::span<const uint8_t> image);
 
-// config.json is read whole only up to this size, like every JSON file of
-// the BBS; a bigger one counts as a file that does not parse.
-constexpr std::size_t kConfigJsonMaxBytes = kJsonMaxBytes;
-
 // The configuration from config.json's text into *config, member by member:
 // a member that is missing or of the wrong type leaves its field empty (or
 // 0). False, with *err set and every field so, when the text does not parse
 // or has no "config" object.
 bool decode_config_json(std::string_view text, SystemConfig* config, std::string* err);
-
-// config.json at path read as a run reads it, for --check: true with its
-// fields in config (when given); false with why in err, a one-line reason
-// without the file's name ("not a regular file", "larger than 25165824
-// bytes", "cannot be opened", "does not parse: it ends at line 3 before the
-// JSON does", "does not parse: a fault at line 7", "has no \"config\"
-// object").
-bool read_config_json(const std::string& path, SystemConfig* config, std::string* err);
 
 // Where the configuration came from: CONFIG.DAT (or config.dat), or
 // config.json when there is neither.

@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const NetworkEntry& net : board.networks) {
     if (net.type != NetworkType::ftn || net.node_number == 0) continue;
     RecordTable<FtnNode> rows;
-    fuzz_check(load_ftn_nodes(net, rows, nullptr, &err), "flow files within their bound load");
+    fuzz_check(load_ftn_nodes(net, rows, &err), "flow files within their bound load");
     fuzz_check(rows.loaded() && rows.rows.size() <= (nodes ? nodes->size() : 0),
                "an FTN network's rows are nodes of fido_callout.json");
   }

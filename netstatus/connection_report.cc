@@ -20,6 +20,16 @@
 
 namespace {
 
+// The call-out entry that makes contact a row of the report, its node's
+// entry looked up by find: the one rule the report and the check count by.
+template <class Find>
+const CallOutNode* row_call_out(const NetworkEntry& net, const ContactEntry& contact,
+                                const Find& find) {
+  if (contact.bytes_pending == 0) return nullptr;
+  const CallOutNode* node = find(contact.node_number);
+  return node != nullptr && !is_hidden_node(*node, net.call_out_rules) ? node : nullptr;
+}
+
 // net's rows, to sink. An FTN network's come from its flow files: WWIV
 // keeps no CALLOUT.NET for it, and its CONTACT.NET is no record of FTN
 // traffic.
@@ -39,10 +49,9 @@ void rows_of(const NetworkEntry& net, const NetworkTables& tables, LocalClock lo
   }
   const CallOutLookup call_out(tables.call_out.records());
   for (const ContactEntry& contact : tables.contacts.records()) {
-    if (contact.bytes_pending == 0) continue;
-    const CallOutNode* match = call_out.find(contact.node_number);
+    const CallOutNode* match =
+        row_call_out(net, contact, [&](uint16_t node) { return call_out.find(node); });
     if (match == nullptr) continue;
-    if (is_hidden_node(*match, net.call_out_rules)) continue;
     row.callable = is_callable_now(*match, local, net.call_out_rules) != 0;
     row.node = static_cast<int16_t>(contact.node_number);
     row.bytes = contact.bytes_pending;
@@ -191,9 +200,8 @@ void print_dead_line(const NetworkEntry& net, bool several, bool& shown) {
 
 const CallOutNode* report_row_call_out(const NetworkEntry& net, const NetworkTables& tables,
                                        const ContactEntry& contact) {
-  if (contact.bytes_pending == 0) return nullptr;
-  const CallOutNode* node = find_call_out(tables.call_out.records(), contact.node_number);
-  return node != nullptr && !is_hidden_node(*node, net.call_out_rules) ? node : nullptr;
+  return row_call_out(
+      net, contact, [&](uint16_t node) { return find_call_out(tables.call_out.records(), node); });
 }
 
 void network_report_rows(const NetworkEntry& net, const NetworkTables& tables, LocalClock local,

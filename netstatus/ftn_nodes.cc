@@ -101,10 +101,8 @@ std::string ftn_outbound_dir(const NetworkEntry& net) {
   return net.outbound_dir.empty() ? net.net_dir : join_path(net.net_dir, net.outbound_dir);
 }
 
-bool load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, int32_t* listed,
-                    std::string* err) {
+bool load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, std::string* err) {
   table = {};
-  if (listed != nullptr) *listed = -1;
   const std::optional<std::string> text = json_file_text(join_path(net.net_dir, kFidoCalloutName));
   if (!text) return true;
   std::vector<FidoCallout> nodes;
@@ -113,7 +111,6 @@ bool load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, int32_
     table.present = true;
     return true;
   }
-  if (listed != nullptr) *listed = static_cast<int32_t>(nodes.size());
   const std::string outbound = ftn_outbound_dir(net);
   RecordTable<FtnNode> read;
   read.present = true;

@@ -59,8 +59,6 @@ struct FtnNode {
 // Reads fido_callout.json in net's directory and the flow files of each of
 // its nodes into table, replacing what it held: the nodes with mail
 // waiting, in file order; not loaded when there is no fido_callout.json.
-// listed, when given, is set to the number of nodes the file lists (-1 when
-// it does not parse). False, with *err its line and the table empty, when
-// a flow file is no regular file or over its bound.
-bool load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, int32_t* listed,
-                    std::string* err);
+// False, with *err its line and the table empty, when a flow file is no
+// regular file or over its bound.
+bool load_ftn_nodes(const NetworkEntry& net, RecordTable<FtnNode>& table, std::string* err);

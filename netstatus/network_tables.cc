@@ -6,7 +6,7 @@ bool load_network_tables(const NetworkEntry& net, NetworkTables& tables, std::st
   tables = {};
   bool read = true;
   if (net.type == NetworkType::ftn) {
-    read = load_ftn_nodes(net, tables.ftn_nodes, nullptr, err);
+    read = load_ftn_nodes(net, tables.ftn_nodes, err);
   } else {
     read = load_call_out(find_host_file(net.net_dir, "CALLOUT.NET").path, net.call_out_rules,
                          tables.call_out, err) &&

@@ -1,11 +1,5 @@
 // Windows console: the anonymous pipes a Windows BBS gives its doors, or a
 // real console window when the sysop runs the door by hand.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
 #include <signal.h>

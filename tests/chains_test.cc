@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bbsdata/system_data.h"
+#include "bbsdata/json_file.h"
 #include "support/board.h"
 #include "support/decoded.h"
 
@@ -57,18 +57,18 @@ TEST(ChainsJson, NoChainList) {
   }
 }
 
-// Read within config.json's size bound: one byte past it is no chain list.
+// Read within the JSON files' size bound: one byte past it is no chain list.
 TEST(ChainsJson, FileSizeBound) {
   TestBoard board;
   EXPECT_FALSE(read_chains(board.path("chains.json")).has_value());
   const std::string list = R"({"chains": [{"filename": "vethrask %C"}]})";
-  for (std::size_t size : {kConfigJsonMaxBytes, kConfigJsonMaxBytes + 1}) {
+  for (std::size_t size : {kJsonMaxBytes, kJsonMaxBytes + 1}) {
     SCOPED_TRACE(size);
     board.write("chains.json", std::string(size - list.size(), ' ') + list);
     const std::optional<ChainsRead> read = read_chains(board.path("chains.json"));
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->parsed, size == kConfigJsonMaxBytes);
-    EXPECT_EQ(read->chains.size(), size == kConfigJsonMaxBytes ? 1u : 0u);
+    EXPECT_EQ(read->parsed, size == kJsonMaxBytes);
+    EXPECT_EQ(read->chains.size(), size == kJsonMaxBytes ? 1u : 0u);
   }
 }
 

@@ -248,10 +248,8 @@ TEST_F(FtnBoard, NodesWithMailWaitingInTheFilesOrder) {
   dir.write("fsx/out/00020005.clo", "^" + bundle("crash", 12) + "\n");
   dir.write("fsx/out/00020003.flo", "^" + dir.path("fsx/out/gone") + "\n");
   std::vector<NetworkEntry> nets = networks(fsx_entry());
-  int32_t listed = 0;
   RecordTable<FtnNode> table;
-  ASSERT_TRUE(load_ftn_nodes(nets[0], table, &listed, &err));
-  EXPECT_EQ(listed, 5);
+  ASSERT_TRUE(load_ftn_nodes(nets[0], table, &err));
   const auto rows = table.records();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_STREQ(rows[0].address.data(), "21:4/100");
@@ -262,22 +260,21 @@ TEST_F(FtnBoard, NodesWithMailWaitingInTheFilesOrder) {
   EXPECT_EQ(rows[1].bytes_waiting, 12);
 
   dir.write("fsx/fido_callout.json", "{\"callout\": 5}");
-  EXPECT_TRUE(load_ftn_nodes(nets[0], table, &listed, &err));
-  EXPECT_EQ(listed, -1);
+  EXPECT_TRUE(load_ftn_nodes(nets[0], table, &err));
   EXPECT_TRUE(table.loaded());
   EXPECT_TRUE(table.rows.empty());
   dir.remove("fsx/fido_callout.json");
-  EXPECT_TRUE(load_ftn_nodes(nets[0], table, &listed, &err));
+  EXPECT_TRUE(load_ftn_nodes(nets[0], table, &err));
   EXPECT_FALSE(table.loaded());
   ASSERT_EQ(mkfifo(dir.path("fsx/fido_callout.json").c_str(), 0600), 0);
-  EXPECT_TRUE(load_ftn_nodes(nets[0], table, &listed, &err));
+  EXPECT_TRUE(load_ftn_nodes(nets[0], table, &err));
   EXPECT_FALSE(table.loaded());
 
   // A node's flow file that cannot be read whole leaves the network no rows.
   dir.remove("fsx/fido_callout.json");
   dir.write("fsx/fido_callout.json", R"({"callout": [{"key": "21:4/100"}, {"key": "21:2/5"}]})");
   dir.make_dir("fsx/out/00020005.flo");
-  EXPECT_FALSE(load_ftn_nodes(nets[0], table, &listed, &err));
+  EXPECT_FALSE(load_ftn_nodes(nets[0], table, &err));
   EXPECT_EQ(err, "00020005.flo is not a regular file");
   EXPECT_TRUE(table.rows.empty());
 }

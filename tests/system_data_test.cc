@@ -164,9 +164,8 @@ TEST(ConfigJson, TheVersionThatWroteIt) {
             "");
 }
 
-// For --check: whether config.json reads, and if not why and where.
-TEST(ConfigJson, ReadWithTheReasonItDoesNot) {
-  TestBoard board;
+// Whether config.json's text reads, and if not why and where.
+TEST(ConfigJson, DecodedWithTheReasonItDoesNot) {
   std::string many = "[";
   for (std::size_t i = 0; i < kJsonMaxValues; ++i) many += "0,";
   many.back() = ']';
@@ -186,20 +185,13 @@ TEST(ConfigJson, ReadWithTheReasonItDoesNot) {
       {R"({"config": "S"})", "has no \"config\" object"},
   };
   for (const auto& [text, want] : cases) {
-    board.write("config.json", text);
     SystemConfig config;
     std::string err;
-    const bool read = read_config_json(board.path("config.json"), &config, &err);
+    const bool read = decode_config_json(text, &config, &err);
     EXPECT_EQ(read, *want == '\0') << text.substr(0, 60);
     EXPECT_EQ(read ? "" : err, want) << text.substr(0, 60);
     EXPECT_EQ(config.system_name, read ? "S" : "") << text.substr(0, 60);
   }
-  std::string err;
-  EXPECT_FALSE(read_config_json(board.path("none.json"), nullptr, &err));
-  EXPECT_EQ(err, "cannot be opened");
-  board.make_dir("folder.json");
-  EXPECT_FALSE(read_config_json(board.path("folder.json"), nullptr, &err));
-  EXPECT_EQ(err, "not a regular file");
 }
 
 TEST(ConfigJson, NoConfigurationLeavesEveryFieldEmpty) {
