@@ -80,10 +80,10 @@ bool percent_matches(std::string_view text, uint16_t minutes) {
   return std::fabs(value - active_percentage(minutes)) < 0.0051;
 }
 
-void put_count(std::string& out, uint16_t v) {
+void put_count(std::string& out, uint16_t v, char after) {
   char digits[20];
   out.append(digits, write_decimal(digits, v));
-  out += ',';
+  out += after;
 }
 
 }  // namespace
@@ -169,17 +169,15 @@ std::string archive_text(std::span<const ArchiveDay> days) {
   for (const ArchiveDay& d : days) {
     out += archive_date(d.day);
     out += ',';
-    put_count(out, d.calls);
-    put_count(out, d.active_minutes);
+    put_count(out, d.calls, ',');
+    put_count(out, d.active_minutes, ',');
     TwoPlacesBuffer percent;
     out += two_places(percent, active_percentage(d.active_minutes));
     out += ',';
-    put_count(out, d.posts);
-    put_count(out, d.email);
-    put_count(out, d.feedback);
-    char digits[20];
-    out.append(digits, write_decimal(digits, d.uploads));
-    out += '\n';
+    put_count(out, d.posts, ',');
+    put_count(out, d.email, ',');
+    put_count(out, d.feedback, ',');
+    put_count(out, d.uploads, '\n');
   }
   return out;
 }
