@@ -21,12 +21,6 @@ using std::chrono::year_month_day;
 constexpr std::size_t kMaxArchiveBytes = std::size_t{64} << 20;
 constexpr std::size_t kColumns = 8;
 
-int32_t day_number(year_month_day date) {
-  return static_cast<int32_t>(sys_days(date).time_since_epoch().count());
-}
-
-year_month_day day_date(int32_t day) { return year_month_day{sys_days{std::chrono::days{day}}}; }
-
 // A field as quoted in a message: short, whatever the line holds.
 std::string quoted(std::string_view field) {
   constexpr std::size_t kMost = 24;
@@ -87,6 +81,12 @@ void put_count(std::string& out, uint16_t v, char after) {
 }
 
 }  // namespace
+
+int32_t day_number(year_month_day date) {
+  return static_cast<int32_t>(sys_days(date).time_since_epoch().count());
+}
+
+year_month_day day_date(int32_t day) { return year_month_day{sys_days{std::chrono::days{day}}}; }
 
 std::string archive_date(int32_t day) { return iso_day(day_date(day)); }
 
