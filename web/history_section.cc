@@ -36,28 +36,11 @@ constexpr std::string_view kStyle =
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-void put_number(std::string& out, int64_t v) {
-  char digits[20];
-  out.append(digits, write_signed_decimal(digits, v));
-}
-
-std::string number_text(int64_t v) {
-  std::string s;
-  put_number(s, v);
-  return s;
-}
-
 // Minutes as hours and minutes, the hours not wrapped: "312:05".
 std::string hours_text(int64_t minutes) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%lld:%02lld", static_cast<long long>(minutes / 60),
                 static_cast<long long>(minutes % 60));
-  return buf;
-}
-
-std::string coordinate(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
   return buf;
 }
 
