@@ -276,8 +276,8 @@ std::optional<DropInfo> check_drop_file(CheckFacts& facts, const DropPaths& path
   }
   const DropInfo& d = *drop;
   facts.push_back(make_fact(Verdict::ok, "drop file: %s", drop_path));
-  for (CheckFact& fact : check_drop_file_origin(drop_path, d)) facts.push_back(std::move(fact));
-  for (CheckFact& fact : check_door32(paths, handle, line)) facts.push_back(std::move(fact));
+  append_facts(facts, check_drop_file_origin(drop_path, d));
+  append_facts(facts, check_door32(paths, handle, line));
   facts.push_back(make_fact(Verdict::ok,
                             "caller: \"%s\", width %d, ANSI %s, co-sysop %s, remote %s",
                             d.user_name.c_str(), int{d.screen_width}, yes_no(d.ansi_flag != 0),
@@ -624,7 +624,7 @@ CheckRun gather_facts(const char* drop_path, const std::optional<DropPaths>& dro
     data_dir = config->cfg_data_dir;
     facts.push_back(make_fact(
         Verdict::ok, "drop file: none given; host files looked for in the data directory"));
-    for (CheckFact& fact : check_instance_drop_files()) facts.push_back(std::move(fact));
+    append_facts(facts, check_instance_drop_files());
   }
   uint16_t node = 0;
   if (works) {
@@ -638,9 +638,7 @@ CheckRun gather_facts(const char* drop_path, const std::optional<DropPaths>& dro
   }
   // WWIV 5.9 keeps its chains in the configuration's data directory.
   if (config) {
-    for (CheckFact& fact : check_chains(join_path(config->cfg_data_dir, "chains.json"))) {
-      facts.push_back(std::move(fact));
-    }
+    append_facts(facts, check_chains(join_path(config->cfg_data_dir, "chains.json")));
   }
   facts.push_back(stream_fact(0, "standard input"));
   facts.push_back(stream_fact(1, "standard output"));

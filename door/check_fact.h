@@ -16,3 +16,6 @@ using CheckFacts = std::vector<CheckFact>;
 
 // A fact whose text is formatted as printf formats it (up to 4 KiB).
 CheckFact make_fact(Verdict verdict, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// more's facts moved onto the end of facts, in their order.
+void append_facts(CheckFacts& facts, CheckFacts more);

@@ -1,7 +1,30 @@
-// The charts' scale, shared by the page's sections.
+// The numbers the page's sections write alike: counts, the charts' scale
+// and their coordinates.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "text/decimal.h"
+
+inline void put_number(std::string& out, int64_t v) {
+  char digits[20];
+  out.append(digits, write_signed_decimal(digits, v));
+}
+
+inline std::string number_text(int64_t v) {
+  std::string s;
+  put_number(s, v);
+  return s;
+}
+
+// A chart's coordinate, to a tenth.
+inline std::string coordinate(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
 
 // A step of 1, 2 or 5 times a power of ten that divides 0..top into at
 // most four parts.

@@ -21,12 +21,6 @@ using std::chrono::year_month_day;
 constexpr std::size_t kMaxArchiveBytes = std::size_t{64} << 20;
 constexpr std::size_t kColumns = 8;
 
-int32_t day_number(year_month_day date) {
-  return static_cast<int32_t>(sys_days(date).time_since_epoch().count());
-}
-
-year_month_day day_date(int32_t day) { return year_month_day{sys_days{std::chrono::days{day}}}; }
-
 // A field as quoted in a message: short, whatever the line holds.
 std::string quoted(std::string_view field) {
   constexpr std::size_t kMost = 24;
@@ -80,13 +74,19 @@ bool percent_matches(std::string_view text, uint16_t minutes) {
   return std::fabs(value - active_percentage(minutes)) < 0.0051;
 }
 
-void put_count(std::string& out, uint16_t v) {
+void put_count(std::string& out, uint16_t v, char after) {
   char digits[20];
   out.append(digits, write_decimal(digits, v));
-  out += ',';
+  out += after;
 }
 
 }  // namespace
+
+int32_t day_number(year_month_day date) {
+  return static_cast<int32_t>(sys_days(date).time_since_epoch().count());
+}
+
+year_month_day day_date(int32_t day) { return year_month_day{sys_days{std::chrono::days{day}}}; }
 
 std::string archive_date(int32_t day) { return iso_day(day_date(day)); }
 
@@ -169,17 +169,15 @@ std::string archive_text(std::span<const ArchiveDay> days) {
   for (const ArchiveDay& d : days) {
     out += archive_date(d.day);
     out += ',';
-    put_count(out, d.calls);
-    put_count(out, d.active_minutes);
+    put_count(out, d.calls, ',');
+    put_count(out, d.active_minutes, ',');
     TwoPlacesBuffer percent;
     out += two_places(percent, active_percentage(d.active_minutes));
     out += ',';
-    put_count(out, d.posts);
-    put_count(out, d.email);
-    put_count(out, d.feedback);
-    char digits[20];
-    out.append(digits, write_decimal(digits, d.uploads));
-    out += '\n';
+    put_count(out, d.posts, ',');
+    put_count(out, d.email, ',');
+    put_count(out, d.feedback, ',');
+    put_count(out, d.uploads, '\n');
   }
   return out;
 }

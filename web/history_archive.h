@@ -3,6 +3,7 @@
 // Layout: doc/formats.md.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,6 +28,10 @@ struct ArchiveDay {
 
   bool operator==(const ArchiveDay&) const = default;
 };
+
+// A calendar day as days since 1970-01-01, and back.
+int32_t day_number(std::chrono::year_month_day date);
+std::chrono::year_month_day day_date(int32_t day);
 
 // A day's date as "YYYY-MM-DD".
 std::string archive_date(int32_t day);

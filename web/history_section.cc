@@ -36,35 +36,12 @@ constexpr std::string_view kStyle =
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-void put_number(std::string& out, int64_t v) {
-  char digits[20];
-  out.append(digits, write_signed_decimal(digits, v));
-}
-
-std::string number_text(int64_t v) {
-  std::string s;
-  put_number(s, v);
-  return s;
-}
-
 // Minutes as hours and minutes, the hours not wrapped: "312:05".
 std::string hours_text(int64_t minutes) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%lld:%02lld", static_cast<long long>(minutes / 60),
                 static_cast<long long>(minutes % 60));
   return buf;
-}
-
-std::string coordinate(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
-
-year_month_day date_of(int32_t day) { return year_month_day{sys_days{std::chrono::days{day}}}; }
-
-int32_t day_of(year_month_day date) {
-  return static_cast<int32_t>(sys_days(date).time_since_epoch().count());
 }
 
 int32_t month_key(year_month_day date) {
@@ -100,12 +77,12 @@ struct MonthTotals {
 std::vector<MonthTotals> month_totals(std::span<const ArchiveDay> days) {
   std::vector<MonthTotals> months;
   if (days.empty()) return months;
-  const int32_t first = month_key(date_of(days.front().day));
-  const int32_t last = month_key(date_of(days.back().day));
+  const int32_t first = month_key(day_date(days.front().day));
+  const int32_t last = month_key(day_date(days.back().day));
   months.resize(static_cast<std::size_t>(last - first) + 1);
   for (std::size_t i = 0; i < months.size(); ++i) months[i].key = first + static_cast<int32_t>(i);
   for (const ArchiveDay& d : days) {
-    MonthTotals& m = months[static_cast<std::size_t>(month_key(date_of(d.day)) - first)];
+    MonthTotals& m = months[static_cast<std::size_t>(month_key(day_date(d.day)) - first)];
     ++m.days;
     m.calls += d.calls;
     m.active += d.active_minutes;
@@ -196,8 +173,8 @@ void write_year(std::span<const ArchiveDay> days, std::size_t& next, int year, c
                 std::string& out) {
   using namespace std::chrono;
   constexpr int kCell = 11, kPitch = 13, kLeft = 30, kTop = 16;
-  const int32_t jan1 = day_of(std::chrono::year{year} / January / 1);
-  const int32_t dec31 = day_of(std::chrono::year{year} / December / 31);
+  const int32_t jan1 = day_number(std::chrono::year{year} / January / 1);
+  const int32_t dec31 = day_number(std::chrono::year{year} / December / 31);
   const int32_t first = std::max(jan1, days.front().day);
   const int32_t last = std::min(dec31, days.back().day);
   const int lead = static_cast<int>(weekday{sys_days{std::chrono::days{jan1}}}.c_encoding());
@@ -227,9 +204,9 @@ void write_year(std::span<const ArchiveDay> days, std::size_t& next, int year, c
   // A month's name above the week of its first day, or of the archive's
   // first day in it; one too near the grid's end to fit is left out.
   for (unsigned m = 1; m <= 12; ++m) {
-    const int32_t start = std::max(first, day_of(std::chrono::year{year} / month{m} / 1));
+    const int32_t start = std::max(first, day_number(std::chrono::year{year} / month{m} / 1));
     const int32_t end =
-        day_of(year_month_day{std::chrono::year{year} / month{m} / std::chrono::last});
+        day_number(year_month_day{std::chrono::year{year} / month{m} / std::chrono::last});
     if (start > std::min(end, last) || x_of(start) + 20 > kLeft + weeks * kPitch) continue;
     out +=
         "<text x=\"" + number_text(x_of(start)) + "\" y=\"10\">" + kMonthNames[m - 1] + "</text>";
@@ -265,12 +242,12 @@ void write_calendars(std::span<const ArchiveDay> days, PageOutput& page) {
   out += "<h3>Calls per day</h3>\n";
   put_scale(shades, out);
   // Newest year first; each year's days are a run of the archive.
-  const int first_year = static_cast<int>(date_of(days.front().day).year());
-  const int last_year = static_cast<int>(date_of(days.back().day).year());
+  const int first_year = static_cast<int>(day_date(days.front().day).year());
+  const int last_year = static_cast<int>(day_date(days.back().day).year());
   for (int year = last_year; year >= first_year; --year) {
     std::size_t next = static_cast<std::size_t>(
         std::lower_bound(days.begin(), days.end(),
-                         day_of(std::chrono::year{year} / std::chrono::January / 1),
+                         day_number(std::chrono::year{year} / std::chrono::January / 1),
                          [](const ArchiveDay& d, int32_t day) { return d.day < day; }) -
         days.begin());
     write_year(days, next, year, shades, out);

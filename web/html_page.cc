@@ -90,11 +90,6 @@ svg.chart{display:block;width:100%;max-width:48rem;height:auto}
 .legend .k-active::before{border-top-style:dotted;border-color:var(--active)}
 footer{color:var(--muted);font-size:.85rem;text-align:center;padding:1rem 0 2rem})";
 
-void put_number(std::string& out, int64_t v) {
-  char digits[20];
-  out.append(digits, write_signed_decimal(digits, v));
-}
-
 std::string two_decimals(double v) {
   TwoPlacesBuffer buf;
   return two_places(buf, v);
@@ -136,12 +131,6 @@ void put_figure(std::string& out, const char* id, const char* label,
   out += "\">";
   out += value_html;
   out += "</span></div>\n";
-}
-
-std::string number_text(int64_t v) {
-  std::string s;
-  put_number(s, v);
-  return s;
 }
 
 void write_header(const BoardStats& stats, std::string& out) {
@@ -197,12 +186,6 @@ void write_today(const BoardStats& stats, PageOutput& page) {
   if (c.net_end != 0) window("net-only", "Net only between", c.net_start, c.net_end);
   if (c.chat_end != 0) window("chat", "Chat between", c.chat_start, c.chat_end);
   out += "</div>\n</section>\n";
-}
-
-std::string coordinate(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
 }
 
 void write_chart(const BoardStats& stats, std::string& out) {

@@ -231,6 +231,17 @@ std::string big_file_open_in(pid_t pid, const std::string& folder, const std::st
   return "";
 }
 
+// big_file_open_in once the door is mid-write, waited for up to 20 s.
+std::string big_file_grown_in(pid_t pid, const std::string& folder, const std::string& keep) {
+  std::string open_file;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (open_file.empty() && std::chrono::steady_clock::now() < until) {
+    open_file = big_file_open_in(pid, folder, keep);
+    if (open_file.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return open_file;
+}
+
 // Killed while it writes a JSON of many megabytes, whatever the signal and
 // SIGKILL too: the old FILE, whole, and nothing beside it; the process ends
 // as that signal ends it. The new file has no name while it is written.
@@ -248,12 +259,7 @@ TEST(ExportTarget, KilledMidWriteLeavesOnlyTheOldFile) {
     ASSERT_GT(door.pid, 0);
     door.go();
     // Mid-write: once the new file holds a good part of the JSON.
-    std::string open_file;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (open_file.empty() && std::chrono::steady_clock::now() < until) {
-      open_file = big_file_open_in(door.pid, www, www + "/board.json");
-      if (open_file.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+    const std::string open_file = big_file_grown_in(door.pid, www, www + "/board.json");
     ASSERT_NE(open_file, "") << "no new file grew";
     EXPECT_TRUE(open_file.ends_with(" (deleted)")) << open_file;
     kill(door.pid, sig);
@@ -286,12 +292,7 @@ TEST(ExportTarget, KilledMidWriteWithoutUnnamedFiles) {
                                   board.path("stderr.txt"), -1, NO_TMPFILE_LIBRARY);
     ASSERT_GT(door.pid, 0);
     door.go();
-    std::string open_file;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (open_file.empty() && std::chrono::steady_clock::now() < until) {
-      open_file = big_file_open_in(door.pid, www, www + "/board.json");
-      if (open_file.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+    const std::string open_file = big_file_grown_in(door.pid, www, www + "/board.json");
     ASSERT_NE(open_file, "") << "no new file grew";
     EXPECT_TRUE(open_file.starts_with(www + "/.board.json.")) << open_file;
     std::string folder = www;

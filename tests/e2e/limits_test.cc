@@ -29,6 +29,13 @@ std::size_t count_of(const std::string& s, char c) {
   return static_cast<std::size_t>(std::count(s.begin(), s.end(), c));
 }
 
+// Every place text starts in s, overlaps too.
+std::size_t count_of(const std::string& s, const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+  return n;
+}
+
 // The board and the runs of every test below.
 class LimitRuns {
  protected:
@@ -347,11 +354,7 @@ TEST_P(StalledWrite, EndsAtTheLimit) {
   o.timeout_ms = 20000;
   const DoorRun r = run_door_faulty(o);
   logged = board.read(kLog);
-  std::size_t rows = 0;
-  for (std::size_t at = r.output.find("- NEVER -"); at != std::string::npos;
-       at = r.output.find("- NEVER -", at + 1)) {
-    ++rows;
-  }
+  const std::size_t rows = count_of(r.output, "- NEVER -");
   EXPECT_LT(rows, 3u * kStallRows);
   // No prompt after the screen's.
   const std::size_t prompt = r.output.find(kPrompt4);
@@ -393,11 +396,7 @@ TEST_F(Limits, ASteadyReaderGetsTheScreenWhole) {
   o.timeout_ms = 40000;
   const DoorRun r = run_door_faulty(o);
   logged = board.read(kLog);
-  std::size_t rows = 0;
-  for (std::size_t at = r.output.find("- NEVER -"); at != std::string::npos;
-       at = r.output.find("- NEVER -", at + 1)) {
-    ++rows;
-  }
+  const std::size_t rows = count_of(r.output, "- NEVER -");
   EXPECT_EQ(rows, 3u * kRows);  // three columns of each row say it
   // Taken for longer than the idle limit, and then the limit at the prompt.
   EXPECT_GT(seconds_to(r, r.output.rfind(kPrompt4), 20), 30.0);

@@ -78,7 +78,12 @@ std::string element_text(const std::string& html, const std::string& id) {
   return plain_text(html.substr(start, element_end(html, open) - start));
 }
 
-Rows table_rows(const std::string& html, std::size_t from) {
+namespace {
+
+// What read makes of each <td> of every row of the tables that start at or
+// after from and end before the next "</table>"; rows of no <td> left out.
+template <class Read>
+Rows read_rows(const std::string& html, std::size_t from, Read read) {
   Rows rows;
   const std::size_t end = html.find("</table>", from);
   std::size_t at = from;
@@ -87,14 +92,9 @@ Rows table_rows(const std::string& html, std::size_t from) {
     if (tr == std::string::npos || tr >= end) break;
     const std::size_t tr_end = html.find("</tr>", tr);
     std::vector<std::string> cells;
-    std::size_t cell = tr;
-    for (;;) {
-      const std::size_t td = html.find("<td", cell);
-      if (td == std::string::npos || td >= tr_end) break;
-      const std::size_t start = html.find('>', td) + 1;
-      const std::size_t stop = html.find("</td>", start);
-      cells.push_back(plain_text(html.substr(start, stop - start)));
-      cell = stop;
+    for (std::size_t td = html.find("<td", tr); td != std::string::npos && td < tr_end;
+         td = html.find("<td", td + 1)) {
+      cells.push_back(read(td));
     }
     if (!cells.empty()) rows.push_back(std::move(cells));
     at = tr_end;
@@ -102,28 +102,23 @@ Rows table_rows(const std::string& html, std::size_t from) {
   return rows;
 }
 
+}  // namespace
+
+Rows table_rows(const std::string& html, std::size_t from) {
+  return read_rows(html, from, [&](std::size_t td) {
+    const std::size_t start = html.find('>', td) + 1;
+    return plain_text(html.substr(start, html.find("</td>", start) - start));
+  });
+}
+
 Rows table_titles(const std::string& html, std::size_t from) {
-  Rows rows;
-  const std::size_t end = html.find("</table>", from);
-  std::size_t at = from;
-  for (;;) {
-    const std::size_t tr = html.find("<tr", at);
-    if (tr == std::string::npos || tr >= end) break;
-    const std::size_t tr_end = html.find("</tr>", tr);
-    std::vector<std::string> titles;
-    for (std::size_t td = html.find("<td", tr); td != std::string::npos && td < tr_end;
-         td = html.find("<td", td + 1)) {
-      const std::string tag = html.substr(td, html.find('>', td) - td);
-      const std::size_t title = tag.find(" title=\"");
-      titles.push_back(
-          title == std::string::npos
-              ? ""
-              : plain_text(tag.substr(title + 8, tag.find('"', title + 8) - title - 8)));
-    }
-    if (!titles.empty()) rows.push_back(std::move(titles));
-    at = tr_end;
-  }
-  return rows;
+  return read_rows(html, from, [&](std::size_t td) {
+    const std::string tag = html.substr(td, html.find('>', td) - td);
+    const std::size_t title = tag.find(" title=\"");
+    return title == std::string::npos
+               ? std::string()
+               : plain_text(tag.substr(title + 8, tag.find('"', title + 8) - title - 8));
+  });
 }
 
 bool read_byte_size(const std::string& text, double* bytes, double* within) {
