@@ -178,6 +178,21 @@ TEST(HistoryArchive, TheBoardsRecords) {
   EXPECT_FALSE(history_records(std::vector<ArchiveDay>{{day(2026, 1, 1), 0}}).any_call);
 }
 
+// One call is "1 call" wherever the section counts them: the records, the
+// year's caption and the month's bar.
+TEST(HistoryArchive, OneCallIsSaidInTheSingular) {
+  BoardStats stats;
+  stats.history = std::vector<ArchiveDay>{{day(2026, 3, 2), 1, 0, 1}};
+  PageOutput page;
+  write_history_section(stats, page);
+  const std::string& html = page.text;
+  EXPECT_NE(html.find("2026-03-02</time>: 1 call</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("2026: 1 call, "), std::string::npos);
+  EXPECT_NE(html.find("2026-03: 1 call, 1 post, 0 e-mail"), std::string::npos);
+  EXPECT_EQ(html.find("1 calls"), std::string::npos);
+  EXPECT_EQ(html.find(" 1 posts"), std::string::npos);
+}
+
 TEST(FileLock, ASecondHolderWaitsThenGivesUp) {
   TestBoard dir;
   const std::string path = dir.path("h.csv.lock");

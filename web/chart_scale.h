@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "text/decimal.h"
 
@@ -16,6 +17,14 @@ inline void put_number(std::string& out, int64_t v) {
 inline std::string number_text(int64_t v) {
   std::string s;
   put_number(s, v);
+  return s;
+}
+
+// "1 call", "2 calls": the singular only for exactly one.
+inline std::string counted_text(int64_t v, std::string_view one, std::string_view many) {
+  std::string s = number_text(v);
+  s += ' ';
+  s += v == 1 ? one : many;
   return s;
 }
 

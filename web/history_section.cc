@@ -126,14 +126,14 @@ void write_records(std::span<const ArchiveDay> days, std::string& out) {
   out += "<tr><th scope=\"row\">Busiest day</th><td id=\"busiest-day\">";
   if (r.any_call) {
     put_day(out, r.busiest_day.day);
-    out += ": " + number_text(r.busiest_day.calls) + " calls";
+    out += ": " + counted_text(r.busiest_day.calls, "call", "calls");
   } else {
     out += "no call yet";
   }
   out += "</td></tr>\n<tr><th scope=\"row\">Busiest month</th><td id=\"busiest-month\">";
   if (r.any_call) {
     put_month(out, r.busiest_month);
-    out += ": " + number_text(r.busiest_month_calls) + " calls";
+    out += ": " + counted_text(r.busiest_month_calls, "call", "calls");
   } else {
     out += "no call yet";
   }
@@ -194,7 +194,7 @@ void write_year(std::span<const ArchiveDay> days, std::size_t& next, int year, c
   const std::string width = number_text(kLeft + weeks * kPitch);
   const std::string height = number_text(kTop + 7 * kPitch);
   out += "<figure class=\"year\" id=\"history-" + y + "\"><figcaption>" + y + ": " +
-         number_text(calls) + " calls, " + hours_text(active) +
+         counted_text(calls, "call", "calls") + ", " + hours_text(active) +
          " active</figcaption>\n<div class=\"wide\" tabindex=\"0\" role=\"region\" "
          "aria-label=\"Calls per day in " +
          y + "\">\n<svg class=\"heat\" width=\"" + width + "\" height=\"" + height +
@@ -292,8 +292,8 @@ void write_month_chart(const std::vector<MonthTotals>& months, std::string& out)
     out += "<rect class=\"bar\" x=\"" + coordinate(x - bar_w / 2) + "\" y=\"" +
            coordinate(y_of(m.calls)) + "\" width=\"" + coordinate(bar_w) + "\" height=\"" +
            coordinate(kTop + plot_h - y_of(m.calls)) + "\"><title>" + month_iso(m.key) + ": " +
-           number_text(m.calls) + " calls, " + number_text(m.posts) + " posts, " +
-           number_text(m.email) + " e-mail</title></rect>\n";
+           counted_text(m.calls, "call", "calls") + ", " + counted_text(m.posts, "post", "posts") +
+           ", " + number_text(m.email) + " e-mail</title></rect>\n";
     posts += coordinate(x) + "," + coordinate(y_of(m.posts)) + " ";
     email += coordinate(x) + "," + coordinate(y_of(m.email)) + " ";
   }
